@@ -1,0 +1,65 @@
+#include "engine/core/Component.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
+#include "engine/core/TypeRegistry.h"
+
+namespace kl {
+
+Component::Component(const Component& other)
+    : Object(other), enabled_(other.enabled_), hooks_(other.hooks_), type_(other.type_) {}
+
+Component::~Component() = default;
+
+Transform& Component::transform() const { return owner_->transform(); }
+Scene& Component::scene() const { return owner_->scene(); }
+Engine& Component::engine() const { return owner_->scene().engine(); }
+const Time& Component::time() const { return engine().time(); }
+
+void Component::setType(const ComponentType& t) {
+  type_ = &t;
+  hooks_ = t.hooks;
+}
+
+const std::string& Component::typeName() const {
+  static const std::string unnamed = "component";
+  return type_ && !type_->name->empty() ? *type_->name : unnamed;
+}
+
+void Component::setEnabled(bool enabled) {
+  if (enabled_ == enabled) return;
+  enabled_ = enabled;
+  if (owner_) refresh();
+}
+
+void Component::refresh() {
+  if (!owner_) return;
+  Scene& s = owner_->scene();
+  const bool objectLive = owner_->activeInHierarchy() && s.running() && !removing_;
+  if (objectLive && !createdDone_) {
+    createdDone_ = true;
+    created();
+    // created() may have disabled or removed this component or its object: judge afresh.
+    refresh();
+    return;
+  }
+  const bool shouldRun = objectLive && enabled_ && createdDone_;
+  if (shouldRun && !running_) {
+    running_ = true;
+    s.startsRunning(*this);
+    enabled();
+  } else if (!shouldRun && running_) {
+    running_ = false;
+    s.stopsRunning(*this);
+    // Timed sequences end with their object's activity (and with the component itself).
+    if (!owner_->activeInHierarchy() || removing_) s.scheduler().stopAll(*this);
+    disabled();
+  }
+}
+
+RoutineId Component::startRoutine(Task task) { return scene().scheduler().start(*this, std::move(task)); }
+void Component::stopRoutine(RoutineId id) { scene().scheduler().stop(id); }
+void Component::stopAllRoutines() { scene().scheduler().stopAll(*this); }
+
+}  // namespace kl

@@ -1,0 +1,123 @@
+#pragma once
+
+#include "engine/core/Object.h"
+#include "engine/core/Scheduler.h"
+#include "engine/core/Task.h"
+
+#include <cstdint>
+#include <string>
+#include <type_traits>
+
+namespace kl {
+
+class Collider;
+class Engine;
+class Fields;
+class GameObject;
+class Scene;
+class Transform;
+struct ComponentType;
+struct Time;
+
+/// Which per-frame hooks a component type overrides; only those are put on the frame lists, so
+/// a component without update() costs nothing per frame.
+enum HookMask : std::uint8_t {
+  HookUpdate = 1,
+  HookLateUpdate = 2,
+  HookDrawGui = 4,
+  HookAll = 7,
+};
+
+/// A behaviour attached to a scene object. The engine calls the lower-case hooks at fixed
+/// moments (see docs/architecture.md for the frame order):
+///   created()   once, when its object is first active in a running scene (also if disabled)
+///   enabled()   each time it starts running (enabled and its object active in hierarchy)
+///   started()   once, before its first update()
+///   update(), lateUpdate(), drawGui()   every frame while running
+///   triggerEntered/triggerLeft/contact   physics notices, after the physics step
+///   focusLost() when the application loses focus
+///   disabled()  each time it stops running (disabled, object deactivated, removed, scene left)
+///   removed()   once, when it is removed (after disabled())
+/// Components are copied with their copy constructor when a template is instantiated; the
+/// engine bookkeeping below is never copied.
+class Component : public Object {
+ public:
+  Component() = default;
+  Component(const Component& other);
+  Component& operator=(const Component&) = delete;
+  ~Component() override;
+
+  GameObject& gameObject() const { return *owner_; }
+  Transform& transform() const;
+  Scene& scene() const;
+  Engine& engine() const;
+  const Time& time() const;
+
+  bool isEnabled() const { return enabled_; }
+  void setEnabled(bool enabled);
+  /// Enabled, its object active in hierarchy, in a running scene, not removed.
+  bool isActiveAndEnabled() const { return running_; }
+
+  /// Lists the authored fields in declaration order (see Fields); derived classes call their
+  /// base class's fields() first.
+  virtual void fields(Fields&) {}
+
+  /// Starts a timed sequence owned by this component; it ends when the component is removed
+  /// or its object is deactivated.
+  RoutineId startRoutine(Task task);
+  void stopRoutine(RoutineId id);
+  void stopAllRoutines();
+
+  // Engine hooks. Called by the engine only.
+  virtual void created() {}
+  virtual void enabled() {}
+  virtual void started() {}
+  virtual void update() {}
+  virtual void lateUpdate() {}
+  virtual void drawGui() {}
+  virtual void triggerEntered(Collider&) {}
+  virtual void triggerLeft(Collider&) {}
+  virtual void contact(Collider&) {}
+  virtual void focusLost() {}
+  virtual void disabled() {}
+  virtual void removed() {}
+
+  /// Per-frame hooks overridden by T, known at compile time.
+  template <class T>
+  static constexpr std::uint8_t hooksOf() {
+    std::uint8_t m = 0;
+    if (!std::is_same_v<decltype(&T::update), void (Component::*)()>) m |= HookUpdate;
+    if (!std::is_same_v<decltype(&T::lateUpdate), void (Component::*)()>) m |= HookLateUpdate;
+    if (!std::is_same_v<decltype(&T::drawGui), void (Component::*)()>) m |= HookDrawGui;
+    return m;
+  }
+  void setHooks(std::uint8_t mask) { hooks_ = mask; }
+  std::uint8_t hooks() const { return hooks_; }
+  /// The registered type (set by the registry's factories and by addComponent<T>).
+  const ComponentType* type() const { return type_; }
+  void setType(const ComponentType& t);
+  /// Registered type name, or "component" when the type was never registered.
+  const std::string& typeName() const;
+
+ private:
+  friend class GameObject;
+  friend class Scene;
+  friend class HookList;
+
+  /// Brings the running state in line with enabled flag, object activity and scene state,
+  /// calling created()/enabled()/disabled() on the way.
+  void refresh();
+
+  GameObject* owner_ = nullptr;
+  bool enabled_ = true;
+  bool running_ = false;
+  bool createdDone_ = false;
+  bool startedDone_ = false;
+  bool pendingStart_ = false;
+  bool removing_ = false;
+  std::uint8_t hooks_ = HookAll;
+  const ComponentType* type_ = nullptr;
+  std::int32_t listSlot_[3] = {-1, -1, -1};
+};
+
+}  // namespace kl

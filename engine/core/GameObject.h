@@ -1,0 +1,139 @@
+#pragma once
+
+#include "engine/core/Component.h"
+#include "engine/core/Object.h"
+#include "engine/core/Transform.h"
+#include "engine/core/TypeRegistry.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace kl {
+
+class Scene;
+
+/// A scene object: name, tag, layer, active flag, transform and an ordered list of components.
+/// The scene owns it; its children are owned through the scene as well. Create objects with
+/// Scene::createObject or Scene::instantiate, remove them with Scene::remove.
+class GameObject : public Object {
+ public:
+  GameObject(Scene& scene, std::string name);
+  GameObject(const GameObject&) = delete;
+  GameObject& operator=(const GameObject&) = delete;
+  ~GameObject() override;
+
+  const std::string& name() const { return name_; }
+  void setName(std::string name) { name_ = std::move(name); }
+  const std::string& tag() const { return tag_; }
+  void setTag(std::string tag) { tag_ = std::move(tag); }
+  bool compareTag(std::string_view tag) const { return tag_ == tag; }
+  int layer() const { return layer_; }
+  void setLayer(int layer) { layer_ = layer; }
+
+  bool activeSelf() const { return activeSelf_; }
+  /// Active itself and every ancestor active.
+  bool activeInHierarchy() const { return activeInHierarchy_; }
+  /// Shows or hides the object and its subtree; components start or stop running at once.
+  void setActive(bool active);
+
+  Transform& transform() { return transform_; }
+  const Transform& transform() const { return transform_; }
+  Scene& scene() const { return *scene_; }
+  /// Child object by position, or nullptr.
+  GameObject* child(std::size_t index) const;
+  GameObject* parent() const;
+  /// Descendant by a path of child names ("TopBar/Coins"), or nullptr.
+  GameObject* find(std::string_view path) const;
+  /// Path of names from the scene root ("HUD/TopBar/Coins").
+  std::string path() const;
+  /// True once removal was requested or done.
+  bool removing() const { return removing_; }
+
+  template <class T, class... Args>
+  T& addComponent(Args&&... args) {
+    auto c = std::make_unique<T>(std::forward<Args>(args)...);
+    c->setType(componentType<T>());
+    return static_cast<T&>(addComponent(std::move(c)));
+  }
+  /// Attaches a component; in a running scene its created()/enabled() run at once.
+  Component& addComponent(std::unique_ptr<Component> c);
+  const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+  template <class T>
+  T* getComponent() const {
+    for (const auto& c : components_)
+      if (!c->removing_)
+        if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    return nullptr;
+  }
+  template <class T>
+  std::vector<T*> getComponents() const {
+    std::vector<T*> out;
+    for (const auto& c : components_)
+      if (!c->removing_)
+        if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+    return out;
+  }
+  /// This object first, then its descendants depth-first; inactive objects only on request.
+  template <class T>
+  T* getComponentInChildren(bool includeInactive = false) const {
+    T* found = nullptr;
+    visit(includeInactive, [&](const GameObject& o) {
+      found = o.getComponent<T>();
+      return found == nullptr;
+    });
+    return found;
+  }
+  template <class T>
+  std::vector<T*> getComponentsInChildren(bool includeInactive = false) const {
+    std::vector<T*> out;
+    visit(includeInactive, [&](const GameObject& o) {
+      for (T* t : o.getComponents<T>()) out.push_back(t);
+      return true;
+    });
+    return out;
+  }
+  /// This object first, then its ancestors.
+  template <class T>
+  T* getComponentInParent() const {
+    for (const GameObject* o = this; o; o = o->parent())
+      if (T* t = o->getComponent<T>()) return t;
+    return nullptr;
+  }
+
+  /// Depth-first walk of this subtree in child order; `f` returns false to stop.
+  template <class F>
+  bool visit(bool includeInactive, F&& f) const {
+    if (!includeInactive && !activeInHierarchy_) return true;
+    if (removing_) return true;
+    if (!f(*this)) return false;
+    for (Transform* c : transform_.children())
+      if (!c->gameObject().visit(includeInactive, f)) return false;
+    return true;
+  }
+
+ private:
+  friend class Scene;
+  friend class Transform;
+  friend class Component;
+
+  /// Recomputes activeInHierarchy for the subtree and refreshes the components.
+  void hierarchyChanged();
+  void refreshComponents();
+
+  Scene* scene_;
+  std::string name_;
+  std::string tag_ = "Untagged";
+  int layer_ = 0;
+  bool activeSelf_ = true;
+  bool activeInHierarchy_ = true;
+  bool removing_ = false;
+  std::size_t sceneSlot_ = 0;  // position in the scene's object list
+  Transform transform_;
+  std::vector<std::unique_ptr<Component>> components_;
+};
+
+}  // namespace kl

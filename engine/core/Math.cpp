@@ -1,0 +1,92 @@
+#include "engine/core/Math.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kl {
+
+Quat eulerDegrees(Vec3 d) {
+  const Vec3 r = glm::radians(d);
+  const Quat qx = glm::angleAxis(r.x, Vec3(1, 0, 0));
+  const Quat qy = glm::angleAxis(r.y, Vec3(0, 1, 0));
+  const Quat qz = glm::angleAxis(r.z, Vec3(0, 0, 1));
+  return qy * qx * qz;
+}
+
+Vec3 toEulerDegrees(Quat q) {
+  // Inverse of R = Ry * Rx * Rz: m[2][1] (row 1, column 2) = -sin(x).
+  const glm::mat3 m = glm::mat3_cast(glm::normalize(q));
+  const float sx = std::clamp(-m[2][1], -1.f, 1.f);
+  float x = std::asin(sx), y, z;
+  if (std::abs(sx) < 0.9999f) {
+    y = std::atan2(m[2][0], m[2][2]);
+    z = std::atan2(m[0][1], m[1][1]);
+  } else {  // gimbal lock: fold roll into yaw
+    y = std::atan2(-m[0][2], m[0][0]);
+    z = 0;
+  }
+  Vec3 deg = glm::degrees(Vec3(x, y, z));
+  for (int i = 0; i < 3; ++i) {
+    deg[i] = std::fmod(deg[i], 360.f);
+    if (deg[i] < 0) deg[i] += 360.f;
+    if (deg[i] >= 359.9995f) deg[i] = 0;
+  }
+  return deg;
+}
+
+Quat lookRotation(Vec3 forward, Vec3 up) {
+  const float len = glm::length(forward);
+  if (len < 1e-6f) return Quat(1, 0, 0, 0);
+  const Vec3 f = forward / len;
+  Vec3 r = glm::cross(up, f);  // left-handed: up x forward = right
+  if (glm::length(r) < 1e-6f) {
+    // Looking straight up or down: any right axis perpendicular to f will do.
+    r = glm::cross(std::abs(f.x) < 0.9f ? Vec3(1, 0, 0) : Vec3(0, 0, 1), f);
+    r = glm::cross(f, r);
+  }
+  r = glm::normalize(r);
+  const Vec3 u = glm::cross(f, r);
+  glm::mat3 m(r, u, f);  // columns: the images of +X, +Y, +Z
+  return glm::normalize(glm::quat_cast(m));
+}
+
+Vec3 moveTowards(Vec3 current, Vec3 target, float maxDistance) {
+  const Vec3 d = target - current;
+  const float dist = glm::length(d);
+  if (dist <= maxDistance || dist == 0.f) return target;
+  return current + d / dist * maxDistance;
+}
+
+float angleDegrees(Vec3 a, Vec3 b) {
+  const float denom = std::sqrt(glm::dot(a, a) * glm::dot(b, b));
+  if (denom < 1e-15f) return 0.f;
+  return glm::degrees(std::acos(std::clamp(glm::dot(a, b) / denom, -1.f, 1.f)));
+}
+
+Quat slerp(Quat a, Quat b, float t) { return glm::slerp(a, b, std::clamp(t, 0.f, 1.f)); }
+
+Vec3 slerp(Vec3 a, Vec3 b, float t) {
+  t = std::clamp(t, 0.f, 1.f);
+  const float la = glm::length(a), lb = glm::length(b);
+  if (la < 1e-6f || lb < 1e-6f) return glm::mix(a, b, t);
+  const Vec3 na = a / la, nb = b / lb;
+  const float dot = std::clamp(glm::dot(na, nb), -1.f, 1.f);
+  const float theta = std::acos(dot) * t;
+  Vec3 rel = nb - na * dot;
+  if (glm::length(rel) < 1e-6f) {
+    if (dot > 0) return glm::mix(a, b, t);
+    // Opposite directions: turn about any perpendicular axis.
+    rel = glm::cross(na, std::abs(na.x) < 0.9f ? Vec3(1, 0, 0) : Vec3(0, 1, 0));
+  }
+  rel = glm::normalize(rel);
+  return (na * std::cos(theta) + rel * std::sin(theta)) * glm::mix(la, lb, t);
+}
+
+Quat rotateTowards(Quat current, Quat target, float maxDegrees) {
+  const float dot = std::min(std::abs(glm::dot(current, target)), 1.f);
+  const float angle = glm::degrees(2.f * std::acos(dot));
+  if (angle <= maxDegrees || angle < 1e-4f) return target;
+  return glm::slerp(current, target, maxDegrees / angle);
+}
+
+}  // namespace kl

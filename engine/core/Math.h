@@ -1,0 +1,46 @@
+#pragma once
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+namespace kl {
+
+// World conventions: left-handed, +X right, +Y up, +Z forward. An object's forward axis is its
+// local +Z. Euler angles are degrees applied Z, then X, then Y (roll, pitch, yaw), so a positive
+// yaw turns +Z toward +X.
+
+using Vec2 = glm::vec2;
+using Vec3 = glm::vec3;
+using Vec4 = glm::vec4;
+using Quat = glm::quat;
+using Mat4 = glm::mat4;
+
+/// RGBA colour, each channel 0..1.
+struct Color {
+  float r = 1, g = 1, b = 1, a = 1;
+  bool operator==(const Color&) const = default;
+  /// From 0..255 channels, as designers write them.
+  static Color bytes(int r, int g, int b, int a = 255) {
+    return {r / 255.f, g / 255.f, b / 255.f, a / 255.f};
+  }
+};
+
+/// Rotation from Euler degrees (x pitch, y yaw, z roll), applied Z, X, Y.
+Quat eulerDegrees(Vec3 degrees);
+/// Euler degrees of a rotation, each in [0, 360).
+Vec3 toEulerDegrees(Quat q);
+/// The rotation whose forward (+Z) points along `forward` and whose up is as close to `up` as
+/// possible. A zero direction gives the identity.
+Quat lookRotation(Vec3 forward, Vec3 up = Vec3(0, 1, 0));
+/// Moves `current` toward `target` by at most `maxDistance`, never past it.
+Vec3 moveTowards(Vec3 current, Vec3 target, float maxDistance);
+/// Unsigned angle between two vectors in degrees (0 for a zero vector).
+float angleDegrees(Vec3 a, Vec3 b);
+/// Spherical interpolation of rotations, t clamped to 0..1.
+Quat slerp(Quat a, Quat b, float t);
+/// Spherical interpolation of directions (lengths interpolated linearly), t clamped to 0..1.
+Vec3 slerp(Vec3 a, Vec3 b, float t);
+/// Rotates `current` toward `target` by at most `maxDegrees`.
+Quat rotateTowards(Quat current, Quat target, float maxDegrees);
+
+}  // namespace kl

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+
+namespace kl {
+
+/// The game's seedable random source (xoshiro256**), identical on every platform for the same
+/// seed, so a scripted run with --seed replays exactly.
+class Random {
+ public:
+  explicit Random(std::uint64_t seed = 0x5eed) { setSeed(seed); }
+  void setSeed(std::uint64_t seed);
+
+  /// Integer in [minInclusive, maxExclusive); minInclusive when the range is empty.
+  int range(int minInclusive, int maxExclusive);
+  /// Float in [min, max] (either order).
+  float range(float min, float max);
+  /// Float in [0, 1).
+  float value();
+  std::uint64_t next();
+
+ private:
+  std::uint64_t s_[4];
+};
+
+}  // namespace kl

@@ -1,0 +1,137 @@
+#include "engine/core/Transform.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include <algorithm>
+
+namespace kl {
+
+void Transform::markDirty() {
+  if (dirty_) return;  // a dirty node's subtree is already dirty
+  dirty_ = true;
+  for (Transform* c : children_) c->markDirty();
+}
+
+void Transform::setLocalPosition(Vec3 p) {
+  localPosition_ = p;
+  markDirty();
+}
+
+void Transform::setLocalRotation(Quat q) {
+  localRotation_ = glm::normalize(q);
+  markDirty();
+}
+
+void Transform::setLocalScale(Vec3 s) {
+  localScale_ = s;
+  markDirty();
+}
+
+Vec3 Transform::localEulerAngles() const { return toEulerDegrees(localRotation_); }
+void Transform::setLocalEulerAngles(Vec3 d) { setLocalRotation(eulerDegrees(d)); }
+
+const Mat4& Transform::localToWorld() const {
+  if (dirty_) {
+    Mat4 local = glm::translate(Mat4(1.f), localPosition_) * glm::mat4_cast(localRotation_) *
+                 glm::scale(Mat4(1.f), localScale_);
+    world_ = parent_ ? parent_->localToWorld() * local : local;
+    dirty_ = false;
+  }
+  return world_;
+}
+
+Vec3 Transform::position() const { return Vec3(localToWorld()[3]); }
+
+Quat Transform::rotation() const {
+  Quat q = localRotation_;
+  for (const Transform* p = parent_; p; p = p->parent_) q = p->localRotation_ * q;
+  return q;
+}
+
+void Transform::setPosition(Vec3 p) {
+  setLocalPosition(parent_ ? parent_->inverseTransformPoint(p) : p);
+}
+
+void Transform::setRotation(Quat q) {
+  setLocalRotation(parent_ ? glm::inverse(parent_->rotation()) * q : q);
+}
+
+void Transform::setPositionAndRotation(Vec3 p, Quat q) {
+  setPosition(p);
+  setRotation(q);
+}
+
+Vec3 Transform::eulerAngles() const { return toEulerDegrees(rotation()); }
+
+Vec3 Transform::lossyScale() const {
+  Vec3 s = localScale_;
+  for (const Transform* p = parent_; p; p = p->parent_) s *= p->localScale_;
+  return s;
+}
+
+Vec3 Transform::forward() const { return rotation() * Vec3(0, 0, 1); }
+Vec3 Transform::right() const { return rotation() * Vec3(1, 0, 0); }
+Vec3 Transform::up() const { return rotation() * Vec3(0, 1, 0); }
+
+void Transform::lookAt(Vec3 target, Vec3 worldUp) {
+  setRotation(lookRotation(target - position(), worldUp));
+}
+
+Vec3 Transform::transformPoint(Vec3 local) const { return Vec3(localToWorld() * Vec4(local, 1.f)); }
+
+Vec3 Transform::inverseTransformPoint(Vec3 world) const {
+  return Vec3(glm::inverse(localToWorld()) * Vec4(world, 1.f));
+}
+
+Vec3 Transform::transformDirection(Vec3 local) const { return rotation() * local; }
+
+bool Transform::isChildOf(const Transform& ancestor) const {
+  for (const Transform* p = this; p; p = p->parent_)
+    if (p == &ancestor) return true;
+  return false;
+}
+
+Transform& Transform::root() {
+  Transform* t = this;
+  while (t->parent_) t = t->parent_;
+  return *t;
+}
+
+std::size_t Transform::siblingIndex() const {
+  if (!parent_) return owner_->scene().rootIndex(*owner_);
+  auto it = std::find(parent_->children_.begin(), parent_->children_.end(), this);
+  return static_cast<std::size_t>(it - parent_->children_.begin());
+}
+
+bool Transform::setParent(Transform* parent, bool keepWorld) {
+  if (parent == parent_) return true;
+  if (parent && (parent->isChildOf(*this) || &parent->owner_->scene() != &owner_->scene()))
+    return false;
+  const Vec3 worldPos = position();
+  const Quat worldRot = rotation();
+  const Vec3 worldScale = lossyScale();
+  const bool wasRoot = parent_ == nullptr;
+  if (parent_) {
+    auto& sib = parent_->children_;
+    sib.erase(std::find(sib.begin(), sib.end(), this));
+  }
+  parent_ = parent;
+  if (parent_) parent_->children_.push_back(this);
+  owner_->scene().rootChanged(*owner_, wasRoot, parent_ == nullptr);
+  dirty_ = false;  // force markDirty to walk the subtree
+  markDirty();
+  if (keepWorld) {
+    setPosition(worldPos);
+    setRotation(worldRot);
+    const Vec3 ps = parent_ ? parent_->lossyScale() : Vec3(1.f);
+    setLocalScale(Vec3(ps.x != 0 ? worldScale.x / ps.x : 0, ps.y != 0 ? worldScale.y / ps.y : 0,
+                       ps.z != 0 ? worldScale.z / ps.z : 0));
+  }
+  owner_->hierarchyChanged();
+  return true;
+}
+
+}  // namespace kl

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "engine/core/Math.h"
+
+#include <cstddef>
+#include <vector>
+
+namespace kl {
+
+class GameObject;
+
+/// Position, rotation and scale of a scene object, relative to its parent, and its place in
+/// the hierarchy (parent and ordered children). World values are derived on demand from a cached
+/// world matrix that is invalidated for the whole subtree whenever a local value changes.
+class Transform {
+ public:
+  explicit Transform(GameObject& owner) : owner_(&owner) {}
+  Transform(const Transform&) = delete;
+  Transform& operator=(const Transform&) = delete;
+
+  GameObject& gameObject() const { return *owner_; }
+
+  Vec3 localPosition() const { return localPosition_; }
+  Quat localRotation() const { return localRotation_; }
+  Vec3 localScale() const { return localScale_; }
+  void setLocalPosition(Vec3 p);
+  void setLocalRotation(Quat q);
+  void setLocalScale(Vec3 s);
+  Vec3 localEulerAngles() const;
+  void setLocalEulerAngles(Vec3 degrees);
+
+  Vec3 position() const;
+  Quat rotation() const;
+  void setPosition(Vec3 p);
+  void setRotation(Quat q);
+  void setPositionAndRotation(Vec3 p, Quat q);
+  Vec3 eulerAngles() const;
+  /// World scale, ignoring any shear from rotated, non-uniformly scaled parents.
+  Vec3 lossyScale() const;
+
+  /// World directions of the local axes (+Z, +X, +Y).
+  Vec3 forward() const;
+  Vec3 right() const;
+  Vec3 up() const;
+  /// Turns so that forward points at `target` (world point).
+  void lookAt(Vec3 target, Vec3 worldUp = Vec3(0, 1, 0));
+  void translate(Vec3 worldDelta) { setPosition(position() + worldDelta); }
+
+  const Mat4& localToWorld() const;
+  Vec3 transformPoint(Vec3 local) const;
+  Vec3 inverseTransformPoint(Vec3 world) const;
+  Vec3 transformDirection(Vec3 local) const;
+
+  Transform* parent() const { return parent_; }
+  /// Moves under `parent` (nullptr: a root of the scene). With keepWorld the world pose stays,
+  /// otherwise the local values stay. Refused (returns false) if it would make a cycle or cross
+  /// scenes.
+  bool setParent(Transform* parent, bool keepWorld = true);
+  std::size_t childCount() const { return children_.size(); }
+  /// Child by position, or nullptr when the index is out of range.
+  Transform* child(std::size_t index) const {
+    return index < children_.size() ? children_[index] : nullptr;
+  }
+  const std::vector<Transform*>& children() const { return children_; }
+  std::size_t siblingIndex() const;
+  bool isChildOf(const Transform& ancestor) const;
+  Transform& root();
+
+ private:
+  friend class GameObject;
+  friend class Scene;
+  void markDirty();
+
+  GameObject* owner_;
+  Transform* parent_ = nullptr;
+  std::vector<Transform*> children_;
+  Vec3 localPosition_{0.f};
+  Quat localRotation_{1, 0, 0, 0};
+  Vec3 localScale_{1.f};
+  mutable Mat4 world_{1.f};
+  mutable bool dirty_ = true;
+};
+
+}  // namespace kl
