@@ -1,0 +1,288 @@
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Ref.h"
+#include "tests/support/Probe.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace kl {
+namespace {
+
+using test::Probe;
+using Journal = std::vector<std::string>;
+
+// A probe that runs a callback in update(), for hooks that act during a frame.
+class Actor : public Probe {
+ public:
+  using Probe::Probe;
+  std::function<void(Actor&)> onUpdate;
+  void update() override {
+    Probe::update();
+    if (onUpdate) onUpdate(*this);
+  }
+};
+
+// Builds scenes by hand through a tiny source, so scene loads can be tested without content.
+class HandSource : public SceneSource {
+ public:
+  std::vector<std::function<void(Scene&)>> builders;
+  int sceneCount() const override { return static_cast<int>(builders.size()); }
+  std::unique_ptr<Scene> buildScene(Engine& e, int index) override {
+    auto s = std::make_unique<Scene>(e, "scene" + std::to_string(index), index);
+    builders[index](*s);
+    return s;
+  }
+};
+
+std::vector<std::string> drain(Journal& j) {
+  Journal out;
+  out.swap(j);
+  return out;
+}
+
+TEST(Lifecycle, HooksRunInFrameOrder) {
+  Engine engine;
+  Journal j;
+  GameObject& a = engine.scene().createObject("a");
+  a.addComponent<Probe>(j, "a");
+  EXPECT_EQ(drain(j), (Journal{"a.created", "a.enabled"}));
+  engine.frame(0.1f);
+  EXPECT_EQ(drain(j), (Journal{"a.started", "a.update", "a.lateUpdate"}));
+  engine.frame(0.1f);
+  EXPECT_EQ(drain(j), (Journal{"a.update", "a.lateUpdate"}));
+}
+
+TEST(Lifecycle, InactiveObjectIsCreatedOnFirstActivation) {
+  Engine engine;
+  Journal j;
+  GameObject& parent = engine.scene().createObject("parent");
+  parent.setActive(false);
+  GameObject& child = engine.scene().createObject("child", &parent);
+  child.addComponent<Probe>(j, "c");
+  engine.frame(0.1f);
+  EXPECT_TRUE(j.empty());
+  EXPECT_FALSE(child.activeInHierarchy());
+  parent.setActive(true);
+  EXPECT_EQ(drain(j), (Journal{"c.created", "c.enabled"}));
+  parent.setActive(false);
+  EXPECT_EQ(drain(j), (Journal{"c.disabled"}));
+}
+
+TEST(Lifecycle, DisabledComponentIsCreatedButNotEnabled) {
+  Engine engine;
+  Journal j;
+  GameObject& o = engine.scene().createObject("o");
+  o.setActive(false);
+  Probe& p = o.addComponent<Probe>(j, "p");
+  p.setEnabled(false);
+  o.setActive(true);
+  EXPECT_EQ(drain(j), (Journal{"p.created"}));
+  engine.frame(0.1f);
+  EXPECT_TRUE(j.empty());
+  p.setEnabled(true);
+  engine.frame(0.1f);
+  EXPECT_EQ(drain(j), (Journal{"p.enabled", "p.started", "p.update", "p.lateUpdate"}));
+}
+
+TEST(Lifecycle, CopyMadeDuringAFrameStartsBeforeItsFirstUpdate) {
+  Engine engine;
+  Journal j;
+  Scene& scene = engine.scene();
+  GameObject& proto = scene.createObject("proto");
+  proto.setActive(false);
+  proto.addComponent<Probe>(j, "copy");
+  GameObject& spawner = scene.createObject("spawner");
+  Actor& actor = spawner.addComponent<Actor>(j, "spawner");
+  actor.onUpdate = [&](Actor& self) {
+    GameObject& c = self.scene().instantiate(proto, Vec3(1, 2, 3), Quat(1, 0, 0, 0));
+    c.setActive(true);
+    self.onUpdate = nullptr;
+  };
+  engine.frame(0.1f);
+  EXPECT_EQ(drain(j), (Journal{"spawner.created", "spawner.enabled", "spawner.started",
+                               "spawner.update", "copy.created", "copy.enabled",
+                               "spawner.lateUpdate"}));
+  engine.frame(0.1f);
+  EXPECT_EQ(drain(j), (Journal{"copy.started", "spawner.update", "copy.update", "spawner.lateUpdate",
+                               "copy.lateUpdate"}));
+}
+
+TEST(Lifecycle, CopyRedirectsInnerReferencesAndKeepsOuterOnes) {
+  struct Linker : Component {
+    Ref<GameObject> inner, outer;
+    void fields(Fields& f) override {
+      f("inner", inner);
+      f("outer", outer);
+    }
+  };
+  Engine engine;
+  Scene& s = engine.scene();
+  GameObject& outside = s.createObject("outside");
+  GameObject& root = s.createObject("root");
+  GameObject& head = s.createObject("head", &root);
+  Linker& l = root.addComponent<Linker>();
+  l.inner = head;
+  l.outer = outside;
+  GameObject& copy = s.instantiate(root, Vec3(5, 0, 0), Quat(1, 0, 0, 0));
+  Linker* cl = copy.getComponent<Linker>();
+  ASSERT_NE(cl, nullptr);
+  EXPECT_EQ(cl->inner.get(), copy.child(0));
+  EXPECT_EQ(cl->outer.get(), &outside);
+  EXPECT_EQ(copy.child(0)->transform().position(), Vec3(5, 0, 0));
+}
+
+TEST(Lifecycle, RemovalAtEndOfFrameAndRefsReadEmpty) {
+  Engine engine;
+  Journal j;
+  GameObject& parent = engine.scene().createObject("parent");
+  GameObject& child = engine.scene().createObject("child", &parent);
+  parent.addComponent<Probe>(j, "p");
+  child.addComponent<Probe>(j, "c");
+  engine.frame(0.1f);
+  drain(j);
+  Ref<GameObject> ref = parent;
+  Ref<Probe> childProbe = child.getComponent<Probe>();
+  engine.scene().remove(parent);
+  EXPECT_TRUE(ref);  // still there until the end of the frame
+  engine.frame(0.1f);
+  EXPECT_EQ(drain(j), (Journal{"p.update", "c.update", "p.lateUpdate", "c.lateUpdate", "p.disabled",
+                               "c.disabled", "p.removed", "c.removed"}));
+  EXPECT_FALSE(ref);
+  EXPECT_FALSE(childProbe);
+  EXPECT_EQ(engine.scene().find("parent"), nullptr);
+}
+
+TEST(Lifecycle, DelayedRemovalWaitsGameSecondsAndFreezesAtTimeScaleZero) {
+  Engine engine;
+  GameObject& o = engine.scene().createObject("o");
+  Ref<GameObject> ref = o;
+  engine.scene().remove(o, 1.0f);
+  for (int i = 0; i < 4; ++i) engine.frame(0.2f);  // 0.8 s
+  EXPECT_TRUE(ref);
+  engine.time().timeScale = 0.f;
+  for (int i = 0; i < 20; ++i) engine.frame(0.2f);  // real time passes, game time does not
+  EXPECT_TRUE(ref);
+  engine.time().timeScale = 1.f;
+  engine.frame(0.1f);  // 0.9 s
+  EXPECT_TRUE(ref);
+  engine.frame(0.1f);  // 1.0 s
+  EXPECT_FALSE(ref);
+}
+
+TEST(Lifecycle, ImmediateRemovalOfSelfDuringUpdateIsSafe) {
+  Engine engine;
+  Journal j;
+  GameObject& o = engine.scene().createObject("o");
+  Actor& a = o.addComponent<Actor>(j, "a");
+  Ref<Actor> ref = a;
+  a.onUpdate = [&](Actor& self) {
+    self.scene().removeNow(self.gameObject());
+    self.note("after");  // memory stays valid until the end of the frame
+  };
+  engine.frame(0.1f);
+  EXPECT_EQ(drain(j), (Journal{"a.created", "a.enabled", "a.started", "a.update", "a.disabled", "a.removed", "a.after"}));
+  EXPECT_FALSE(ref);
+  engine.frame(0.1f);
+  EXPECT_TRUE(j.empty());
+}
+
+TEST(Lifecycle, RemovingAComponentLeavesItsObject) {
+  Engine engine;
+  Journal j;
+  GameObject& o = engine.scene().createObject("o");
+  Probe& p = o.addComponent<Probe>(j, "p");
+  engine.scene().remove(p);
+  engine.frame(0.1f);
+  EXPECT_EQ(drain(j), (Journal{"p.created", "p.enabled", "p.started", "p.update", "p.lateUpdate",
+                               "p.disabled", "p.removed"}));
+  EXPECT_EQ(o.getComponent<Probe>(), nullptr);
+  EXPECT_TRUE(o.alive());
+}
+
+TEST(Lifecycle, SceneLoadDisablesLeavingSceneBeforeEnteringSceneIsCreated) {
+  Engine engine;
+  Journal j;
+  HandSource source;
+  source.builders.push_back([&](Scene& s) {
+    s.createObject("a1").addComponent<Probe>(j, "old1");
+    s.createObject("a2").addComponent<Probe>(j, "old2");
+  });
+  source.builders.push_back([&](Scene& s) {
+    s.createObject("b").addComponent<Probe>(j, "new");
+  });
+  engine.setSceneSource(&source);
+  ASSERT_TRUE(engine.loadSceneNow(0));
+  engine.frame(0.1f);
+  drain(j);
+  engine.loadScene(1);
+  EXPECT_EQ(engine.activeSceneIndex(), 0);
+  engine.frame(0.1f);
+  EXPECT_EQ(drain(j), (Journal{"old1.update", "old2.update", "old1.lateUpdate", "old2.lateUpdate",
+                               "old1.disabled", "old2.disabled", "old1.removed", "old2.removed",
+                               "new.created", "new.enabled"}));
+  EXPECT_EQ(engine.activeSceneIndex(), 1);
+  EXPECT_EQ(engine.sceneCount(), 2);
+  engine.frame(0.1f);
+  EXPECT_EQ(drain(j), (Journal{"new.started", "new.update", "new.lateUpdate"}));
+}
+
+TEST(Lifecycle, LoadOutsideTheBuildListIsIgnored) {
+  Engine engine;
+  HandSource source;
+  source.builders.push_back([](Scene&) {});
+  engine.setSceneSource(&source);
+  ASSERT_TRUE(engine.loadSceneNow(0));
+  DiagnosticCapture diags;
+  engine.loadScene(5);
+  engine.frame(0.1f);
+  EXPECT_EQ(engine.activeSceneIndex(), 0);
+  ASSERT_EQ(diags.lines().size(), 1u);
+}
+
+TEST(Lifecycle, LookupsAcrossTheScene) {
+  Engine engine;
+  Journal j;
+  Scene& s = engine.scene();
+  GameObject& a = s.createObject("a");
+  GameObject& b = s.createObject("b", &a);
+  GameObject& c = s.createObject("c");
+  b.setTag("enemy");
+  c.setTag("enemy");
+  Probe& pb = b.addComponent<Probe>(j, "b");
+  Probe& pc = c.addComponent<Probe>(j, "c");
+  EXPECT_EQ(s.findFirst<Probe>(), &pb);
+  EXPECT_EQ(s.findAll<Probe>(), (std::vector<Probe*>{&pb, &pc}));
+  EXPECT_EQ(a.getComponentInChildren<Probe>(), &pb);
+  EXPECT_EQ(s.find("a/b"), &b);
+  EXPECT_EQ(s.findAllWithTag("enemy"), (std::vector<GameObject*>{&b, &c}));
+  a.setActive(false);
+  EXPECT_EQ(s.findFirst<Probe>(), &pc);
+  EXPECT_EQ(s.findFirst<Probe>(true), &pb);
+  EXPECT_EQ(b.transform().siblingIndex(), 0u);
+  EXPECT_EQ(c.transform().siblingIndex(), 1u);
+  EXPECT_EQ(b.path(), "a/b");
+}
+
+TEST(Lifecycle, TransformHierarchy) {
+  Engine engine;
+  Scene& s = engine.scene();
+  GameObject& parent = s.createObject("parent");
+  parent.transform().setLocalPosition(Vec3(10, 0, 0));
+  parent.transform().setLocalEulerAngles(Vec3(0, 90, 0));
+  GameObject& child = s.createObject("child", &parent);
+  child.transform().setLocalPosition(Vec3(0, 0, 1));
+  const Vec3 p = child.transform().position();
+  EXPECT_NEAR(p.x, 11, 1e-5);  // parent's forward (+Z) turned to +X
+  EXPECT_NEAR(p.z, 0, 1e-5);
+  const Vec3 f = child.transform().forward();
+  EXPECT_NEAR(f.x, 1, 1e-5);
+  child.transform().setParent(nullptr, true);
+  EXPECT_NEAR(child.transform().localPosition().x, 11, 1e-5);
+  EXPECT_EQ(parent.transform().childCount(), 0u);
+  EXPECT_FALSE(parent.transform().setParent(&parent.transform()));  // no cycles
+}
+
+}  // namespace
+}  // namespace kl

@@ -1,0 +1,42 @@
+#include "engine/core/Math.h"
+
+#include <gtest/gtest.h>
+
+namespace kl {
+namespace {
+
+void expectNear(Vec3 a, Vec3 b, float eps = 1e-4f) {
+  EXPECT_NEAR(a.x, b.x, eps);
+  EXPECT_NEAR(a.y, b.y, eps);
+  EXPECT_NEAR(a.z, b.z, eps);
+}
+
+TEST(Math, EulerAnglesRoundTrip) {
+  const Vec3 cases[] = {{0, 0, 0}, {30, 0, 0}, {0, 45, 0}, {0, 0, 60}, {10, 20, 30}, {350, 270, 5}};
+  for (Vec3 e : cases) {
+    const Quat q = eulerDegrees(e);
+    const Quat back = eulerDegrees(toEulerDegrees(q));
+    EXPECT_NEAR(std::abs(glm::dot(q, back)), 1.f, 1e-5f) << e.x << " " << e.y << " " << e.z;
+  }
+  expectNear(eulerDegrees({0, 90, 0}) * Vec3(0, 0, 1), {1, 0, 0});   // yaw turns +Z to +X
+  expectNear(eulerDegrees({90, 0, 0}) * Vec3(0, 0, 1), {0, -1, 0});  // pitch down
+}
+
+TEST(Math, LookRotationPointsForwardAlongTheDirection) {
+  const Vec3 dirs[] = {{1, 0, 0}, {0, 0, -1}, {1, 1, 1}, {0, 1, 0}, {0, -1, 0}};
+  for (Vec3 d : dirs) expectNear(lookRotation(d) * Vec3(0, 0, 1), glm::normalize(d));
+  expectNear(lookRotation(Vec3(1, 0, 0)) * Vec3(0, 1, 0), {0, 1, 0});
+  EXPECT_EQ(lookRotation(Vec3(0)), Quat(1, 0, 0, 0));
+}
+
+TEST(Math, MoveTowardsAngleAndSlerp) {
+  expectNear(moveTowards({0, 0, 0}, {10, 0, 0}, 3), {3, 0, 0});
+  expectNear(moveTowards({0, 0, 0}, {1, 0, 0}, 3), {1, 0, 0});
+  EXPECT_NEAR(angleDegrees({1, 0, 0}, {0, 0, 1}), 90.f, 1e-4f);
+  EXPECT_EQ(angleDegrees({0, 0, 0}, {0, 0, 1}), 0.f);
+  expectNear(slerp(Vec3(1, 0, 0), Vec3(0, 0, 1), 0.5f), glm::normalize(Vec3(1, 0, 1)));
+  expectNear(slerp(Vec3(2, 0, 0), Vec3(0, 0, 2), 2.f), {0, 0, 2});
+}
+
+}  // namespace
+}  // namespace kl
