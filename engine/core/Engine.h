@@ -72,6 +72,13 @@ class Engine {
 
   void addModule(EngineModule& m) { modules_.push_back(&m); }
   void removeModule(EngineModule& m) { std::erase(modules_, &m); }
+  /// The added module of type T (physics world, renderer, audio), or nullptr.
+  template <class T>
+  T* module() const {
+    for (EngineModule* m : modules_)
+      if (auto* t = dynamic_cast<T*>(m)) return t;
+    return nullptr;
+  }
 
   void requestQuit() { quit_ = true; }
   bool quitRequested() const { return quit_; }

@@ -2,7 +2,9 @@
 
 #include "engine/core/Object.h"
 
+#include <memory>
 #include <string>
+#include <string_view>
 
 namespace kl {
 
@@ -18,5 +20,15 @@ class Resource : public Object {
  private:
   std::string path_;
 };
+
+/// Makes a resource of one kind from a file (full filesystem path); nullptr with `error` set
+/// when the file cannot be used.
+using ResourceLoader = std::unique_ptr<Resource> (*)(const std::string& file, std::string& error);
+
+/// Registers the loader of a resource kind ("sprite", "sound", "font", ...); modules call this
+/// from their register...Types() function. The content database owns what loaders return.
+void registerResourceLoader(std::string_view kind, ResourceLoader loader);
+/// The loader of a kind, or nullptr.
+ResourceLoader findResourceLoader(std::string_view kind);
 
 }  // namespace kl
