@@ -229,7 +229,8 @@ std::unique_ptr<Scene> ContentDatabase::buildScene(Engine&, int index) {
 }
 
 void ContentDatabase::checkAll(ContentErrors& errors) {
-  if (!loadProject(errors)) return;
+  // A project that parsed but has problems (a missing scene file) still lets the rest be checked.
+  if (!loadProject(errors) && project_.layers.empty()) return;
   auto each = [&](const char* dir, auto&& fn) {
     const fs::path base = fs::path(root_) / dir;
     if (!fs::is_directory(base)) return;

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "engine/core/GameObject.h"
 #include "engine/core/Math.h"
+#include "engine/core/RegisteredName.h"
 #include "engine/core/Object.h"
 #include "engine/core/Ref.h"
 
@@ -81,14 +83,6 @@ class Fields {
 template <class T>
 const FieldType& fieldType();
 
-/// Registered names of component and asset types, filled by the type registry; the
-/// descriptors of Ref fields point at these strings.
-template <class T>
-std::string& registeredName() {
-  static std::string name;
-  return name;
-}
-
 namespace detail {
 
 template <class T>
@@ -114,9 +108,18 @@ concept NamedEnum = std::is_enum_v<T> && requires(T t) {
   { enumNames(t) } -> std::convertible_to<std::span<const std::string_view>>;
 };
 
+template <class T, bool = std::is_enum_v<T>>
+struct IntegerOf {
+  using type = T;
+};
+template <class T>
+struct IntegerOf<T, true> {
+  using type = std::underlying_type_t<T>;
+};
+
 template <class T>
 FieldType makeIntType(std::string_view name) {
-  using U = std::conditional_t<std::is_enum_v<T>, std::underlying_type_t<T>, T>;
+  using U = typename IntegerOf<T>::type;
   FieldType t{FieldKind::Int, name};
   t.minValue = static_cast<std::int64_t>(std::numeric_limits<U>::min());
   t.maxValue = std::numeric_limits<U>::max() > static_cast<std::uint64_t>(INT64_MAX)
