@@ -97,8 +97,8 @@ std::optional<Options> parseCommandLine(const std::vector<std::string>& args, st
       if (!value(v)) return std::nullopt;
       const std::size_t x = v.find('x');
       long long w = 0, h = 0;
-      if (x == std::string::npos || !parseInt(v.substr(0, x), w) || !parseInt(v.substr(x + 1), h) || w < 16 ||
-          h < 16 || w > 16384 || h > 16384) {
+      if (x == std::string::npos || !parseInt(v.substr(0, x), w) || !parseInt(v.substr(x + 1), h) || w < 16 || h < 16 ||
+          w > 16384 || h > 16384) {
         error = "--window needs WIDTHxHEIGHT in pixels (16 to 16384), got '" + v + "'";
         return std::nullopt;
       }

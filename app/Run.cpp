@@ -86,8 +86,10 @@ int run(const Options& o) {
     return kExitBadArguments;
   }
   if (!o.headless) std::fprintf(stderr, "keepline: no window in this build yet; running headless\n");
-  if (o.seed) engine.random().setSeed(*o.seed);
-  else engine.random().setSeed(static_cast<std::uint64_t>(std::random_device{}()));
+  if (o.seed)
+    engine.random().setSeed(*o.seed);
+  else
+    engine.random().setSeed(static_cast<std::uint64_t>(std::random_device{}()));
 
   ContentErrors errors;
   if (!content.loadProject(errors)) {

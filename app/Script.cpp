@@ -19,7 +19,8 @@ void Script::define(const std::string& name, Action action) { actions()[name] = 
 
 bool Script::isKnownButUnavailable(const std::string& name) {
   static const char* const later[] = {"tap", "click", "drag", "pinch", "screenshot"};
-  return !actions().count(name) && std::any_of(std::begin(later), std::end(later), [&](const char* n) { return name == n; });
+  return !actions().count(name) &&
+         std::any_of(std::begin(later), std::end(later), [&](const char* n) { return name == n; });
 }
 
 bool Script::load(const std::string& file, std::string& error) {
@@ -70,9 +71,9 @@ bool Script::parse(const std::string& text, std::string& error) {
     }
     auto def = actions().find(action);
     if (def == actions().end()) {
-      error = where + (isKnownButUnavailable(action)
-                           ? "the action \"" + action + "\" is not available in this build yet"
-                           : "unknown action \"" + action + "\"");
+      error =
+          where + (isKnownButUnavailable(action) ? "the action \"" + action + "\" is not available in this build yet"
+                                                 : "unknown action \"" + action + "\"");
       return false;
     }
     std::string why;

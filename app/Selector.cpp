@@ -71,7 +71,8 @@ bool callsMethod(void* value, const FieldType& t, const std::string& type, const
       t.visit(value, v);
       return found;
     }
-    default: return false;
+    default:
+      return false;
   }
 }
 
@@ -81,8 +82,7 @@ const std::string* displayedText(const GameObject& o) {
   for (const auto& c : o.components()) {
     const std::string* text = nullptr;
     forEachField(*c, [&](const char* name, void* v, const FieldType& t) {
-      if (!text && t.kind == FieldKind::String && std::string_view(name) == "text")
-        text = static_cast<std::string*>(v);
+      if (!text && t.kind == FieldKind::String && std::string_view(name) == "text") text = static_cast<std::string*>(v);
     });
     if (text) return text;
   }
@@ -171,9 +171,8 @@ GameObject* resolveSelector(Scene& scene, const Json& s, std::string& error) {
     scene.visit(true, [&](const GameObject& o) {
       for (const auto& c : o.components()) {
         bool calls = false;
-        forEachField(*c, [&](const char*, void* v, const FieldType& t) {
-          calls = calls || callsMethod(v, t, type, method);
-        });
+        forEachField(
+            *c, [&](const char*, void* v, const FieldType& t) { calls = calls || callsMethod(v, t, type, method); });
         if (calls) {
           if (k++ == index) found = const_cast<GameObject*>(&o);
           break;
@@ -193,8 +192,10 @@ GameObject* resolveSelector(Scene& scene, const Json& s, std::string& error) {
           if (member != name || t.kind != FieldKind::Ref) return;
           sawField = true;
           Object* target = t.getRef(v);
-          if (auto* g = dynamic_cast<GameObject*>(target)) found = g;
-          else if (auto* comp = dynamic_cast<Component*>(target)) found = &comp->gameObject();
+          if (auto* g = dynamic_cast<GameObject*>(target))
+            found = g;
+          else if (auto* comp = dynamic_cast<Component*>(target))
+            found = &comp->gameObject();
         });
         return false;  // only the first such component counts
       }

@@ -35,9 +35,7 @@ ContentDatabase::~ContentDatabase() {
   assets_.clear();
 }
 
-std::string ContentDatabase::fullPath(const std::string& path) const {
-  return (fs::path(root_) / path).string();
-}
+std::string ContentDatabase::fullPath(const std::string& path) const { return (fs::path(root_) / path).string(); }
 
 namespace {
 
@@ -127,8 +125,8 @@ DataAsset* ContentDatabase::asset(const std::string& path, ContentErrors& errors
   DataAsset* raw = a.get();
   assets_[path] = std::move(a);  // cached before its fields are read, so cycles resolve
   ReadContext ctx{*this, errors, path};
-  readFields(*j, [](void* o, Fields& f) { static_cast<DataAsset*>(o)->fields(f); }, raw, raw->typeName(), "",
-             ctx, {"type"});
+  readFields(*j, [](void* o, Fields& f) { static_cast<DataAsset*>(o)->fields(f); }, raw, raw->typeName(), "", ctx,
+             {"type"});
   if (errors.size() != before) {
     assets_.erase(path);
     failed_[path] = "asset";

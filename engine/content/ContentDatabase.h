@@ -73,7 +73,7 @@ class ContentDatabase : public SceneSource {
   std::map<std::string, std::unique_ptr<DataAsset>, std::less<>> assets_;
   std::map<std::string, std::unique_ptr<Resource>, std::less<>> resources_;
   std::map<std::string, std::string, std::less<>> failed_;  // path -> kind, reported once
-  std::vector<std::string> loadingTemplates_;              // to refuse template cycles
+  std::vector<std::string> loadingTemplates_;               // to refuse template cycles
 };
 
 }  // namespace kl

@@ -43,22 +43,17 @@ struct ReadContext {
   std::vector<PendingCall> calls;
   GameObject* base = nullptr;  // base of references read from now on
 
-  void error(const std::string& where, const std::string& message) {
-    errors.add(file, where, message);
-  }
+  void error(const std::string& where, const std::string& message) { errors.add(file, where, message); }
 };
 
 /// Reads one JSON value into a field of the given type.
-void readValue(const Json& j, void* value, const FieldType& type, const std::string& where,
-               ReadContext& ctx);
+void readValue(const Json& j, void* value, const FieldType& type, const std::string& where, ReadContext& ctx);
 /// Reads the members of a JSON object into the fields visited by `visit` (strict: a member
 /// naming no field is an error); members listed in `reserved` are skipped.
 void readFields(const Json& j, void (*visit)(void*, Fields&), void* owner, std::string_view owner_name,
-                const std::string& where, ReadContext& ctx,
-                std::initializer_list<std::string_view> reserved = {});
+                const std::string& where, ReadContext& ctx, std::initializer_list<std::string_view> reserved = {});
 /// Reads an object (and its subtree) from a scene or template file under `parent`.
-GameObject* readObject(const Json& j, const std::string& where, GameObject* parent,
-                       ReadContext& ctx);
+GameObject* readObject(const Json& j, const std::string& where, GameObject* parent, ReadContext& ctx);
 /// Resolves every queued reference and call; unresolvable ones are errors.
 void resolvePending(ReadContext& ctx);
 /// Checks that a content path stays inside the content tree; false with an error otherwise.

@@ -7,8 +7,6 @@
 namespace kl {
 namespace {
 
-
-
 void visitComponent(void* c, Fields& f) { static_cast<Component*>(c)->fields(f); }
 
 bool readVec3(const Json& j, Vec3& out, const std::string& where, ReadContext& ctx) {
@@ -24,14 +22,15 @@ bool readVec3(const Json& j, Vec3& out, const std::string& where, ReadContext& c
 // Reads one component entry into `c` (fields and the enabled flag).
 void readComponentFields(const Json& j, Component& c, const std::string& where, ReadContext& ctx) {
   if (auto e = j.find("enabled"); e != j.end()) {
-    if (e->is_boolean()) c.setEnabled(e->get<bool>());
-    else ctx.error(where + "/enabled", std::string("expected true or false, found ") + jsonKind(*e));
+    if (e->is_boolean())
+      c.setEnabled(e->get<bool>());
+    else
+      ctx.error(where + "/enabled", std::string("expected true or false, found ") + jsonKind(*e));
   }
   readFields(j, &visitComponent, &c, c.typeName(), where, ctx, {"type", "enabled"});
 }
 
-void readComponents(const Json& list, GameObject& o, bool mergeByType, const std::string& where,
-                    ReadContext& ctx) {
+void readComponents(const Json& list, GameObject& o, bool mergeByType, const std::string& where, ReadContext& ctx) {
   if (!list.is_array()) {
     ctx.error(where, std::string("expected a list of components, found ") + jsonKind(list));
     return;
@@ -81,20 +80,26 @@ void readComponents(const Json& list, GameObject& o, bool mergeByType, const std
 void readObjectKeys(const Json& j, GameObject& o, const std::string& where, ReadContext& ctx) {
   const Project& p = ctx.db.project();
   if (auto v = j.find("name"); v != j.end()) {
-    if (v->is_string()) o.setName(v->get<std::string>());
-    else ctx.error(where + "/name", std::string("expected a string, found ") + jsonKind(*v));
+    if (v->is_string())
+      o.setName(v->get<std::string>());
+    else
+      ctx.error(where + "/name", std::string("expected a string, found ") + jsonKind(*v));
   }
   if (auto v = j.find("tag"); v != j.end()) {
-    if (!v->is_string()) ctx.error(where + "/tag", std::string("expected a string, found ") + jsonKind(*v));
+    if (!v->is_string())
+      ctx.error(where + "/tag", std::string("expected a string, found ") + jsonKind(*v));
     else if (!p.hasTag(v->get<std::string>()))
       ctx.error(where + "/tag", "tag \"" + v->get<std::string>() + "\" is not declared in project.json");
-    else o.setTag(v->get<std::string>());
+    else
+      o.setTag(v->get<std::string>());
   }
   if (auto v = j.find("layer"); v != j.end()) {
     if (v->is_string()) {
       const int layer = p.layer(v->get<std::string>());
-      if (layer < 0) ctx.error(where + "/layer", "layer \"" + v->get<std::string>() + "\" is not declared in project.json");
-      else o.setLayer(layer);
+      if (layer < 0)
+        ctx.error(where + "/layer", "layer \"" + v->get<std::string>() + "\" is not declared in project.json");
+      else
+        o.setLayer(layer);
     } else if (v->is_number_integer() && v->get<int>() >= 0 && v->get<int>() < 32) {
       o.setLayer(v->get<int>());
     } else {
@@ -118,8 +123,10 @@ void readObjectKeys(const Json& j, GameObject& o, const std::string& where, Read
     }
   }
   if (auto v = j.find("active"); v != j.end()) {
-    if (v->is_boolean()) o.setActive(v->get<bool>());
-    else ctx.error(where + "/active", std::string("expected true or false, found ") + jsonKind(*v));
+    if (v->is_boolean())
+      o.setActive(v->get<bool>());
+    else
+      ctx.error(where + "/active", std::string("expected true or false, found ") + jsonKind(*v));
   }
 }
 
@@ -128,8 +135,7 @@ void readChildren(const Json& list, GameObject& o, const std::string& where, Rea
     ctx.error(where, std::string("expected a list of objects, found ") + jsonKind(list));
     return;
   }
-  for (std::size_t i = 0; i < list.size(); ++i)
-    readObject(list[i], where + "/" + std::to_string(i), &o, ctx);
+  for (std::size_t i = 0; i < list.size(); ++i) readObject(list[i], where + "/" + std::to_string(i), &o, ctx);
 }
 
 bool checkKeys(const Json& j, const std::string& where, ReadContext& ctx,
@@ -162,9 +168,11 @@ void applyOverrides(const Json& overrides, GameObject& root, const std::string& 
       ctx.error(at, std::string("expected an object, found ") + jsonKind(change));
       continue;
     }
-    checkKeys(change, at, ctx, {"name", "tag", "layer", "active", "position", "rotation", "scale", "components", "children"});
+    checkKeys(change, at, ctx,
+              {"name", "tag", "layer", "active", "position", "rotation", "scale", "components", "children"});
     readObjectKeys(change, *target, at, ctx);
-    if (auto c = change.find("components"); c != change.end()) readComponents(*c, *target, true, at + "/components", ctx);
+    if (auto c = change.find("components"); c != change.end())
+      readComponents(*c, *target, true, at + "/components", ctx);
     if (auto c = change.find("children"); c != change.end()) readChildren(*c, *target, at + "/children", ctx);
   }
 }
@@ -178,8 +186,9 @@ GameObject* readObject(const Json& j, const std::string& where, GameObject* pare
   }
   Scene& scene = *ctx.scene;
   if (auto t = j.find("template"); t != j.end()) {
-    checkKeys(j, where, ctx, {"template", "name", "tag", "layer", "active", "position", "rotation", "scale",
-                              "components", "children", "overrides"});
+    checkKeys(j, where, ctx,
+              {"template", "name", "tag", "layer", "active", "position", "rotation", "scale", "components", "children",
+               "overrides"});
     if (!t->is_string()) {
       ctx.error(where + "/template", std::string("expected a template path, found ") + jsonKind(*t));
       return nullptr;
@@ -198,7 +207,8 @@ GameObject* readObject(const Json& j, const std::string& where, GameObject* pare
     if (auto c = j.find("children"); c != j.end()) readChildren(*c, o, where + "/children", ctx);
     return &o;
   }
-  checkKeys(j, where, ctx, {"name", "tag", "layer", "active", "position", "rotation", "scale", "components", "children"});
+  checkKeys(j, where, ctx,
+            {"name", "tag", "layer", "active", "position", "rotation", "scale", "components", "children"});
   GameObject& o = scene.createObject("Object", parent);
   readObjectKeys(j, o, where, ctx);
   if (auto c = j.find("components"); c != j.end()) readComponents(*c, o, false, where + "/components", ctx);

@@ -32,13 +32,20 @@ Json floats(const float* f, int n) {
 
 Json writeValue(void* value, const FieldType& t) {
   switch (t.kind) {
-    case FieldKind::Bool: return *static_cast<bool*>(value);
-    case FieldKind::Int: return t.getInt(value);
-    case FieldKind::Float: return t.getFloat(value);
-    case FieldKind::String: return *static_cast<std::string*>(value);
-    case FieldKind::Vector2: return floats(&(*static_cast<Vec2*>(value))[0], 2);
-    case FieldKind::Vector3: return floats(&(*static_cast<Vec3*>(value))[0], 3);
-    case FieldKind::Vector4: return floats(&(*static_cast<Vec4*>(value))[0], 4);
+    case FieldKind::Bool:
+      return *static_cast<bool*>(value);
+    case FieldKind::Int:
+      return t.getInt(value);
+    case FieldKind::Float:
+      return t.getFloat(value);
+    case FieldKind::String:
+      return *static_cast<std::string*>(value);
+    case FieldKind::Vector2:
+      return floats(&(*static_cast<Vec2*>(value))[0], 2);
+    case FieldKind::Vector3:
+      return floats(&(*static_cast<Vec3*>(value))[0], 3);
+    case FieldKind::Vector4:
+      return floats(&(*static_cast<Vec4*>(value))[0], 4);
     case FieldKind::Rotation: {
       const Vec3 e = toEulerDegrees(*static_cast<Quat*>(value));
       return floats(&e[0], 3);
@@ -54,14 +61,16 @@ Json writeValue(void* value, const FieldType& t) {
       for (std::size_t i = 0; i < n; ++i) a.push_back(writeValue(t.at(value, i), *t.element));
       return a;
     }
-    case FieldKind::Record: return writeRecord(t.visit, value);
+    case FieldKind::Record:
+      return writeRecord(t.visit, value);
     case FieldKind::Ref: {
       Object* o = t.getRef(value);
       Json r = Json::object();
       r["instanceID"] = o ? o->instanceId() : 0;
       return r;
     }
-    case FieldKind::Call: return nullptr;
+    case FieldKind::Call:
+      return nullptr;
   }
   return nullptr;
 }
@@ -108,9 +117,15 @@ void readValue(const Json& j, void* value, const FieldType& t) {
     case FieldKind::String:
       if (j.is_string()) *static_cast<std::string*>(value) = j.get<std::string>();
       return;
-    case FieldKind::Vector2: readFloats(j, &(*static_cast<Vec2*>(value))[0], 2); return;
-    case FieldKind::Vector3: readFloats(j, &(*static_cast<Vec3*>(value))[0], 3); return;
-    case FieldKind::Vector4: readFloats(j, &(*static_cast<Vec4*>(value))[0], 4); return;
+    case FieldKind::Vector2:
+      readFloats(j, &(*static_cast<Vec2*>(value))[0], 2);
+      return;
+    case FieldKind::Vector3:
+      readFloats(j, &(*static_cast<Vec3*>(value))[0], 3);
+      return;
+    case FieldKind::Vector4:
+      readFloats(j, &(*static_cast<Vec4*>(value))[0], 4);
+      return;
     case FieldKind::Rotation: {
       float e[3];
       if (readFloats(j, e, 3)) *static_cast<Quat*>(value) = eulerDegrees(Vec3(e[0], e[1], e[2]));
@@ -126,9 +141,12 @@ void readValue(const Json& j, void* value, const FieldType& t) {
       t.resize(value, j.size());
       for (std::size_t i = 0; i < j.size(); ++i) readValue(j[i], t.at(value, i), *t.element);
       return;
-    case FieldKind::Record: readRecord(j, t.visit, value); return;
-    case FieldKind::Ref:   // only meaningful in the run that wrote it: keep the current target
-    case FieldKind::Call: return;
+    case FieldKind::Record:
+      readRecord(j, t.visit, value);
+      return;
+    case FieldKind::Ref:  // only meaningful in the run that wrote it: keep the current target
+    case FieldKind::Call:
+      return;
   }
 }
 

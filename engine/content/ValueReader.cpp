@@ -62,8 +62,7 @@ void readColor(const Json& j, Color& c, const std::string& where, ReadContext& c
   ctx.error(where, expected("a colour [r, g, b, a] (0..1) or \"#rrggbb\"", j));
 }
 
-void readInt(const Json& j, void* value, const FieldType& t, const std::string& where,
-             ReadContext& ctx) {
+void readInt(const Json& j, void* value, const FieldType& t, const std::string& where, ReadContext& ctx) {
   if (j.is_string() && !t.enumNames.empty()) {
     const std::string s = j.get<std::string>();
     for (std::size_t i = 0; i < t.enumNames.size(); ++i)
@@ -91,8 +90,8 @@ void readInt(const Json& j, void* value, const FieldType& t, const std::string& 
     return;
   }
   if (v < t.minValue || v > t.maxValue) {
-    ctx.error(where, "integer " + std::to_string(v) + " out of range " + std::to_string(t.minValue) +
-                         ".." + std::to_string(t.maxValue));
+    ctx.error(where, "integer " + std::to_string(v) + " out of range " + std::to_string(t.minValue) + ".." +
+                         std::to_string(t.maxValue));
     return;
   }
   t.setInt(value, v);
@@ -126,11 +125,16 @@ void readCall(const Json& j, SceneCall& call, const std::string& where, ReadCont
     } else if (a->size() == 1) {
       const Json& v = (*a)[0];
       call.hasArg = true;
-      if (v.is_boolean()) call.arg = CallArg::of(v.get<bool>());
-      else if (v.is_number_integer() || v.is_number_unsigned()) call.arg = CallArg::of(static_cast<int>(v.get<std::int64_t>()));
-      else if (v.is_number_float()) call.arg = CallArg::of(v.get<float>());
-      else if (v.is_string()) call.arg = CallArg::of(v.get<std::string>());
-      else ctx.error(where + "/args/0", expected("a boolean, number or string", v));
+      if (v.is_boolean())
+        call.arg = CallArg::of(v.get<bool>());
+      else if (v.is_number_integer() || v.is_number_unsigned())
+        call.arg = CallArg::of(static_cast<int>(v.get<std::int64_t>()));
+      else if (v.is_number_float())
+        call.arg = CallArg::of(v.get<float>());
+      else if (v.is_string())
+        call.arg = CallArg::of(v.get<std::string>());
+      else
+        ctx.error(where + "/args/0", expected("a boolean, number or string", v));
     }
   }
   if (!ctx.scene) {
@@ -140,8 +144,7 @@ void readCall(const Json& j, SceneCall& call, const std::string& where, ReadCont
   ctx.calls.push_back({&call, where, ctx.base});
 }
 
-void readRef(const Json& j, void* value, const FieldType& t, const std::string& where,
-             ReadContext& ctx) {
+void readRef(const Json& j, void* value, const FieldType& t, const std::string& where, ReadContext& ctx) {
   if (j.is_null()) {
     t.setRef(value, nullptr);
     return;
@@ -175,9 +178,12 @@ void readRef(const Json& j, void* value, const FieldType& t, const std::string& 
     case RefKind::Resource: {
       if (!checkContentPath(path, where, ctx)) return;
       Resource* r = ctx.db.resource(t.resourceKind, path, ctx.errors);
-      if (!r) ctx.error(where, std::string(t.resourceKind) + " \"" + path + "\" could not be loaded");
-      else if (!t.accepts(r)) ctx.error(where, "\"" + path + "\" is not a " + std::string(t.resourceKind));
-      else t.setRef(value, r);
+      if (!r)
+        ctx.error(where, std::string(t.resourceKind) + " \"" + path + "\" could not be loaded");
+      else if (!t.accepts(r))
+        ctx.error(where, "\"" + path + "\" is not a " + std::string(t.resourceKind));
+      else
+        t.setRef(value, r);
       return;
     }
   }
@@ -186,39 +192,53 @@ void readRef(const Json& j, void* value, const FieldType& t, const std::string& 
 }  // namespace
 
 bool checkContentPath(const std::string& path, const std::string& where, ReadContext& ctx) {
-  const bool bad = path.empty() || path[0] == '/' || path.find('\\') != std::string::npos ||
-                   path == ".." || path.starts_with("../") || path.find("/../") != std::string::npos ||
-                   path.ends_with("/..");
+  const bool bad = path.empty() || path[0] == '/' || path.find('\\') != std::string::npos || path == ".." ||
+                   path.starts_with("../") || path.find("/../") != std::string::npos || path.ends_with("/..");
   if (bad) ctx.error(where, "\"" + path + "\" is not a path inside the content tree");
   return !bad;
 }
 
-void readValue(const Json& j, void* value, const FieldType& t, const std::string& where,
-               ReadContext& ctx) {
+void readValue(const Json& j, void* value, const FieldType& t, const std::string& where, ReadContext& ctx) {
   switch (t.kind) {
     case FieldKind::Bool:
-      if (j.is_boolean()) *static_cast<bool*>(value) = j.get<bool>();
-      else ctx.error(where, expected("true or false", j));
+      if (j.is_boolean())
+        *static_cast<bool*>(value) = j.get<bool>();
+      else
+        ctx.error(where, expected("true or false", j));
       return;
-    case FieldKind::Int: readInt(j, value, t, where, ctx); return;
+    case FieldKind::Int:
+      readInt(j, value, t, where, ctx);
+      return;
     case FieldKind::Float:
-      if (j.is_number()) t.setFloat(value, j.get<double>());
-      else ctx.error(where, expected("a number", j));
+      if (j.is_number())
+        t.setFloat(value, j.get<double>());
+      else
+        ctx.error(where, expected("a number", j));
       return;
     case FieldKind::String:
-      if (j.is_string()) *static_cast<std::string*>(value) = j.get<std::string>();
-      else ctx.error(where, expected("a string", j));
+      if (j.is_string())
+        *static_cast<std::string*>(value) = j.get<std::string>();
+      else
+        ctx.error(where, expected("a string", j));
       return;
-    case FieldKind::Vector2: readFloats(j, &(*static_cast<Vec2*>(value))[0], 2, "[x, y]", where, ctx); return;
-    case FieldKind::Vector3: readFloats(j, &(*static_cast<Vec3*>(value))[0], 3, "[x, y, z]", where, ctx); return;
-    case FieldKind::Vector4: readFloats(j, &(*static_cast<Vec4*>(value))[0], 4, "[x, y, z, w]", where, ctx); return;
+    case FieldKind::Vector2:
+      readFloats(j, &(*static_cast<Vec2*>(value))[0], 2, "[x, y]", where, ctx);
+      return;
+    case FieldKind::Vector3:
+      readFloats(j, &(*static_cast<Vec3*>(value))[0], 3, "[x, y, z]", where, ctx);
+      return;
+    case FieldKind::Vector4:
+      readFloats(j, &(*static_cast<Vec4*>(value))[0], 4, "[x, y, z, w]", where, ctx);
+      return;
     case FieldKind::Rotation: {
       float e[3];
       if (readFloats(j, e, 3, "Euler angles [x, y, z] in degrees", where, ctx))
         *static_cast<Quat*>(value) = eulerDegrees(Vec3(e[0], e[1], e[2]));
       return;
     }
-    case FieldKind::Rgba: readColor(j, *static_cast<Color*>(value), where, ctx); return;
+    case FieldKind::Rgba:
+      readColor(j, *static_cast<Color*>(value), where, ctx);
+      return;
     case FieldKind::Array: {
       if (!j.is_array()) {
         ctx.error(where, expected("a list", j));
@@ -229,15 +249,20 @@ void readValue(const Json& j, void* value, const FieldType& t, const std::string
         readValue(j[i], t.at(value, i), *t.element, where + "/" + std::to_string(i), ctx);
       return;
     }
-    case FieldKind::Record: readFields(j, t.visit, value, "record", where, ctx); return;
-    case FieldKind::Ref: readRef(j, value, t, where, ctx); return;
-    case FieldKind::Call: readCall(j, *static_cast<SceneCall*>(value), where, ctx); return;
+    case FieldKind::Record:
+      readFields(j, t.visit, value, "record", where, ctx);
+      return;
+    case FieldKind::Ref:
+      readRef(j, value, t, where, ctx);
+      return;
+    case FieldKind::Call:
+      readCall(j, *static_cast<SceneCall*>(value), where, ctx);
+      return;
   }
 }
 
 void readFields(const Json& j, void (*visit)(void*, Fields&), void* owner, std::string_view ownerName,
-                const std::string& where, ReadContext& ctx,
-                std::initializer_list<std::string_view> reserved) {
+                const std::string& where, ReadContext& ctx, std::initializer_list<std::string_view> reserved) {
   if (!j.is_object()) {
     ctx.error(where, expected("an object", j));
     return;
@@ -249,9 +274,7 @@ void readFields(const Json& j, void (*visit)(void*, Fields&), void* owner, std::
   };
   struct Collect : Fields {
     std::vector<Entry> list;
-    void field(const char* name, void* value, const FieldType& type) override {
-      list.push_back({name, value, &type});
-    }
+    void field(const char* name, void* value, const FieldType& type) override { list.push_back({name, value, &type}); }
   } fields;
   visit(owner, fields);
   for (auto it = j.begin(); it != j.end(); ++it) {

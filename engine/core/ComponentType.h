@@ -30,37 +30,38 @@ struct AssetType {
 };
 
 template <class T>
-concept HasMethods = requires(Methods& m) { T::methods(m); };
+concept HasMethods = requires(Methods& m) {
+  T::methods(m);
+};
 
 template <class T>
 ComponentType& componentType() {
   static_assert(std::is_base_of_v<Component, T>);
   static_assert(std::is_copy_constructible_v<T>,
                 "components are copied when templates are instantiated: keep them copyable");
-  static ComponentType type{
-      &registeredName<T>(), Component::hooksOf<T>(),
-      []() -> std::unique_ptr<Component> {
-        if constexpr (std::is_default_constructible_v<T>) {
-          auto c = std::make_unique<T>();
-          c->setType(componentType<T>());
-          return c;
-        } else {
-          return nullptr;
-        }
-      },
-      [](const Component& src) -> std::unique_ptr<Component> {
-        auto c = std::make_unique<T>(static_cast<const T&>(src));
-        c->setType(componentType<T>());
-        return c;
-      },
-      {}};
+  static ComponentType type{&registeredName<T>(),
+                            Component::hooksOf<T>(),
+                            []() -> std::unique_ptr<Component> {
+                              if constexpr (std::is_default_constructible_v<T>) {
+                                auto c = std::make_unique<T>();
+                                c->setType(componentType<T>());
+                                return c;
+                              } else {
+                                return nullptr;
+                              }
+                            },
+                            [](const Component& src) -> std::unique_ptr<Component> {
+                              auto c = std::make_unique<T>(static_cast<const T&>(src));
+                              c->setType(componentType<T>());
+                              return c;
+                            },
+                            {}};
   return type;
 }
 
 template <class T>
 AssetType& assetType() {
-  static AssetType type{&registeredName<T>(),
-                        []() -> std::unique_ptr<DataAsset> { return std::make_unique<T>(); }, {}};
+  static AssetType type{&registeredName<T>(), []() -> std::unique_ptr<DataAsset> { return std::make_unique<T>(); }, {}};
   return type;
 }
 

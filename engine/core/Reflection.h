@@ -2,9 +2,9 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Math.h"
-#include "engine/core/RegisteredName.h"
 #include "engine/core/Object.h"
 #include "engine/core/Ref.h"
+#include "engine/core/RegisteredName.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -65,10 +65,10 @@ struct FieldType {
   RefKind refKind = RefKind::Object;
   Object* (*getRef)(const void*) = nullptr;
   void (*setRef)(void*, Object*) = nullptr;
-  bool (*accepts)(Object*) = nullptr;            // the right C++ type?
-  Object* (*pick)(GameObject&) = nullptr;        // Component refs: the component on an object
-  const std::string* targetName = nullptr;       // registered name of the target type
-  std::string_view resourceKind;                 // Resource refs: "template", "sprite", ...
+  bool (*accepts)(Object*) = nullptr;       // the right C++ type?
+  Object* (*pick)(GameObject&) = nullptr;   // Component refs: the component on an object
+  const std::string* targetName = nullptr;  // registered name of the target type
+  std::string_view resourceKind;            // Resource refs: "template", "sprite", ...
 };
 
 /// Visitor over a type's fields, in declaration order.
@@ -99,7 +99,9 @@ struct IsRef<Ref<T>> : std::true_type {
 };
 
 template <class T>
-concept Record = !std::is_base_of_v<Object, T> && requires(T& t, Fields& f) { t.fields(f); };
+concept Record = !std::is_base_of_v<Object, T> && requires(T & t, Fields& f) {
+  t.fields(f);
+};
 
 // An enum may declare content names for its values with an ADL-visible
 //   constexpr std::span<const std::string_view> enumNames(MyEnum) { ... }

@@ -79,7 +79,8 @@ TEST(Content, BuildsObjectsComponentsReferencesAndCalls) {
 
 TEST(Content, AssetsAreSharedAndCopiesComeFromPrototypes) {
   Content c;
-  c.dir.write("templates/enemy.json", R"({"name": "Enemy", "components": [{"type": "Holder", "asset": "assets/tank.json"}]})");
+  c.dir.write("templates/enemy.json",
+              R"({"name": "Enemy", "components": [{"type": "Holder", "asset": "assets/tank.json"}]})");
   auto s = c.scene(R"({"objects": [{"name": "A", "components": [{"type": "Holder", "asset": "assets/tank.json",
                                                               "prefab": "templates/enemy.json"}]}]})");
   ASSERT_TRUE(s) << c.errors.text();
@@ -128,8 +129,8 @@ const BadCase kBadCases[] = {
      "/objects/0/components/0/sped", "unknown field \"sped\" of Holder"},
     {"wrong_type", R"({"objects": [{"components": [{"type": "Holder", "speed": "x"}]}]})", "scenes/a.json",
      "/objects/0/components/0/speed", "expected a number, found a string"},
-    {"int_range", R"({"objects": [{"components": [{"type": "Holder", "count": 99999999999}]}]})",
-     "scenes/a.json", "/objects/0/components/0/count", "out of range"},
+    {"int_range", R"({"objects": [{"components": [{"type": "Holder", "count": 99999999999}]}]})", "scenes/a.json",
+     "/objects/0/components/0/count", "out of range"},
     {"nested_record", R"({"objects": [{"components": [{"type": "Holder", "stats": {"levels": [1, "2"]}}]}]})",
      "scenes/a.json", "/objects/0/components/0/stats/levels/1", "expected an integer"},
     {"dangling_ref", R"({"objects": [{"components": [{"type": "Holder", "target": "Missing/Child"}]}]})",
@@ -158,8 +159,8 @@ const BadCase kBadCases[] = {
     {"undeclared_layer", R"({"objects": [{"layer": "water"}]})", "scenes/a.json", "/objects/0/layer", "not declared"},
     {"unknown_object_key", R"({"objects": [{"nmae": "A"}]})", "scenes/a.json", "/objects/0/nmae", "unknown member"},
     {"bad_vector", R"({"objects": [{"position": [1, 2]}]})", "scenes/a.json", "/objects/0/position", "[x, y, z]"},
-    {"bad_override", R"({"objects": [{"template": "templates/ok.json", "overrides": {"Nope": {}}}]})",
-     "scenes/a.json", "/objects/0/overrides/Nope", "no object \"Nope\""},
+    {"bad_override", R"({"objects": [{"template": "templates/ok.json", "overrides": {"Nope": {}}}]})", "scenes/a.json",
+     "/objects/0/overrides/Nope", "no object \"Nope\""},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ContentErrorsTest, ::testing::ValuesIn(kBadCases),

@@ -101,12 +101,11 @@ TEST(Lifecycle, CopyMadeDuringAFrameStartsBeforeItsFirstUpdate) {
     self.onUpdate = nullptr;
   };
   engine.frame(0.1f);
-  EXPECT_EQ(drain(j), (Journal{"spawner.created", "spawner.enabled", "spawner.started",
-                               "spawner.update", "copy.created", "copy.enabled",
-                               "spawner.lateUpdate"}));
+  EXPECT_EQ(drain(j), (Journal{"spawner.created", "spawner.enabled", "spawner.started", "spawner.update",
+                               "copy.created", "copy.enabled", "spawner.lateUpdate"}));
   engine.frame(0.1f);
-  EXPECT_EQ(drain(j), (Journal{"copy.started", "spawner.update", "copy.update", "spawner.lateUpdate",
-                               "copy.lateUpdate"}));
+  EXPECT_EQ(drain(j),
+            (Journal{"copy.started", "spawner.update", "copy.update", "spawner.lateUpdate", "copy.lateUpdate"}));
 }
 
 TEST(Lifecycle, CopyRedirectsInnerReferencesAndKeepsOuterOnes) {
@@ -147,8 +146,8 @@ TEST(Lifecycle, RemovalAtEndOfFrameAndRefsReadEmpty) {
   engine.scene().remove(parent);
   EXPECT_TRUE(ref);  // still there until the end of the frame
   engine.frame(0.1f);
-  EXPECT_EQ(drain(j), (Journal{"p.update", "c.update", "p.lateUpdate", "c.lateUpdate", "p.disabled",
-                               "c.disabled", "p.removed", "c.removed"}));
+  EXPECT_EQ(drain(j), (Journal{"p.update", "c.update", "p.lateUpdate", "c.lateUpdate", "p.disabled", "c.disabled",
+                               "p.removed", "c.removed"}));
   EXPECT_FALSE(ref);
   EXPECT_FALSE(childProbe);
   EXPECT_EQ(engine.scene().find("parent"), nullptr);
@@ -182,7 +181,8 @@ TEST(Lifecycle, ImmediateRemovalOfSelfDuringUpdateIsSafe) {
     self.note("after");  // memory stays valid until the end of the frame
   };
   engine.frame(0.1f);
-  EXPECT_EQ(drain(j), (Journal{"a.created", "a.enabled", "a.started", "a.update", "a.disabled", "a.removed", "a.after"}));
+  EXPECT_EQ(drain(j),
+            (Journal{"a.created", "a.enabled", "a.started", "a.update", "a.disabled", "a.removed", "a.after"}));
   EXPECT_FALSE(ref);
   engine.frame(0.1f);
   EXPECT_TRUE(j.empty());
@@ -195,8 +195,8 @@ TEST(Lifecycle, RemovingAComponentLeavesItsObject) {
   Probe& p = o.addComponent<Probe>(j, "p");
   engine.scene().remove(p);
   engine.frame(0.1f);
-  EXPECT_EQ(drain(j), (Journal{"p.created", "p.enabled", "p.started", "p.update", "p.lateUpdate",
-                               "p.disabled", "p.removed"}));
+  EXPECT_EQ(drain(j),
+            (Journal{"p.created", "p.enabled", "p.started", "p.update", "p.lateUpdate", "p.disabled", "p.removed"}));
   EXPECT_EQ(o.getComponent<Probe>(), nullptr);
   EXPECT_TRUE(o.alive());
 }
@@ -209,9 +209,7 @@ TEST(Lifecycle, SceneLoadDisablesLeavingSceneBeforeEnteringSceneIsCreated) {
     s.createObject("a1").addComponent<Probe>(j, "old1");
     s.createObject("a2").addComponent<Probe>(j, "old2");
   });
-  source.builders.push_back([&](Scene& s) {
-    s.createObject("b").addComponent<Probe>(j, "new");
-  });
+  source.builders.push_back([&](Scene& s) { s.createObject("b").addComponent<Probe>(j, "new"); });
   engine.setSceneSource(&source);
   ASSERT_TRUE(engine.loadSceneNow(0));
   engine.frame(0.1f);
@@ -219,9 +217,8 @@ TEST(Lifecycle, SceneLoadDisablesLeavingSceneBeforeEnteringSceneIsCreated) {
   engine.loadScene(1);
   EXPECT_EQ(engine.activeSceneIndex(), 0);
   engine.frame(0.1f);
-  EXPECT_EQ(drain(j), (Journal{"old1.update", "old2.update", "old1.lateUpdate", "old2.lateUpdate",
-                               "old1.disabled", "old2.disabled", "old1.removed", "old2.removed",
-                               "new.created", "new.enabled"}));
+  EXPECT_EQ(drain(j), (Journal{"old1.update", "old2.update", "old1.lateUpdate", "old2.lateUpdate", "old1.disabled",
+                               "old2.disabled", "old1.removed", "old2.removed", "new.created", "new.enabled"}));
   EXPECT_EQ(engine.activeSceneIndex(), 1);
   EXPECT_EQ(engine.sceneCount(), 2);
   engine.frame(0.1f);
