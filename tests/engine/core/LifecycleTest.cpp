@@ -43,8 +43,8 @@ std::vector<std::string> drain(Journal& j) {
 }
 
 TEST(Lifecycle, HooksRunInFrameOrder) {
+  Journal j;  // outlives the engine, whose teardown still reports hooks
   Engine engine;
-  Journal j;
   GameObject& a = engine.scene().createObject("a");
   a.addComponent<Probe>(j, "a");
   EXPECT_EQ(drain(j), (Journal{"a.created", "a.enabled"}));
@@ -55,8 +55,8 @@ TEST(Lifecycle, HooksRunInFrameOrder) {
 }
 
 TEST(Lifecycle, InactiveObjectIsCreatedOnFirstActivation) {
+  Journal j;  // outlives the engine, whose teardown still reports hooks
   Engine engine;
-  Journal j;
   GameObject& parent = engine.scene().createObject("parent");
   parent.setActive(false);
   GameObject& child = engine.scene().createObject("child", &parent);
@@ -71,8 +71,8 @@ TEST(Lifecycle, InactiveObjectIsCreatedOnFirstActivation) {
 }
 
 TEST(Lifecycle, DisabledComponentIsCreatedButNotEnabled) {
+  Journal j;  // outlives the engine, whose teardown still reports hooks
   Engine engine;
-  Journal j;
   GameObject& o = engine.scene().createObject("o");
   o.setActive(false);
   Probe& p = o.addComponent<Probe>(j, "p");
@@ -87,8 +87,8 @@ TEST(Lifecycle, DisabledComponentIsCreatedButNotEnabled) {
 }
 
 TEST(Lifecycle, CopyMadeDuringAFrameStartsBeforeItsFirstUpdate) {
+  Journal j;  // outlives the engine, whose teardown still reports hooks
   Engine engine;
-  Journal j;
   Scene& scene = engine.scene();
   GameObject& proto = scene.createObject("proto");
   proto.setActive(false);
@@ -133,8 +133,8 @@ TEST(Lifecycle, CopyRedirectsInnerReferencesAndKeepsOuterOnes) {
 }
 
 TEST(Lifecycle, RemovalAtEndOfFrameAndRefsReadEmpty) {
+  Journal j;  // outlives the engine, whose teardown still reports hooks
   Engine engine;
-  Journal j;
   GameObject& parent = engine.scene().createObject("parent");
   GameObject& child = engine.scene().createObject("child", &parent);
   parent.addComponent<Probe>(j, "p");
@@ -171,8 +171,8 @@ TEST(Lifecycle, DelayedRemovalWaitsGameSecondsAndFreezesAtTimeScaleZero) {
 }
 
 TEST(Lifecycle, ImmediateRemovalOfSelfDuringUpdateIsSafe) {
+  Journal j;  // outlives the engine, whose teardown still reports hooks
   Engine engine;
-  Journal j;
   GameObject& o = engine.scene().createObject("o");
   Actor& a = o.addComponent<Actor>(j, "a");
   Ref<Actor> ref = a;
@@ -189,8 +189,8 @@ TEST(Lifecycle, ImmediateRemovalOfSelfDuringUpdateIsSafe) {
 }
 
 TEST(Lifecycle, RemovingAComponentLeavesItsObject) {
+  Journal j;  // outlives the engine, whose teardown still reports hooks
   Engine engine;
-  Journal j;
   GameObject& o = engine.scene().createObject("o");
   Probe& p = o.addComponent<Probe>(j, "p");
   engine.scene().remove(p);
@@ -202,8 +202,8 @@ TEST(Lifecycle, RemovingAComponentLeavesItsObject) {
 }
 
 TEST(Lifecycle, SceneLoadDisablesLeavingSceneBeforeEnteringSceneIsCreated) {
+  Journal j;  // outlives the engine, whose teardown still reports hooks
   Engine engine;
-  Journal j;
   HandSource source;
   source.builders.push_back([&](Scene& s) {
     s.createObject("a1").addComponent<Probe>(j, "old1");
@@ -239,8 +239,8 @@ TEST(Lifecycle, LoadOutsideTheBuildListIsIgnored) {
 }
 
 TEST(Lifecycle, LookupsAcrossTheScene) {
+  Journal j;  // outlives the engine, whose teardown still reports hooks
   Engine engine;
-  Journal j;
   Scene& s = engine.scene();
   GameObject& a = s.createObject("a");
   GameObject& b = s.createObject("b", &a);
