@@ -54,6 +54,19 @@ TEST(Lifecycle, HooksRunInFrameOrder) {
   EXPECT_EQ(drain(j), (Journal{"a.update", "a.lateUpdate"}));
 }
 
+TEST(Lifecycle, FocusLossReachesRunningComponentsOnly) {
+  Journal j;
+  Engine engine;
+  engine.scene().createObject("a").addComponent<Probe>(j, "a");
+  GameObject& b = engine.scene().createObject("b");
+  b.addComponent<Probe>(j, "b");
+  b.setActive(false);
+  engine.frame(0.1f);
+  drain(j);
+  engine.focusLost();
+  EXPECT_EQ(drain(j), (Journal{"a.focusLost"}));
+}
+
 TEST(Lifecycle, InactiveObjectIsCreatedOnFirstActivation) {
   Journal j;  // outlives the engine, whose teardown still reports hooks
   Engine engine;
