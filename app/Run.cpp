@@ -4,6 +4,7 @@
 #include "engine/content/ContentDatabase.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "game/GameTypes.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -53,6 +54,7 @@ void registerAllTypes() {
   if (done) return;
   done = true;
   defineCoreScriptActions();
+  registerGameTypes();
 }
 
 int run(const Options& o) {
