@@ -4,6 +4,9 @@
 #include "engine/content/ContentDatabase.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/platform/sdl/SdlPlatform.h"
+#include "engine/render/RenderTypes.h"
+#include "engine/render/Renderer.h"
 #include "game/GameTypes.h"
 
 #include <cstdio>
@@ -75,7 +78,14 @@ int run(const Options& o) {
   }
 
   std::string error;
-  if (!prepareDataDir(o.dataDir.empty() ? defaultDataDir() : o.dataDir, error)) {
+  if (o.headless && (!o.screenshot.empty() || o.windowGiven)) {
+    fail("--screenshot and --window need the window; they cannot be used with --headless");
+    return kExitBadArguments;
+  }
+  std::string dataDir = o.dataDir;
+  if (dataDir.empty() && !o.headless) dataDir = SdlPlatform::prefPath();
+  if (dataDir.empty()) dataDir = defaultDataDir();
+  if (!prepareDataDir(dataDir, error)) {
     fail(error);
     return kExitFailed;
   }
@@ -83,11 +93,6 @@ int run(const Options& o) {
     fail(error);
     return kExitBadArguments;
   }
-  if (!o.screenshot.empty() || o.windowGiven) {
-    fail("--screenshot and --window need the window, which this build does not have yet");
-    return kExitBadArguments;
-  }
-  if (!o.headless) std::fprintf(stderr, "keepline: no window in this build yet; running headless\n");
   if (o.seed)
     engine.random().setSeed(*o.seed);
   else
@@ -109,24 +114,53 @@ int run(const Options& o) {
     fail(error);
     return kExitBadArguments;
   }
+  // The window: SDL platform and GL renderer. They go before the engine's scene starts so
+  // that the first frame already has its module; the renderer dies before the GL context.
+  std::unique_ptr<SdlPlatform> platform;
+  std::unique_ptr<Renderer> renderer;
+  if (!o.headless) {
+    SdlPlatform::WindowOptions w;
+    w.width = o.windowWidth;
+    w.height = o.windowHeight;
+    platform = SdlPlatform::open(w, error);
+    if (platform) renderer = Renderer::create(&SdlPlatform::glProcAddress, platform->gles(), error);
+    if (!renderer) {
+      fail(error + " (use --headless to run without a window)");
+      return kExitFailed;
+    }
+    renderer->setWindowSize(platform->pixelWidth(), platform->pixelHeight());
+    engine.addModule(*renderer);
+  }
+
   engine.setSceneSource(&content);
   if (!engine.loadSceneNow(o.scene)) {
     fail("scene " + std::to_string(o.scene) + " has content errors and cannot start");
     return kExitFailed;
   }
 
-  // The headless clock: every frame lasts exactly dt, so runs replay exactly.
-  const long long frameLimit = o.frames ? *o.frames : o.seconds ? static_cast<long long>(*o.seconds / o.dt + 0.5) : -1;
+  // The headless clock: every frame lasts exactly dt, so runs replay exactly. A window runs
+  // on real time.
+  const long long frameLimit = o.frames    ? *o.frames
+                               : platform  ? -1
+                               : o.seconds ? static_cast<long long>(*o.seconds / o.dt + 0.5)
+                                           : -1;
   int exitCode = kExitOk;
+  if (platform) platform->frameSeconds();  // loading is not the first frame's time
   for (long long frame = 0; frameLimit < 0 || frame < frameLimit; ++frame) {
     engine.input().beginFrame();
+    if (platform) {
+      if (!platform->pollEvents(engine)) break;  // the window was closed
+      renderer->setWindowSize(platform->pixelWidth(), platform->pixelHeight());
+      if (o.seconds && engine.time().unscaledTime >= *o.seconds) break;
+    }
     if (!script.fireDue(engine, engine.time().unscaledTime, error)) {
       fail(error);
       exitCode = kExitFailed;
       break;
     }
     if (engine.quitRequested()) break;
-    engine.frame(o.dt);
+    engine.frame(platform ? static_cast<float>(platform->frameSeconds()) : o.dt);
+    if (platform) platform->present();
     if (engine.quitRequested()) break;
     // Without a frame limit, a run that has nothing left to do ends with its script.
     if (frameLimit < 0 && !o.script.empty() && script.finished()) break;
@@ -134,6 +168,11 @@ int run(const Options& o) {
   // The scene ends before the content it refers to: components that save on disable still
   // see their data.
   engine.shutdown();
+  if (exitCode == kExitOk && renderer && !o.screenshot.empty() && !renderer->screenshot(o.screenshot, error)) {
+    fail(error);
+    exitCode = kExitFailed;
+  }
+  if (renderer) engine.removeModule(*renderer);
   closeLogOutput();
   return exitCode;
 }

@@ -1,0 +1,17 @@
+#include "engine/render/RenderTypes.h"
+
+#include "engine/core/TypeRegistry.h"
+#include "engine/render/Light.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshRenderer.h"
+
+namespace kl {
+
+void registerRenderTypes() {
+  TypeRegistry& r = TypeRegistry::instance();
+  r.component<MeshRenderer>("MeshRenderer");
+  r.component<Light>("Light");
+  r.asset<Material>("Material");
+}
+
+}  // namespace kl
