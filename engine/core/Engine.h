@@ -83,6 +83,10 @@ class Engine {
     return nullptr;
   }
 
+  /// The graphics quality level 0..4 the renderer applies (the engine only holds it).
+  int qualityLevel() const { return quality_; }
+  void setQualityLevel(int level) { quality_ = level < 0 ? 0 : level > 4 ? 4 : level; }
+
   void requestQuit() { quit_ = true; }
   bool quitRequested() const { return quit_; }
 
@@ -97,6 +101,7 @@ class Engine {
   std::vector<EngineModule*> modules_;
   int pendingLoad_ = -1;
   bool quit_ = false;
+  int quality_ = 1;
   Engine* previous_ = nullptr;
 };
 
