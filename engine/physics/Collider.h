@@ -57,6 +57,10 @@ class Collider : public Component {
     Binding() = default;
     Binding(const Binding&) {}
     Binding& operator=(const Binding&) { return *this; }
+    void reset() {
+      world = nullptr;
+      slot = -1;
+    }
   } binding_;
 };
 

@@ -87,7 +87,7 @@ PhysicsWorld::~PhysicsWorld() {
   for (Entry& e : entries_) {
     if (!e.collider) continue;
     if (e.inWorld) world_->removeRigidBody(e.object.get());
-    e.collider->binding_ = {};
+    e.collider->binding_.reset();
   }
   entries_.clear();
 }
@@ -131,7 +131,7 @@ void PhysicsWorld::remove(Collider& c) {
   if (e.inWorld) world_->removeRigidBody(e.object.get());
   free_.push_back(c.binding_.slot);
   e = Entry{};  // the serial dies with it: its overlaps end without notices
-  c.binding_ = {};
+  c.binding_.reset();
   --count_;
   rebind(c.gameObject());
 }
