@@ -174,6 +174,7 @@ void GridBroadphase::consider(Proxy& p, Proxy& s, btDispatcher*) {
       !(s.m_collisionFilterGroup & p.m_collisionFilterMask))
     return;
   if (!TestAabbAgainstAabb2(p.m_aabbMin, p.m_aabbMax, s.m_aabbMin, s.m_aabbMax)) return;
+  if (shortcut_ && shortcut_->take(p, s)) return;
   if (btBroadphasePair* pair = pairs_.addOverlappingPair(&p, &s)) pair->m_internalTmpValue = stamp_;
 }
 

@@ -21,11 +21,21 @@ namespace kl {
 // 90th-percentile seeker width; seekers wider than 4 cells go to a short list that every proxy
 // checks). Every proxy then looks up the cells its box covers and tests the seekers found there
 // (box overlap and group/mask filter both ways); seeker-seeker pairs are taken once, from the
-// proxy with the lower id. Found pairs are added to (or stamped in) Bullet's pair cache; pairs
-// not stamped in a pass are removed. Cost per pass: linear in proxies plus found pairs.
+// proxy with the lower id. A shortcut may take a found pair (the world decides sphere triggers
+// exactly itself, without Bullet's per-pair manifolds); other found pairs are added to (or
+// stamped in) Bullet's pair cache, and pairs not stamped in a pass are removed. Cost per pass: linear in proxies plus found pairs.
 // Rays and box queries are rare (taps, explosions) and walk every proxy.
 class GridBroadphase : public btBroadphaseInterface {
  public:
+  /// Decides found pairs outside Bullet's narrowphase: `take` returns true when it has dealt
+  /// with the pair (which then stays out of the pair cache). Called during the pass; it must
+  /// not change the broadphase.
+  class Shortcut {
+   public:
+    virtual ~Shortcut() = default;
+    virtual bool take(const btBroadphaseProxy& a, const btBroadphaseProxy& b) = 0;
+  };
+
   /// `seekerGroups`: filter-group bits that make a proxy a seeker.
   explicit GridBroadphase(int seekerGroups);
   ~GridBroadphase() override;
@@ -45,6 +55,7 @@ class GridBroadphase : public btBroadphaseInterface {
   const btOverlappingPairCache* getOverlappingPairCache() const override { return &pairs_; }
   void getBroadphaseAabb(btVector3& aabbMin, btVector3& aabbMax) const override;
   void printStats() override {}
+  void setShortcut(Shortcut* s) { shortcut_ = s; }
 
  private:
   struct Proxy : btBroadphaseProxy {
@@ -63,6 +74,7 @@ class GridBroadphase : public btBroadphaseInterface {
   bool isSeeker(int group) const { return (group & seekerGroups_) != 0; }
 
   int seekerGroups_;
+  Shortcut* shortcut_ = nullptr;
   btHashedOverlappingPairCache pairs_;
   std::deque<Proxy> pool_;
   std::vector<Proxy*> free_;

@@ -5,6 +5,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/GridBroadphase.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/physics/ShapeOverlap.h"
 
 #include <btBulletDynamicsCommon.h>
 
@@ -68,7 +69,37 @@ struct PhysicsWorld::Entry {
   float mass = 0.f, drag = 0.f, angularDrag = 0.f;
   bool useGravity = true;
   std::unique_ptr<btCollisionShape> btShape;
-  std::unique_ptr<btRigidBody> object;
+  // A rigid body only while dynamic: static and kinematic colliders are plain collision objects,
+  // which keeps Bullet's per-body work (velocities, islands, integration) off the crowd.
+  std::unique_ptr<btCollisionObject> object;
+  btRigidBody* rigid() const { return btRigidBody::upcast(object.get()); }
+};
+
+// Decides trigger pairs with a sphere on either side during the broadphase pass, so the crowd
+// walking through range spheres costs no Bullet manifolds. Other trigger pairs (box against
+// box, ...) and all solid pairs go on to Bullet's narrowphase.
+struct PhysicsWorld::SphereTriggers : GridBroadphase::Shortcut {
+  PhysicsWorld& world;
+  explicit SphereTriggers(PhysicsWorld& w) : world(w) {}
+  bool take(const btBroadphaseProxy& pa, const btBroadphaseProxy& pb) override {
+    const auto* oa = static_cast<const btCollisionObject*>(pa.m_clientObject);
+    const auto* ob = static_cast<const btCollisionObject*>(pb.m_clientObject);
+    const int sa = oa->getUserIndex(), sb = ob->getUserIndex();
+    const Entry& a = world.entries_[sa];
+    const Entry& b = world.entries_[sb];
+    if (!a.trigger && !b.trigger) return false;
+    const bool turned = a.shape.kind != ColliderShape::Kind::Sphere ||
+                        b.shape.kind != ColliderShape::Kind::Sphere;
+    const Quat none(1, 0, 0, 0);
+    const btTransform& ta = oa->getWorldTransform();
+    const btTransform& tb = ob->getWorldTransform();
+    const std::optional<bool> overlap =
+        sphereOverlap(a.shape, vec(ta.getOrigin()), turned ? quat(ta.getRotation()) : none, b.shape,
+                      vec(tb.getOrigin()), turned ? quat(tb.getRotation()) : none);
+    if (!overlap) return false;
+    if (*overlap) world.found_.emplace_back(sa, sb);
+    return true;
+  }
 };
 
 PhysicsWorld::PhysicsWorld()
@@ -79,6 +110,8 @@ PhysicsWorld::PhysicsWorld()
       world_(std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(),
                                                        solver_.get(), config_.get())) {
   world_->setGravity(bt(gravity_));
+  sphereTriggers_ = std::make_unique<SphereTriggers>(*this);
+  broadphase_->setShortcut(sphereTriggers_.get());
   // Moved objects are pushed to the broadphase by sync(); Bullet refreshes only active bodies.
   world_->setForceUpdateAllAabbs(false);
 }
@@ -86,7 +119,7 @@ PhysicsWorld::PhysicsWorld()
 PhysicsWorld::~PhysicsWorld() {
   for (Entry& e : entries_) {
     if (!e.collider) continue;
-    if (e.inWorld) world_->removeRigidBody(e.object.get());
+    if (e.inWorld) world_->removeCollisionObject(e.object.get());
     e.collider->binding_.reset();
   }
   entries_.clear();
@@ -128,7 +161,7 @@ void PhysicsWorld::add(Collider& c) {
 void PhysicsWorld::remove(Collider& c) {
   if (c.binding_.world != this) return;
   Entry& e = entries_[c.binding_.slot];
-  if (e.inWorld) world_->removeRigidBody(e.object.get());
+  if (e.inWorld) world_->removeCollisionObject(e.object.get());
   free_.push_back(c.binding_.slot);
   e = Entry{};  // the serial dies with it: its overlaps end without notices
   c.binding_.reset();
@@ -159,52 +192,63 @@ PhysicsWorld::Motion PhysicsWorld::desiredMotion(const Entry& e) const {
 // ---- syncing with Bullet ----
 
 void PhysicsWorld::configure(Entry& e) {
-  if (e.inWorld) world_->removeRigidBody(e.object.get());
-  btRigidBody& b = *e.object;
-  int flags = b.getCollisionFlags() & ~(btCollisionObject::CF_STATIC_OBJECT |
+  if (e.inWorld) world_->removeCollisionObject(e.object.get());
+  e.inWorld = false;
+  const bool dynamic = e.motion == Motion::Dynamic;
+  if (dynamic != (e.rigid() != nullptr)) {
+    std::unique_ptr<btCollisionObject> next;
+    if (dynamic) {
+      btRigidBody::btRigidBodyConstructionInfo info(1, nullptr, e.btShape.get());
+      next = std::make_unique<btRigidBody>(info);
+    } else {
+      next = std::make_unique<btCollisionObject>();
+      next->setCollisionShape(e.btShape.get());
+    }
+    next->setWorldTransform(e.object->getWorldTransform());
+    next->setInterpolationWorldTransform(e.object->getWorldTransform());
+    next->setUserIndex(e.object->getUserIndex());
+    e.object = std::move(next);
+  }
+  btCollisionObject& o = *e.object;
+  int flags = o.getCollisionFlags() & ~(btCollisionObject::CF_STATIC_OBJECT |
                                         btCollisionObject::CF_KINEMATIC_OBJECT |
                                         btCollisionObject::CF_NO_CONTACT_RESPONSE);
-  int group = kStatic;
-  if (e.motion == Motion::Dynamic) {
-    group = kDynamic;
-    e.mass = std::max(e.body->mass, 1e-4f);
-    btVector3 inertia(0, 0, 0);
-    e.btShape->calculateLocalInertia(e.mass, inertia);
-    b.setMassProps(e.mass, inertia);
-    e.drag = e.body->drag;
-    e.angularDrag = e.body->angularDrag;
-    b.setDamping(std::clamp(e.drag, 0.f, 1.f), std::clamp(e.angularDrag, 0.f, 1.f));
-    e.useGravity = e.body->useGravity;
-    b.setFlags(e.useGravity ? 0 : BT_DISABLE_WORLD_GRAVITY);
-  } else {
-    b.setMassProps(0, btVector3(0, 0, 0));
-    b.setLinearVelocity(btVector3(0, 0, 0));
-    b.setAngularVelocity(btVector3(0, 0, 0));
-    if (e.motion == Motion::Kinematic) {
-      group = kKinematic;
-      flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
-    } else {
-      flags |= btCollisionObject::CF_STATIC_OBJECT;
-    }
+  int group = kDynamic;
+  if (e.motion == Motion::Kinematic) {
+    group = kKinematic;
+    flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+  } else if (e.motion == Motion::Static) {
+    group = kStatic;
+    flags |= btCollisionObject::CF_STATIC_OBJECT;
   }
   int mask = kDynamic | kTrigger | kQuery;
-  if (e.motion == Motion::Dynamic) mask |= kStatic | kKinematic;
+  if (dynamic) mask |= kStatic | kKinematic;
   if (e.trigger) {
     flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
     group |= kTrigger;
     mask = (mask | kStatic | kKinematic) & ~kQuery;
   }
-  b.setCollisionFlags(flags);
-  b.updateInertiaTensor();
-  world_->addRigidBody(&b, group, mask);
-  if (e.motion == Motion::Dynamic) {
-    if (!e.useGravity) b.setGravity(btVector3(0, 0, 0));
-    b.forceActivationState(ACTIVE_TAG);
-    b.activate(true);
-  } else if (e.motion == Motion::Kinematic || e.trigger) {
-    // Kinematic bodies would fall asleep and ignore later moves; a sleeping static trigger
-    // would never be tested against a static collider.
-    b.forceActivationState(DISABLE_DEACTIVATION);
+  o.setCollisionFlags(flags);
+  if (btRigidBody* b = e.rigid()) {
+    e.mass = std::max(e.body->mass, 1e-4f);
+    btVector3 inertia(0, 0, 0);
+    e.btShape->calculateLocalInertia(e.mass, inertia);
+    b->setMassProps(e.mass, inertia);
+    b->updateInertiaTensor();
+    e.drag = e.body->drag;
+    e.angularDrag = e.body->angularDrag;
+    b->setDamping(std::clamp(e.drag, 0.f, 1.f), std::clamp(e.angularDrag, 0.f, 1.f));
+    e.useGravity = e.body->useGravity;
+    b->setFlags(e.useGravity ? 0 : BT_DISABLE_WORLD_GRAVITY);
+    world_->addRigidBody(b, group, mask);
+    if (!e.useGravity) b->setGravity(btVector3(0, 0, 0));
+    b->forceActivationState(ACTIVE_TAG);
+    b->activate(true);
+  } else {
+    world_->addCollisionObject(&o, group, mask);
+    // Solids wait to be found by seekers and are refreshed by sync() when they move; a trigger
+    // stays awake so that Bullet tests it even against a sleeping partner.
+    o.forceActivationState(e.trigger ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
   }
   e.inWorld = true;
 }
@@ -229,8 +273,8 @@ void PhysicsWorld::sync(Entry& e, bool updateAabb) {
   if (!e.object) {
     e.shape = shape;
     e.btShape = makeShape(shape);
-    btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, e.btShape.get());
-    e.object = std::make_unique<btRigidBody>(info);
+    e.object = std::make_unique<btCollisionObject>();
+    e.object->setCollisionShape(e.btShape.get());
     e.object->setUserIndex(c.binding_.slot);
     moved = true;
   } else if (!(shape == e.shape)) {
@@ -238,11 +282,11 @@ void PhysicsWorld::sync(Entry& e, bool updateAabb) {
     auto next = makeShape(shape);
     e.object->setCollisionShape(next.get());
     e.btShape = std::move(next);
-    if (e.motion == Motion::Dynamic) {
+    if (btRigidBody* b = e.rigid()) {
       btVector3 inertia(0, 0, 0);
       e.btShape->calculateLocalInertia(e.mass, inertia);
-      e.object->setMassProps(e.mass, inertia);
-      e.object->updateInertiaTensor();
+      b->setMassProps(e.mass, inertia);
+      b->updateInertiaTensor();
     }
     moved = true;
   }
@@ -273,7 +317,7 @@ void PhysicsWorld::sync(Entry& e, bool updateAabb) {
   }
   if (moved) {
     if (e.motion == Motion::Dynamic) e.object->activate(true);
-    if (updateAabb || e.motion == Motion::Static) world_->updateSingleAabb(e.object.get());
+    if (updateAabb || e.motion != Motion::Dynamic) world_->updateSingleAabb(e.object.get());
   }
 }
 
@@ -312,7 +356,16 @@ void PhysicsWorld::physicsStep(Scene&, const Time& time) {
   dispatch();
 }
 
+ContactBook::Pair PhysicsWorld::orient(int sa, int sb) const {
+  const Entry& a = entries_[sa];
+  const Entry& b = entries_[sb];
+  const bool swap = a.trigger != b.trigger ? b.trigger : b.serial < a.serial;
+  return swap ? ContactBook::Pair{b.serial, a.serial, sb, sa} : ContactBook::Pair{a.serial, b.serial, sa, sb};
+}
+
 void PhysicsWorld::collect() {
+  for (const auto& [sa, sb] : found_) book_.addTrigger(orient(sa, sb));
+  found_.clear();
   const int n = dispatcher_->getNumManifolds();
   for (int i = 0; i < n; ++i) {
     const btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
@@ -322,15 +375,12 @@ void PhysicsWorld::collect() {
     if (!touching) continue;
     const int sa = m->getBody0()->getUserIndex(), sb = m->getBody1()->getUserIndex();
     if (sa < 0 || sb < 0) continue;  // a query's probe
-    const Entry* a = &entries_[sa];
-    const Entry* b = &entries_[sb];
-    ContactBook::Pair p{a->serial, b->serial, sa, sb};
-    const bool swap = a->trigger != b->trigger ? b->trigger : b->serial < a->serial;
-    if (swap) p = {b->serial, a->serial, sb, sa};
-    if (a->trigger || b->trigger)
-      book_.addTrigger(p);
-    else if (a->motion == Motion::Dynamic || b->motion == Motion::Dynamic)
-      book_.addContact(p);
+    const Entry& a = entries_[sa];
+    const Entry& b = entries_[sb];
+    if (a.trigger || b.trigger)
+      book_.addTrigger(orient(sa, sb));
+    else if (a.motion == Motion::Dynamic || b.motion == Motion::Dynamic)
+      book_.addContact(orient(sa, sb));
   }
   changes_.clear();
   book_.endPass(
@@ -383,20 +433,20 @@ PhysicsWorld::Entry* PhysicsWorld::dynamicEntry(const GameObject& object) const 
   for (Collider* c : object.getComponents<Collider>()) {
     if (c->binding_.world != this) continue;
     auto& e = const_cast<Entry&>(entries_[c->binding_.slot]);
-    if (e.motion == Motion::Dynamic && e.inWorld) return &e;
+    if (e.inWorld && e.rigid()) return &e;
   }
   return nullptr;
 }
 
 Vec3 PhysicsWorld::velocity(const GameObject& object) const {
   const Entry* e = dynamicEntry(object);
-  return e ? vec(e->object->getLinearVelocity()) : Vec3(0.f);
+  return e ? vec(e->rigid()->getLinearVelocity()) : Vec3(0.f);
 }
 
 void PhysicsWorld::setVelocity(const GameObject& object, Vec3 v) {
   if (Entry* e = dynamicEntry(object)) {
-    e->object->setLinearVelocity(bt(v));
-    e->object->activate(true);
+    e->rigid()->setLinearVelocity(bt(v));
+    e->rigid()->activate(true);
   }
 }
 

@@ -97,6 +97,7 @@ class PhysicsWorld : public EngineModule {
 
  private:
   struct Entry;
+  struct SphereTriggers;
   enum class Motion : std::uint8_t { Static, Kinematic, Dynamic };
   struct Pending {
     ContactBook::Change change;
@@ -109,6 +110,7 @@ class PhysicsWorld : public EngineModule {
   void configure(Entry& e);
   void writeBack();
   void collect();
+  ContactBook::Pair orient(int slotA, int slotB) const;
   void dispatch();
   void notify(ContactBook::Change change, const Ref<Collider>& self, const Ref<Collider>& other);
   Entry* dynamicEntry(const GameObject& object) const;
@@ -121,6 +123,8 @@ class PhysicsWorld : public EngineModule {
   std::unique_ptr<GridBroadphase> broadphase_;
   std::unique_ptr<btConstraintSolver> solver_;
   std::unique_ptr<btDiscreteDynamicsWorld> world_;
+  std::unique_ptr<SphereTriggers> sphereTriggers_;
+  std::vector<std::pair<int, int>> found_;  // trigger overlaps decided in the broadphase pass
   std::vector<Entry> entries_;
   std::vector<int> free_;
   std::size_t count_ = 0;

@@ -117,6 +117,22 @@ TEST_F(TriggerTest, EveryShapeTellsInsideFromOutside) {
   }
 }
 
+// Box against box has no shortcut: Bullet's narrowphase decides it.
+TEST_F(TriggerTest, BoxEnemyThroughBoxTrigger) {
+  BoxCollider& zone = box("zone", {0, 0, 0}, {4, 4, 4}, true);
+  BoxCollider& cart = box("cart", {3.1f, 0, 0}, {2, 2, 2});
+  kinematic(cart);
+  record(zone);
+  frame();
+  EXPECT_TRUE(drain().empty());
+  cart.transform().setPosition({2.9f, 0, 0});
+  frame();
+  EXPECT_EQ(drain(), (Journal{"zone entered cart"}));
+  cart.transform().setPosition({3.1f, 0, 0});
+  frame();
+  EXPECT_EQ(drain(), (Journal{"zone left cart"}));
+}
+
 TEST_F(TriggerTest, DisablingEndsOverlapsWithoutLeave) {
   SphereCollider& range = sphere("range", {0, 0, 0}, 2.f, true);
   SphereCollider& enemy = sphere("enemy", {1, 0, 0}, 0.5f);
