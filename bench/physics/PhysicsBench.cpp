@@ -85,10 +85,10 @@ int main() {
   const Result small = run(1000, 600);
   const Result large = run(10000, 200);
   std::printf("physics step, 100 trigger spheres, kinematic spheres walking through them\n");
-  std::printf("  %6d walkers: %7.3f ms/step  (%.0f overlaps, %.1f notices per step)\n", 1000,
-              small.msPerStep, small.overlaps, small.noticesPerStep);
-  std::printf("  %6d walkers: %7.3f ms/step  (%.0f overlaps, %.1f notices per step)\n", 10000,
-              large.msPerStep, large.overlaps, large.noticesPerStep);
+  std::printf("  %6d walkers: %7.3f ms/step  (%.0f overlaps, %.1f notices per step)\n", 1000, small.msPerStep,
+              small.overlaps, small.noticesPerStep);
+  std::printf("  %6d walkers: %7.3f ms/step  (%.0f overlaps, %.1f notices per step)\n", 10000, large.msPerStep,
+              large.overlaps, large.noticesPerStep);
   std::printf("  growth 10,000 / 1,000: %.2f (linear would be 10)\n", large.msPerStep / small.msPerStep);
   return 0;
 }

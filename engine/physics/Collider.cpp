@@ -37,12 +37,14 @@ void Collider::disabled() {
 Bounds shapeBounds(const ColliderShape& shape, Vec3 center, Quat rotation) {
   const glm::mat3 r = glm::mat3_cast(rotation);
   switch (shape.kind) {
-    case ColliderShape::Kind::Sphere: return {center, Vec3(shape.radius)};
+    case ColliderShape::Kind::Sphere:
+      return {center, Vec3(shape.radius)};
     case ColliderShape::Kind::Capsule: {
       const Vec3 axis = glm::abs(r[shape.axis]) * shape.halfHeight;
       return {center, axis + Vec3(shape.radius)};
     }
-    case ColliderShape::Kind::Box: break;
+    case ColliderShape::Kind::Box:
+      break;
   }
   // Each world extent is the sum of the box's half-axes projected on that world axis.
   const Vec3 h = shape.halfExtents;

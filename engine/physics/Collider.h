@@ -16,10 +16,10 @@ class Rigidbody;
 struct ColliderShape {
   enum class Kind : std::uint8_t { Box, Sphere, Capsule };
   Kind kind = Kind::Box;
-  Vec3 halfExtents{0.f};  // Box
-  float radius = 0.f;     // Sphere, Capsule
-  float halfHeight = 0.f; // Capsule: half the distance between the centres of its caps
-  int axis = 1;           // Capsule: 0 = X, 1 = Y, 2 = Z (local)
+  Vec3 halfExtents{0.f};   // Box
+  float radius = 0.f;      // Sphere, Capsule
+  float halfHeight = 0.f;  // Capsule: half the distance between the centres of its caps
+  int axis = 1;            // Capsule: 0 = X, 1 = Y, 2 = Z (local)
   bool operator==(const ColliderShape&) const = default;
 };
 

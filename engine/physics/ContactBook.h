@@ -57,19 +57,18 @@ class ContactBook {
 
  private:
   template <class Alive>
-  static void diff(std::vector<Pair>& before, std::vector<Pair>& now, Alive& alive,
-                   std::vector<Event>& out, bool triggers);
+  static void diff(std::vector<Pair>& before, std::vector<Pair>& now, Alive& alive, std::vector<Event>& out,
+                   bool triggers);
 
   std::vector<Pair> triggers_, contacts_;
   std::vector<Pair> previousTriggers_, previousContacts_;
 };
 
 template <class Alive>
-void ContactBook::diff(std::vector<Pair>& before, std::vector<Pair>& now, Alive& alive,
-                       std::vector<Event>& out, bool triggers) {
+void ContactBook::diff(std::vector<Pair>& before, std::vector<Pair>& now, Alive& alive, std::vector<Event>& out,
+                       bool triggers) {
   std::sort(now.begin(), now.end());
-  now.erase(std::unique(now.begin(), now.end(), [](const Pair& x, const Pair& y) { return x.sameAs(y); }),
-            now.end());
+  now.erase(std::unique(now.begin(), now.end(), [](const Pair& x, const Pair& y) { return x.sameAs(y); }), now.end());
   std::vector<Event> entered;
   std::size_t i = 0, j = 0;
   while (i < before.size() || j < now.size()) {

@@ -16,9 +16,7 @@ constexpr float kMaxCellIndex = 1e8f;
 // A seeker wider than this many cells is checked by every proxy instead of being hashed.
 constexpr float kWideCells = 4.f;
 
-std::uint64_t cellKey(int ix, int iz) {
-  return (std::uint64_t(std::uint32_t(ix)) << 32) | std::uint32_t(iz);
-}
+std::uint64_t cellKey(int ix, int iz) { return (std::uint64_t(std::uint32_t(ix)) << 32) | std::uint32_t(iz); }
 
 std::uint64_t mix(std::uint64_t k) {
   k *= 0x9E3779B97F4A7C15ull;
@@ -31,9 +29,8 @@ GridBroadphase::GridBroadphase(int seekerGroups) : seekerGroups_(seekerGroups) {
 
 GridBroadphase::~GridBroadphase() = default;
 
-btBroadphaseProxy* GridBroadphase::createProxy(const btVector3& aabbMin, const btVector3& aabbMax,
-                                               int shapeType, void* userPtr, int group, int mask,
-                                               btDispatcher*) {
+btBroadphaseProxy* GridBroadphase::createProxy(const btVector3& aabbMin, const btVector3& aabbMax, int shapeType,
+                                               void* userPtr, int group, int mask, btDispatcher*) {
   Proxy* p;
   if (!free_.empty()) {
     p = free_.back();
@@ -67,8 +64,8 @@ void GridBroadphase::destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispat
   free_.push_back(p);
 }
 
-void GridBroadphase::setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin,
-                             const btVector3& aabbMax, btDispatcher*) {
+void GridBroadphase::setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax,
+                             btDispatcher*) {
   proxy->m_aabbMin = aabbMin;
   proxy->m_aabbMax = aabbMax;
 }
@@ -78,21 +75,18 @@ void GridBroadphase::getAabb(btBroadphaseProxy* proxy, btVector3& aabbMin, btVec
   aabbMax = proxy->m_aabbMax;
 }
 
-void GridBroadphase::rayTest(const btVector3& rayFrom, const btVector3&,
-                             btBroadphaseRayCallback& callback, const btVector3& aabbMin,
-                             const btVector3& aabbMax) {
+void GridBroadphase::rayTest(const btVector3& rayFrom, const btVector3&, btBroadphaseRayCallback& callback,
+                             const btVector3& aabbMin, const btVector3& aabbMax) {
   for (Proxy* p : live_) {
     // Widened by the swept box for convex casts (zero for rays).
     const btVector3 bounds[2] = {p->m_aabbMin - aabbMax, p->m_aabbMax - aabbMin};
     btScalar tmin;
-    if (btRayAabb2(rayFrom, callback.m_rayDirectionInverse, callback.m_signs, bounds, tmin, 0,
-                   callback.m_lambda_max))
+    if (btRayAabb2(rayFrom, callback.m_rayDirectionInverse, callback.m_signs, bounds, tmin, 0, callback.m_lambda_max))
       callback.process(p);
   }
 }
 
-void GridBroadphase::aabbTest(const btVector3& aabbMin, const btVector3& aabbMax,
-                              btBroadphaseAabbCallback& callback) {
+void GridBroadphase::aabbTest(const btVector3& aabbMin, const btVector3& aabbMax, btBroadphaseAabbCallback& callback) {
   for (Proxy* p : live_)
     if (TestAabbAgainstAabb2(aabbMin, aabbMax, p->m_aabbMin, p->m_aabbMax)) callback.process(p);
 }
@@ -141,8 +135,7 @@ void GridBroadphase::buildGrid() {
       for (int iz = int(z0); iz <= int(z1); ++iz) entries_.emplace_back(cellKey(ix, iz), s);
   }
   // Stable: within a cell, seekers keep their creation order (deterministic pair order).
-  std::stable_sort(entries_.begin(), entries_.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::stable_sort(entries_.begin(), entries_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
 
   const std::size_t slots = std::bit_ceil(std::max<std::size_t>(16, entries_.size() * 2));
   table_.assign(slots, Cell{});
@@ -170,8 +163,7 @@ void GridBroadphase::consider(Proxy& p, Proxy& s, btDispatcher*) {
   if (p.seeker && p.m_uniqueId > s.m_uniqueId) return;  // s takes this pair from its side
   if (s.visit == visit_) return;
   s.visit = visit_;
-  if (!(p.m_collisionFilterGroup & s.m_collisionFilterMask) ||
-      !(s.m_collisionFilterGroup & p.m_collisionFilterMask))
+  if (!(p.m_collisionFilterGroup & s.m_collisionFilterMask) || !(s.m_collisionFilterGroup & p.m_collisionFilterMask))
     return;
   if (!TestAabbAgainstAabb2(p.m_aabbMin, p.m_aabbMax, s.m_aabbMin, s.m_aabbMax)) return;
   if (shortcut_ && shortcut_->take(p, s)) return;

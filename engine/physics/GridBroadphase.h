@@ -23,8 +23,8 @@ namespace kl {
 // (box overlap and group/mask filter both ways); seeker-seeker pairs are taken once, from the
 // proxy with the lower id. A shortcut may take a found pair (the world decides sphere triggers
 // exactly itself, without Bullet's per-pair manifolds); other found pairs are added to (or
-// stamped in) Bullet's pair cache, and pairs not stamped in a pass are removed. Cost per pass: linear in proxies plus found pairs.
-// Rays and box queries are rare (taps, explosions) and walk every proxy.
+// stamped in) Bullet's pair cache, and pairs not stamped in a pass are removed. Cost per pass: linear in proxies plus
+// found pairs. Rays and box queries are rare (taps, explosions) and walk every proxy.
 class GridBroadphase : public btBroadphaseInterface {
  public:
   /// Decides found pairs outside Bullet's narrowphase: `take` returns true when it has dealt
@@ -40,16 +40,15 @@ class GridBroadphase : public btBroadphaseInterface {
   explicit GridBroadphase(int seekerGroups);
   ~GridBroadphase() override;
 
-  btBroadphaseProxy* createProxy(const btVector3& aabbMin, const btVector3& aabbMax, int shapeType,
-                                 void* userPtr, int group, int mask, btDispatcher* dispatcher) override;
+  btBroadphaseProxy* createProxy(const btVector3& aabbMin, const btVector3& aabbMax, int shapeType, void* userPtr,
+                                 int group, int mask, btDispatcher* dispatcher) override;
   void destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override;
   void setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax,
                btDispatcher* dispatcher) override;
   void getAabb(btBroadphaseProxy* proxy, btVector3& aabbMin, btVector3& aabbMax) const override;
   void rayTest(const btVector3& rayFrom, const btVector3& rayTo, btBroadphaseRayCallback& callback,
                const btVector3& aabbMin, const btVector3& aabbMax) override;
-  void aabbTest(const btVector3& aabbMin, const btVector3& aabbMax,
-                btBroadphaseAabbCallback& callback) override;
+  void aabbTest(const btVector3& aabbMin, const btVector3& aabbMax, btBroadphaseAabbCallback& callback) override;
   void calculateOverlappingPairs(btDispatcher* dispatcher) override;
   btOverlappingPairCache* getOverlappingPairCache() override { return &pairs_; }
   const btOverlappingPairCache* getOverlappingPairCache() const override { return &pairs_; }

@@ -22,8 +22,7 @@ bool PhysicsLayers::setNames(const std::vector<std::string>& names, std::string_
     diagnostic(std::string(where) + ": " + what);
     ok = false;
   };
-  if (names.size() > kCount)
-    report(std::to_string(names.size()) + " layer names given; only the first 32 are used");
+  if (names.size() > kCount) report(std::to_string(names.size()) + " layer names given; only the first 32 are used");
   names_ = {};
   names_[kIgnoreRaycast] = kIgnoreRaycastName;
   for (std::size_t i = 0; i < names.size() && i < kCount; ++i) {

@@ -37,12 +37,14 @@ bool finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::is
 
 std::unique_ptr<btCollisionShape> makeShape(const ColliderShape& s) {
   switch (s.kind) {
-    case ColliderShape::Kind::Sphere: return std::make_unique<btSphereShape>(s.radius);
+    case ColliderShape::Kind::Sphere:
+      return std::make_unique<btSphereShape>(s.radius);
     case ColliderShape::Kind::Capsule:
       if (s.axis == 0) return std::make_unique<btCapsuleShapeX>(s.radius, 2 * s.halfHeight);
       if (s.axis == 2) return std::make_unique<btCapsuleShapeZ>(s.radius, 2 * s.halfHeight);
       return std::make_unique<btCapsuleShape>(s.radius, 2 * s.halfHeight);
-    case ColliderShape::Kind::Box: break;
+    case ColliderShape::Kind::Box:
+      break;
   }
   auto box = std::make_unique<btBoxShape>(bt(s.halfExtents));
   // Bullet keeps the margin inside a box's half-extents; a thin box needs a thinner margin.
@@ -88,8 +90,7 @@ struct PhysicsWorld::SphereTriggers : GridBroadphase::Shortcut {
     const Entry& a = world.entries_[sa];
     const Entry& b = world.entries_[sb];
     if (!a.trigger && !b.trigger) return false;
-    const bool turned = a.shape.kind != ColliderShape::Kind::Sphere ||
-                        b.shape.kind != ColliderShape::Kind::Sphere;
+    const bool turned = a.shape.kind != ColliderShape::Kind::Sphere || b.shape.kind != ColliderShape::Kind::Sphere;
     const Quat none(1, 0, 0, 0);
     const btTransform& ta = oa->getWorldTransform();
     const btTransform& tb = ob->getWorldTransform();
@@ -107,8 +108,8 @@ PhysicsWorld::PhysicsWorld()
       dispatcher_(std::make_unique<btCollisionDispatcher>(config_.get())),
       broadphase_(std::make_unique<GridBroadphase>(kSeekers)),
       solver_(std::make_unique<btSequentialImpulseConstraintSolver>()),
-      world_(std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(),
-                                                       solver_.get(), config_.get())) {
+      world_(std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
+                                                       config_.get())) {
   world_->setGravity(bt(gravity_));
   sphereTriggers_ = std::make_unique<SphereTriggers>(*this);
   broadphase_->setShortcut(sphereTriggers_.get());
@@ -152,8 +153,8 @@ void PhysicsWorld::add(Collider& c) {
   ++count_;
   const int layer = c.gameObject().layer();
   if (layer < 0 || layer >= PhysicsLayers::kCount)
-    diagnostic(c.gameObject().path() + ": " + c.typeName() + " is on layer " +
-               std::to_string(layer) + "; layers are 0 to 31, so no query will see it");
+    diagnostic(c.gameObject().path() + ": " + c.typeName() + " is on layer " + std::to_string(layer) +
+               "; layers are 0 to 31, so no query will see it");
   rebind(c.gameObject());
   sync(e, true);
 }
@@ -210,8 +211,7 @@ void PhysicsWorld::configure(Entry& e) {
     e.object = std::move(next);
   }
   btCollisionObject& o = *e.object;
-  int flags = o.getCollisionFlags() & ~(btCollisionObject::CF_STATIC_OBJECT |
-                                        btCollisionObject::CF_KINEMATIC_OBJECT |
+  int flags = o.getCollisionFlags() & ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT |
                                         btCollisionObject::CF_NO_CONTACT_RESPONSE);
   int group = kDynamic;
   if (e.motion == Motion::Kinematic) {
@@ -370,8 +370,7 @@ void PhysicsWorld::collect() {
   for (int i = 0; i < n; ++i) {
     const btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
     bool touching = false;
-    for (int k = 0; k < m->getNumContacts() && !touching; ++k)
-      touching = m->getContactPoint(k).getDistance() < 0.f;
+    for (int k = 0; k < m->getNumContacts() && !touching; ++k) touching = m->getContactPoint(k).getDistance() < 0.f;
     if (!touching) continue;
     const int sa = m->getBody0()->getUserIndex(), sb = m->getBody1()->getUserIndex();
     if (sa < 0 || sb < 0) continue;  // a query's probe
@@ -389,8 +388,8 @@ void PhysicsWorld::collect() {
       },
       changes_);
   for (const ContactBook::Event& ev : changes_)
-    pending_.push_back({ev.change, Ref<Collider>(entries_[ev.pair.slotA].collider),
-                        Ref<Collider>(entries_[ev.pair.slotB].collider)});
+    pending_.push_back(
+        {ev.change, Ref<Collider>(entries_[ev.pair.slotA].collider), Ref<Collider>(entries_[ev.pair.slotB].collider)});
 }
 
 void PhysicsWorld::dispatch() {
@@ -402,8 +401,7 @@ void PhysicsWorld::dispatch() {
   }
 }
 
-void PhysicsWorld::notify(ContactBook::Change change, const Ref<Collider>& self,
-                          const Ref<Collider>& other) {
+void PhysicsWorld::notify(ContactBook::Change change, const Ref<Collider>& self, const Ref<Collider>& other) {
   Collider* s = self.get();
   if (!s || !s->world()) return;
   // Hooks may add or remove components: walk handles taken before the first call.
@@ -415,9 +413,15 @@ void PhysicsWorld::notify(ContactBook::Change change, const Ref<Collider>& self,
     if (!o || !o->world() || !self.get() || !self->world()) return;
     if (!c || !c->isActiveAndEnabled()) continue;
     switch (change) {
-      case ContactBook::Change::Entered: c->triggerEntered(*o); break;
-      case ContactBook::Change::Left: c->triggerLeft(*o); break;
-      case ContactBook::Change::Touched: c->contact(*o); break;
+      case ContactBook::Change::Entered:
+        c->triggerEntered(*o);
+        break;
+      case ContactBook::Change::Left:
+        c->triggerLeft(*o);
+        break;
+      case ContactBook::Change::Touched:
+        c->contact(*o);
+        break;
     }
   }
 }
@@ -513,9 +517,8 @@ std::vector<Collider*> PhysicsWorld::overlapSphere(Vec3 center, float radius, La
                              const btCollisionObjectWrapper* b, int, int) override {
       // Bullet also reports near misses; only a negative distance is an overlap.
       if (cp.getDistance() >= 0.f) return 0;
-      const int slot = a->getCollisionObject()->getUserIndex() >= 0
-                           ? a->getCollisionObject()->getUserIndex()
-                           : b->getCollisionObject()->getUserIndex();
+      const int slot = a->getCollisionObject()->getUserIndex() >= 0 ? a->getCollisionObject()->getUserIndex()
+                                                                    : b->getCollisionObject()->getUserIndex();
       if (slot >= 0) slots.push_back(slot);
       return 0;
     }

@@ -64,13 +64,11 @@ class PhysicsWorld : public EngineModule {
 
   // ---- queries ----
   /// The first solid collider on a layer in `mask` along the ray within `maxDistance`.
-  std::optional<RaycastHit> raycast(const Ray& ray,
-                                    float maxDistance = std::numeric_limits<float>::infinity(),
+  std::optional<RaycastHit> raycast(const Ray& ray, float maxDistance = std::numeric_limits<float>::infinity(),
                                     LayerMask mask = PhysicsLayers::kDefaultRaycast);
   /// Every solid collider on a layer in `mask` that overlaps the sphere, once each, in
   /// registration order.
-  std::vector<Collider*> overlapSphere(Vec3 center, float radius,
-                                       LayerMask mask = PhysicsLayers::kAll);
+  std::vector<Collider*> overlapSphere(Vec3 center, float radius, LayerMask mask = PhysicsLayers::kAll);
   /// Brings every collider's pose and shape in line with its transform and fields now.
   void syncTransforms();
 

@@ -31,7 +31,8 @@ bool sphereAgainst(float radius, Vec3 c, const ColliderShape& s, Vec3 center, Qu
       const float r = radius + s.radius;
       return segmentDistance2(c, center - axis, center + axis) < r * r;
     }
-    case Kind::Box: break;
+    case Kind::Box:
+      break;
   }
   // Closest point of the box, in the box's own frame.
   const Vec3 local = glm::inverse(rotation) * (c - center);
@@ -41,8 +42,8 @@ bool sphereAgainst(float radius, Vec3 c, const ColliderShape& s, Vec3 center, Qu
 
 }  // namespace
 
-std::optional<bool> sphereOverlap(const ColliderShape& a, Vec3 centerA, Quat rotationA,
-                                  const ColliderShape& b, Vec3 centerB, Quat rotationB) {
+std::optional<bool> sphereOverlap(const ColliderShape& a, Vec3 centerA, Quat rotationA, const ColliderShape& b,
+                                  Vec3 centerB, Quat rotationB) {
   if (a.kind == Kind::Sphere) return sphereAgainst(a.radius, centerA, b, centerB, rotationB);
   if (b.kind == Kind::Sphere) return sphereAgainst(b.radius, centerB, a, centerA, rotationA);
   return std::nullopt;

@@ -41,16 +41,14 @@ Camera* Camera::main(Scene& scene) {
 float Camera::aspect() const { return engine().screen().aspect(); }
 
 Vec2 Camera::halfExtent() const {
-  const float halfHeight = orthographic ? orthographicSize
-                                        : std::tan(glm::radians(fieldOfView) * 0.5f);
+  const float halfHeight = orthographic ? orthographicSize : std::tan(glm::radians(fieldOfView) * 0.5f);
   return {halfHeight * aspect(), halfHeight};
 }
 
 namespace {
 // Pixel to -1..1 across the screen.
 Vec2 toNormalized(Vec2 pixel, const Screen& s) {
-  return {pixel.x / float(std::max(s.width, 1)) * 2.f - 1.f,
-          pixel.y / float(std::max(s.height, 1)) * 2.f - 1.f};
+  return {pixel.x / float(std::max(s.width, 1)) * 2.f - 1.f, pixel.y / float(std::max(s.height, 1)) * 2.f - 1.f};
 }
 Vec2 toPixels(Vec2 n, const Screen& s) {
   return {(n.x + 1.f) * 0.5f * float(s.width), (n.y + 1.f) * 0.5f * float(s.height)};

@@ -70,8 +70,7 @@ TEST_F(BodyTest, DynamicTriggerFallsThroughAndReportsTheGround) {
   ball.isTrigger = true;  // an arrow that only reports what it touches
   run(2.f);
   EXPECT_LT(height(), -1.f);
-  EXPECT_EQ(drain(), (Journal{"ball entered ground", "ground entered ball", "ball left ground",
-                              "ground left ball"}));
+  EXPECT_EQ(drain(), (Journal{"ball entered ground", "ground entered ball", "ball left ground", "ground left ball"}));
 }
 
 TEST_F(BodyTest, MovedByCodeTeleportsADynamicBody) {

@@ -62,7 +62,7 @@ TEST(Layers, BadNameListsAreReported) {
       EXPECT_NE(diagnostics.lines()[0].find("content/project.json: layers"), std::string::npos);
     }
     EXPECT_EQ(layers.indexOf("Ignore Raycast"), 2);  // always reserved
-    EXPECT_EQ(layers.indexOf("enemy"), 8);          // the rest still applies
+    EXPECT_EQ(layers.indexOf("enemy"), 8);           // the rest still applies
   }
 }
 

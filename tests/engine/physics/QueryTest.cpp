@@ -96,8 +96,7 @@ TEST_F(QueryTest, OverlapSphereByLayerFindsEachColliderOnce) {
   onLayer(sphere("range", {0, 0, 0}, 5.f, true), enemy);  // trigger: never found
   onLayer(sphere("default", {0, 1, 0}, 0.5f), 0);
   world.syncTransforms();
-  EXPECT_EQ(world.overlapSphere({0, 0, 0}, 3.f, world.layerMask("enemy")),
-            (std::vector<Collider*>{&close, &big}));
+  EXPECT_EQ(world.overlapSphere({0, 0, 0}, 3.f, world.layerMask("enemy")), (std::vector<Collider*>{&close, &big}));
   EXPECT_EQ(world.overlapSphere({0, 0, 0}, 3.f, 0).size(), 0u);
   EXPECT_EQ(world.overlapSphere({0, 0, 0}, 3.f).size(), 3u);  // every layer
 }

@@ -64,28 +64,35 @@ TEST_F(TriggerTest, EveryShapeTellsInsideFromOutside) {
     Vec3 inside, outside;
   };
   const std::vector<Case> cases = {
-      {"box 4x2x2", [](GameObject& o) { o.addComponent<BoxCollider>().size = {4, 2, 2}; },
-       {2.4f, 0, 0}, {2.6f, 0, 0}},
+      {"box 4x2x2",
+       [](GameObject& o) {
+         o.addComponent<BoxCollider>().size = {4, 2, 2};
+       },
+       {2.4f, 0, 0},
+       {2.6f, 0, 0}},
       {"box turned 45 degrees",
        [](GameObject& o) {
          o.transform().setRotation(eulerDegrees({0, 45, 0}));
          o.addComponent<BoxCollider>().size = {2, 2, 2};
        },
-       {1.8f, 0, 0}, {1.2f, 0, 1.2f}},  // each the other way round unturned
+       {1.8f, 0, 0},
+       {1.2f, 0, 1.2f}},  // each the other way round unturned
       {"capsule along y, height 6",
        [](GameObject& o) {
          auto& c = o.addComponent<CapsuleCollider>();
          c.radius = 1;
          c.height = 6;
        },
-       {0, 3.4f, 0}, {1.6f, 0, 0}},
+       {0, 3.4f, 0},
+       {1.6f, 0, 0}},
       {"sphere with centre offset",
        [](GameObject& o) {
          auto& c = o.addComponent<SphereCollider>();
          c.radius = 1;
          c.center = {0, 0, 10};
        },
-       {0, 0, 11.4f}, {0, 0, 1}},
+       {0, 0, 11.4f},
+       {0, 0, 1}},
       {"sphere on a parent scaled by 3",
        [](GameObject& o) {
          o.transform().setLocalScale(Vec3(3.f));
@@ -93,7 +100,8 @@ TEST_F(TriggerTest, EveryShapeTellsInsideFromOutside) {
          c.radius = 1;
          c.isTrigger = true;
        },
-       {3.4f, 0, 0}, {3.6f, 0, 0}},
+       {3.4f, 0, 0},
+       {3.6f, 0, 0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
