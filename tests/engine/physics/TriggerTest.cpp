@@ -141,6 +141,20 @@ TEST_F(TriggerTest, BoxEnemyThroughBoxTrigger) {
   EXPECT_EQ(drain(), (Journal{"zone left cart"}));
 }
 
+TEST_F(TriggerTest, CopiesOfATemplateEachJoinTheWorld) {
+  SphereCollider& range = sphere("range", {0, 0, 0}, 2.f, true);
+  record(range);
+  SphereCollider& enemy = sphere("enemy", {10, 0, 0}, 0.5f);
+  kinematic(enemy);
+  GameObject& copy = engine.scene().instantiate(enemy.gameObject(), Vec3(1, 0, 0), Quat(1, 0, 0, 0));
+  EXPECT_EQ(world.colliderCount(), 3u);
+  frame();
+  EXPECT_EQ(drain(), (Journal{"range entered enemy"}));
+  engine.scene().removeNow(copy);
+  EXPECT_EQ(world.colliderCount(), 2u);
+  EXPECT_NE(enemy.world(), nullptr);  // the original keeps its place
+}
+
 TEST_F(TriggerTest, DisablingEndsOverlapsWithoutLeave) {
   SphereCollider& range = sphere("range", {0, 0, 0}, 2.f, true);
   SphereCollider& enemy = sphere("enemy", {1, 0, 0}, 0.5f);
