@@ -9,6 +9,8 @@
 #include "engine/render/Renderer.h"
 #include "game/GameTypes.h"
 
+#include <nlohmann/json.hpp>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -50,6 +52,35 @@ bool prepareDataDir(const std::string& dir, std::string& error) {
   return true;
 }
 
+void defineScreenshotAction() {
+  Script::define("screenshot", {[](const Json& v, std::string& error) {
+                                  if (v.is_string() && !v.get<std::string>().empty()) return true;
+                                  error = "needs a file name such as \"shot.png\"";
+                                  return false;
+                                },
+                                [](Engine& engine, const Json& v, Script&, std::string& error) {
+                                  Renderer* renderer = engine.module<Renderer>();
+                                  if (!renderer) {
+                                    error = "a screenshot needs the window (this run is headless)";
+                                    return false;
+                                  }
+                                  return renderer->screenshot(v.get<std::string>(), error);
+                                }});
+}
+
+// {"at": 0, "quality": 4}: the graphics quality level, as the settings panel sets it.
+void defineQualityAction() {
+  Script::define("quality", {[](const Json& v, std::string& error) {
+                               if (v.is_number_integer() && v.get<int>() >= 0 && v.get<int>() <= 4) return true;
+                               error = "needs a quality level 0 to 4";
+                               return false;
+                             },
+                             [](Engine& engine, const Json& v, Script&, std::string&) {
+                               engine.setQualityLevel(v.get<int>());
+                               return true;
+                             }});
+}
+
 }  // namespace
 
 void registerAllTypes() {
@@ -57,6 +88,9 @@ void registerAllTypes() {
   if (done) return;
   done = true;
   defineCoreScriptActions();
+  defineScreenshotAction();
+  defineQualityAction();
+  registerRenderTypes();
   registerGameTypes();
 }
 
@@ -128,7 +162,7 @@ int run(const Options& o) {
       fail(error + " (use --headless to run without a window)");
       return kExitFailed;
     }
-    renderer->setWindowSize(platform->pixelWidth(), platform->pixelHeight());
+    engine.screen() = {platform->pixelWidth(), platform->pixelHeight()};
     engine.addModule(*renderer);
   }
 
@@ -150,7 +184,7 @@ int run(const Options& o) {
     engine.input().beginFrame();
     if (platform) {
       if (!platform->pollEvents(engine)) break;  // the window was closed
-      renderer->setWindowSize(platform->pixelWidth(), platform->pixelHeight());
+      engine.screen() = {platform->pixelWidth(), platform->pixelHeight()};
       if (o.seconds && engine.time().unscaledTime >= *o.seconds) break;
     }
     if (!script.fireDue(engine, engine.time().unscaledTime, error)) {

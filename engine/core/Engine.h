@@ -4,6 +4,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/platform/Input.h"
+#include "engine/platform/Screen.h"
 
 #include <memory>
 #include <vector>
@@ -53,6 +54,8 @@ class Engine {
   Time& time() { return time_; }
   Random& random() { return random_; }
   Input& input() { return input_; }
+  /// Screen size in pixels, set by the platform (headless default 1280x720).
+  Screen& screen() { return screen_; }
   Scene& scene() { return *scene_; }
 
   void setSceneSource(SceneSource* source) { source_ = source; }
@@ -83,6 +86,10 @@ class Engine {
     return nullptr;
   }
 
+  /// The graphics quality level 0..4 the renderer applies (the engine only holds it).
+  int qualityLevel() const { return quality_; }
+  void setQualityLevel(int level) { quality_ = level < 0 ? 0 : level > 4 ? 4 : level; }
+
   void requestQuit() { quit_ = true; }
   bool quitRequested() const { return quit_; }
 
@@ -92,11 +99,13 @@ class Engine {
   Time time_;
   Random random_;
   Input input_;
+  Screen screen_;
   std::unique_ptr<Scene> scene_;
   SceneSource* source_ = nullptr;
   std::vector<EngineModule*> modules_;
   int pendingLoad_ = -1;
   bool quit_ = false;
+  int quality_ = 1;
   Engine* previous_ = nullptr;
 };
 

@@ -12,13 +12,13 @@ struct CameraView {
   Mat4 projection{1.f};
   Vec3 position{0.f};
   Vec3 forward{0, 0, 1};
+  Quat rotation{1, 0, 0, 0};
   float nearPlane = 0.3f, farPlane = 1000.f;
   Color background = Color::bytes(164, 190, 206);
 
   Mat4 viewProjection() const { return projection * view; }
-  /// The camera of the scene: the active object tagged "MainCamera" (perspective, 60 degrees
-  /// vertical field of view); false when there is none.
-  static bool ofScene(const Scene& scene, float aspect, CameraView& out);
+  /// The view of the scene's main camera (Camera::main); false when there is none.
+  static bool ofScene(Scene& scene, CameraView& out);
 };
 
 }  // namespace kl

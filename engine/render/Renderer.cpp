@@ -27,8 +27,8 @@ using namespace gl;
 namespace {
 
 // Shadows cover the view up to this distance from the camera (world units): the battlefield
-// seen from the game's camera height.
-constexpr float kShadowDistance = 60.f;
+// seen from the game's camera height, looking down.
+constexpr float kShadowDistance = 40.f;
 
 Vec3 linear(const Color& c, float scale = 1.f) {
   return Vec3(std::pow(c.r, 2.2f), std::pow(c.g, 2.2f), std::pow(c.b, 2.2f)) * scale;
@@ -81,15 +81,6 @@ std::unique_ptr<Renderer> Renderer::create(gl::ProcLoader loader, bool gles, std
   return r;
 }
 
-void Renderer::setWindowSize(int width, int height) {
-  width_ = width > 0 ? width : 1;
-  height_ = height > 0 ? height : 1;
-}
-
-void Renderer::setQuality(int level) {
-  qualityLevel_ = level < 0 ? 0 : level >= RenderQuality::kLevels ? RenderQuality::kLevels - 1 : level;
-  quality_ = RenderQuality::level(qualityLevel_);
-}
 
 namespace {
 
@@ -106,7 +97,10 @@ void upload(GLuint buffer, const std::vector<DrawInstance>& instances) {
 void Renderer::render(Scene& scene) {
   stats_ = {};
   Gl& g = *gl_;
-  g.targets.ensure(width_, height_, quality_.renderScale, quality_.msaaSamples);
+  Engine& engine = scene.engine();
+  qualityLevel_ = engine.qualityLevel();
+  quality_ = RenderQuality::level(qualityLevel_);
+  g.targets.ensure(engine.screen().width, engine.screen().height, quality_.renderScale, quality_.msaaSamples);
   drawWorld(scene);
   g.targets.sceneToFinal();
 }
@@ -115,8 +109,7 @@ void Renderer::drawWorld(Scene& scene) {
   Gl& g = *gl_;
   const Api& a = api();
   CameraView camera;
-  const float aspect = float(width_) / float(height_);
-  const bool hasCamera = CameraView::ofScene(scene, aspect, camera);
+  const bool hasCamera = CameraView::ofScene(scene, camera);
 
   g.targets.bindScene();
   a.ClearColor(camera.background.r, camera.background.g, camera.background.b, 1.f);

@@ -12,7 +12,8 @@ namespace kl {
 /// The OpenGL renderer: an engine module that draws the active scene every frame. render()
 /// draws the 3D world (shadow map from the scene's Light, then every MeshRenderer in instanced
 /// batches, opaque before transparent) into an offscreen buffer at the quality level's scale
-/// and samples; endRender() puts it in the window's framebuffer. Windowed runs add one;
+/// and samples; endRender() puts it in the window's framebuffer. The frame is as large as the
+/// engine's Screen, and the quality level (RenderQuality) is the engine's. Windowed runs add one;
 /// headless runs add none, and nothing in the game needs it to exist.
 /// Needs a current GL 3.3 core or GL ES 3.0 context for its whole life.
 class Renderer : public EngineModule {
@@ -27,10 +28,7 @@ class Renderer : public EngineModule {
   static std::unique_ptr<Renderer> create(gl::ProcLoader loader, bool gles, std::string& error);
   ~Renderer() override;
 
-  /// The window's drawable size in pixels; the frame is drawn at this size.
-  void setWindowSize(int width, int height);
-  /// Selects a quality level 0..4 (clamped); takes effect from the next frame.
-  void setQuality(int level);
+  /// The quality level of the last frame: each frame applies Engine::qualityLevel().
   int quality() const { return qualityLevel_; }
   const RenderQuality& qualitySettings() const { return quality_; }
 
@@ -50,7 +48,6 @@ class Renderer : public EngineModule {
   std::unique_ptr<Gl> gl_;
   int qualityLevel_ = 1;
   RenderQuality quality_ = RenderQuality::level(1);
-  int width_ = 1280, height_ = 720;
   bool frameDrawn_ = false;
   Stats stats_;
 };

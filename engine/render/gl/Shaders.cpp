@@ -75,7 +75,7 @@ void main() {
   float diffuse = max(dot(n, uLightDirection), 0.0);
   float lit = diffuse > 0.0 ? sunlight() : 1.0;
   // Hemisphere fill: full sky colour on faces turned up, less on faces turned down.
-  vec3 ambient = uAmbient * (0.55 + 0.45 * n.y);
+  vec3 ambient = uAmbient * (0.7 + 0.3 * n.y);
   vec3 light = ambient + uLightColor * diffuse * (1.0 - uShadowStrength * (1.0 - lit));
   vec3 color = toLinear(base.rgb) * light + toLinear(vGlow.rgb);
   fragColor = vec4(pow(color, vec3(1.0 / 2.2)), base.a);

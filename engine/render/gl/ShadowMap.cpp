@@ -52,32 +52,34 @@ Mat4 ShadowMap::fit(const CameraView& camera, Vec3 toLight, float distance, int 
   const Mat4 inverse = glm::inverse(camera.viewProjection());
   const float share = std::clamp((distance - camera.nearPlane) / (camera.farPlane - camera.nearPlane), 0.f, 1.f);
   Vec3 corners[8];
-  Vec3 centre(0.f);
   for (int i = 0; i < 4; ++i) {
     const Vec2 xy(i & 1 ? 1.f : -1.f, i & 2 ? 1.f : -1.f);
-    Vec4 n = inverse * Vec4(xy, -1.f, 1.f), f = inverse * Vec4(xy, 1.f, 1.f);
+    const Vec4 n = inverse * Vec4(xy, -1.f, 1.f), f = inverse * Vec4(xy, 1.f, 1.f);
     const Vec3 nearPoint = Vec3(n) / n.w, farPoint = Vec3(f) / f.w;
     corners[i] = nearPoint;
     corners[i + 4] = nearPoint + (farPoint - nearPoint) * share;
   }
-  for (const Vec3& c : corners) centre += c / 8.f;
-  float radius = 0.f;
-  for (const Vec3& c : corners) radius = std::max(radius, glm::length(c - centre));
-  radius = std::ceil(radius);  // whole units: the box keeps its size while the camera turns
-
+  // A box around the corners in the light's frame. The light's frame is fixed (it does not
+  // follow the camera), so while the camera only pans the box keeps its size; its size and
+  // position are rounded to whole texels so shadow edges do not crawl.
   const Vec3 dir = glm::normalize(toLight);
   const Vec3 up = std::abs(dir.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
-  // Casters up to two radii toward the light from the view still throw shadows into it.
-  const Mat4 view = glm::lookAtLH(centre + dir * radius * 2.f, centre, up);
-  Mat4 projection = glm::orthoLH_NO(-radius, radius, -radius, radius, 0.f, radius * 4.f);
-  // Snap: move the projection so the world origin lands on a texel corner.
-  const Vec4 origin = projection * view * Vec4(0, 0, 0, 1);
-  const float texels = float(size) * 0.5f;
-  const Vec2 snapped = glm::round(Vec2(origin) * texels) / texels;
-  projection[3][0] += snapped.x - origin.x;
-  projection[3][1] += snapped.y - origin.y;
-  texelWorldSize = 2.f * radius / float(size);
-  return projection * view;
+  const Mat4 lightFrame = glm::lookAtLH(Vec3(0.f), -dir, up);
+  Vec3 lo(1e30f), hi(-1e30f);
+  for (const Vec3& c : corners) {
+    const Vec3 p(lightFrame * Vec4(c, 1.f));
+    lo = glm::min(lo, p);
+    hi = glm::max(hi, p);
+  }
+  const float extent = std::ceil(std::max(hi.x - lo.x, hi.y - lo.y));
+  texelWorldSize = extent / float(size);
+  Vec2 centre = (Vec2(lo) + Vec2(hi)) * 0.5f;
+  centre = glm::floor(centre / texelWorldSize) * texelWorldSize;
+  // Casters up to `distance` toward the light from the view still throw shadows into it.
+  const float nearZ = lo.z - distance, farZ = hi.z + 1.f;
+  const Mat4 projection = glm::orthoLH_NO(centre.x - extent * 0.5f, centre.x + extent * 0.5f, centre.y - extent * 0.5f,
+                                          centre.y + extent * 0.5f, nearZ, farZ);
+  return projection * lightFrame;
 }
 
 }  // namespace kl::gl
