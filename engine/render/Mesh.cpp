@@ -10,7 +10,7 @@ namespace {
 
 // Segment counts: low enough to read as faceted (the game's low-poly look), high enough that
 // a sphere still reads as round at phone size.
-constexpr int kRoundSegments = 14;
+constexpr int kRoundSegments = 16;  // a multiple of 4: the outline reaches the full radius on X and Z
 constexpr int kSphereRings = 8;
 constexpr int kCapsuleRingsPerCap = 4;
 
@@ -80,12 +80,12 @@ Mesh makeMesh(MeshShape shape) {
   switch (shape) {
     case MeshShape::Box: {
       const Vec3 x(0.5f, 0, 0), y(0, 0.5f, 0), z(0, 0, 0.5f);
-      b.quad(x, y, z);     // +X: cross(y, z) = +x
-      b.quad(-x, z, y);    // -X
-      b.quad(y, z, x);     // +Y
-      b.quad(-y, x, z);    // -Y
-      b.quad(z, x, y);     // +Z
-      b.quad(-z, y, x);    // -Z
+      b.quad(x, y, z);   // +X: cross(y, z) = +x
+      b.quad(-x, z, y);  // -X
+      b.quad(y, z, x);   // +Y
+      b.quad(-y, x, z);  // -Y
+      b.quad(z, x, y);   // +Z
+      b.quad(-z, y, x);  // -Z
       break;
     }
     case MeshShape::Sphere: {
@@ -95,10 +95,10 @@ Mesh makeMesh(MeshShape shape) {
       break;
     }
     case MeshShape::Cylinder:
-      b.lathe({{0.f, 1.f}, {0.5f, 1.f}, {0.5f, -1.f}, {0.f, -1.f}}, kRoundSegments + 2);
+      b.lathe({{0.f, 1.f}, {0.5f, 1.f}, {0.5f, -1.f}, {0.f, -1.f}}, kRoundSegments);
       break;
     case MeshShape::Cone:
-      b.lathe({{0.f, 0.5f}, {0.5f, -0.5f}, {0.f, -0.5f}}, kRoundSegments + 2);
+      b.lathe({{0.f, 0.5f}, {0.5f, -0.5f}, {0.f, -0.5f}}, kRoundSegments);
       break;
     case MeshShape::Capsule: {
       std::vector<Vec2> profile;

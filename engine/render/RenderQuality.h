@@ -18,11 +18,8 @@ struct RenderQuality {
 
 inline RenderQuality RenderQuality::level(int level) {
   constexpr RenderQuality table[kLevels] = {
-      {0.75f, 0, 0, 0, 0.25f},
-      {1.f, 0, 1024, 1, 0.5f},
-      {1.f, 0, 2048, 2, 0.75f},
-      {1.f, 2, 2048, 3, 1.f},
-      {1.f, 4, 4096, 4, 1.f},
+      {0.75f, 0, 0, 0, 0.25f}, {1.f, 0, 1024, 1, 0.5f}, {1.f, 0, 2048, 2, 0.75f},
+      {1.f, 2, 2048, 3, 1.f},  {1.f, 4, 4096, 4, 1.f},
   };
   return table[level < 0 ? 0 : level >= kLevels ? kLevels - 1 : level];
 }

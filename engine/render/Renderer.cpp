@@ -11,11 +11,11 @@
 #include "engine/render/gl/FrameTargets.h"
 #include "engine/render/gl/GlProgram.h"
 #include "engine/render/gl/MeshCache.h"
-#include "engine/render/gl/ShadowMap.h"
 #include "engine/render/gl/Shaders.h"
+#include "engine/render/gl/ShadowMap.h"
 
-#include <glm/gtc/type_ptr.hpp>
 #include <stb_image_write.h>
+#include <glm/gtc/type_ptr.hpp>
 
 #include <cmath>
 #include <set>
@@ -80,7 +80,6 @@ std::unique_ptr<Renderer> Renderer::create(gl::ProcLoader loader, bool gles, std
   api().GenBuffers(1, &g.shadowInstanceBuffer);
   return r;
 }
-
 
 namespace {
 

@@ -20,7 +20,8 @@ Vec2 SdlInput::fromNormalized(float x, float y) const { return {x * pixelSize_.x
 int SdlInput::freeFingerId(const Input& input) const {
   // Ended touches still occupy their id until the next frame clears them.
   for (int id = 0;; ++id)
-    if (std::none_of(input.touches.begin(), input.touches.end(), [&](const Input::Touch& t) { return t.fingerId == id; }))
+    if (std::none_of(input.touches.begin(), input.touches.end(),
+                     [&](const Input::Touch& t) { return t.fingerId == id; }))
       return id;
 }
 
@@ -59,7 +60,7 @@ void SdlInput::release(Input& input, int fingerId, Vec2 at) {
   }
 }
 
-void SdlInput::beginFrame(Input& input) {
+void SdlInput::finishEvents(Input& input) {
   if (pinching_ && !wheelThisFrame_) {
     for (int id : pinchIds_)
       if (Input::Touch* t = touch(input, id)) t->phase = Input::Touch::Phase::Ended;
@@ -154,8 +155,8 @@ SdlInput::Notice SdlInput::handle(const SDL_Event& e, Input& input) {
     case SDL_FINGERUP: {
       if (e.tfinger.touchId == SDL_MOUSE_TOUCHID) return Notice::None;  // made from the mouse
       const Vec2 at = fromNormalized(e.tfinger.x, e.tfinger.y);
-      auto known = std::find_if(fingers_.begin(), fingers_.end(),
-                                [&](const Finger& f) { return f.sdl == e.tfinger.fingerId; });
+      auto known =
+          std::find_if(fingers_.begin(), fingers_.end(), [&](const Finger& f) { return f.sdl == e.tfinger.fingerId; });
       if (e.type == SDL_FINGERDOWN) {
         if (known != fingers_.end()) return Notice::None;
         const int id = freeFingerId(input);

@@ -30,9 +30,10 @@ class SdlInput {
   /// The window size in SDL's window units and its drawable size in pixels (they differ on
   /// high-DPI screens).
   void setViewport(Vec2 windowSize, Vec2 pixelSize);
-  /// Call once per frame after Input::beginFrame() and before the frame's events.
-  void beginFrame(Input& input);
   Notice handle(const SDL_Event& event, Input& input);
+  /// Call once per frame after the frame's events: lifts the wheel pinch in the first frame
+  /// without wheel motion.
+  void finishEvents(Input& input);
 
  private:
   Vec2 fromWindow(float x, float y) const;

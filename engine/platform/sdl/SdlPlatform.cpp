@@ -45,8 +45,8 @@ std::unique_ptr<SdlPlatform> SdlPlatform::open(const WindowOptions& options, std
   std::string why;
   for (bool gles : {kPreferGles, !kPreferGles}) {
     requestContext(gles);
-    p->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                  options.width, options.height, flags);
+    p->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
+                                  options.height, flags);
     if (!p->window_) {
       why = std::string("cannot open a window: ") + SDL_GetError();
       break;  // no display at all: a different context will not help
@@ -84,7 +84,6 @@ void SdlPlatform::updateSize() {
 }
 
 bool SdlPlatform::pollEvents(Engine& engine) {
-  input_.beginFrame(engine.input());
   bool open = true;
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
@@ -102,6 +101,7 @@ bool SdlPlatform::pollEvents(Engine& engine) {
         break;
     }
   }
+  input_.finishEvents(engine.input());
   return open;
 }
 

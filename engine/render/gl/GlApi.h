@@ -51,6 +51,7 @@ inline constexpr GLenum COLOR_ATTACHMENT0 = 0x8CE0, DEPTH_ATTACHMENT = 0x8D00;
 inline constexpr GLenum MAX_SAMPLES = 0x8D57, MAX_TEXTURE_SIZE = 0x0D33;
 
 // X(name, return type, parameters)
+// clang-format off
 #define KL_GL_FUNCTIONS(X)                                                                          \
   X(GetError, GLenum, (void))                                                                       \
   X(GetString, const GLubyte*, (GLenum))                                                            \
@@ -125,6 +126,7 @@ inline constexpr GLenum MAX_SAMPLES = 0x8D57, MAX_TEXTURE_SIZE = 0x0D33;
   X(ReadBuffer, void, (GLenum))                                                                     \
   X(DrawArrays, void, (GLenum, GLint, GLsizei))                                                     \
   X(DrawArraysInstanced, void, (GLenum, GLint, GLsizei, GLsizei))
+// clang-format on
 
 /// The loaded entry points: `gl::api().DrawArrays(...)`.
 struct Api {
