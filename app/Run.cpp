@@ -1,9 +1,13 @@
 #include "app/Run.h"
 
+#include "app/InputActions.h"
 #include "app/Script.h"
 #include "engine/content/ContentDatabase.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/physics/PhysicsTypes.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/render/Camera.h"
 #include "game/GameTypes.h"
 
 #include <cstdio>
@@ -54,12 +58,17 @@ void registerAllTypes() {
   if (done) return;
   done = true;
   defineCoreScriptActions();
+  defineInputScriptActions();
+  registerPhysicsTypes();
+  registerCameraTypes();
   registerGameTypes();
 }
 
 int run(const Options& o) {
   registerAllTypes();
   Engine engine;
+  PhysicsWorld physics;
+  engine.addModule(physics);
   ContentDatabase content(engine, o.content);
 
   if (o.checkContent) {
@@ -104,6 +113,7 @@ int run(const Options& o) {
          " scenes)");
     return kExitBadArguments;
   }
+  if (!physics.setLayers(content.project().layers, "project.json: /layers")) return kExitFailed;
   Script script;
   if (!o.script.empty() && !script.load(o.script, error)) {
     fail(error);
