@@ -114,9 +114,20 @@ concept NamedEnum = std::is_enum_v<T> && requires(T t) {
   { enumNames(t) } -> std::convertible_to<std::span<const std::string_view>>;
 };
 
+// The integer type that holds T's values (underlying_type_t<int> is ill-formed, so the enum
+// case must not be named for plain integers).
+template <class T, bool = std::is_enum_v<T>>
+struct IntRepr {
+  using type = T;
+};
+template <class T>
+struct IntRepr<T, true> {
+  using type = std::underlying_type_t<T>;
+};
+
 template <class T>
 FieldType makeIntType(std::string_view name) {
-  using U = std::conditional_t<std::is_enum_v<T>, std::underlying_type_t<T>, T>;
+  using U = typename IntRepr<T>::type;
   FieldType t{FieldKind::Int, name};
   t.minValue = static_cast<std::int64_t>(std::numeric_limits<U>::min());
   t.maxValue = std::numeric_limits<U>::max() > static_cast<std::uint64_t>(INT64_MAX)
