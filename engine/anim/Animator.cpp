@@ -133,9 +133,9 @@ void Animator::play(const std::string& state) {
 }
 
 std::string Animator::currentState() const {
-  const AnimatorController* c = controller.get();
+  const AnimatorController* c = const_cast<Animator*>(this)->ready();  // state is made lazily
   const int s = run_.next >= 0 ? run_.next : run_.state;
-  return c && run_.ready && s >= 0 ? c->states[s].name : std::string();
+  return c && s >= 0 ? c->states[s].name : std::string();
 }
 
 double Animator::stateTime() const { return run_.next >= 0 ? run_.nextTime : run_.time; }

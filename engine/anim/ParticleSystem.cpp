@@ -39,7 +39,7 @@ void ParticleSystem::play() {
   run_.playing = run_.emitting = run_.played = true;
   run_.burstDone = false;
   run_.cycleTime = 0.f;
-  run_.pending = 0.f;
+  run_.emittedInCycle = 0;
 }
 
 void ParticleSystem::stop() { run_.playing = run_.emitting = false; }
@@ -97,24 +97,27 @@ void ParticleSystem::simulate(float seconds) {
   if (run_.emitting) {
     const float cycle = std::max(duration, 1e-3f);
     float left = dt;
-    // Walk the cycles this step covers (at most a few: frame times are capped).
+    // Walk the cycles this step covers (at most a few: frame times are capped). The count owed
+    // is taken from the time into the cycle, not summed per step, so float steps lose nothing.
     for (int guard = 0; guard < 64 && run_.emitting; ++guard) {
       if (!run_.burstDone) {
         emit(burstCount);
         run_.burstDone = true;
       }
       const float step = std::min(left, cycle - run_.cycleTime);
-      run_.pending += std::max(0.f, emissionRate) * step;
-      const int n = static_cast<int>(run_.pending);
-      run_.pending -= static_cast<float>(n);
-      emit(n);
       run_.cycleTime += step;
       left -= step;
-      if (run_.cycleTime < cycle) break;
+      const bool ended = run_.cycleTime >= cycle - 1e-5f;
+      if (ended) run_.cycleTime = cycle;
+      const int owed = static_cast<int>(std::floor(std::max(0.f, emissionRate) * run_.cycleTime + 1e-3f));
+      emit(owed - run_.emittedInCycle);
+      run_.emittedInCycle = owed;
+      if (!ended) break;
       if (looping) {
         run_.cycleTime = 0.f;
+        run_.emittedInCycle = 0;
         run_.burstDone = false;
-        if (left <= 0.f) break;
+        if (left <= 1e-6f) break;
       } else {
         run_.emitting = false;
       }

@@ -73,7 +73,7 @@ class ParticleSystem : public Component {
   struct Runtime {
     bool playing = false, emitting = false, burstDone = false, played = false, removed = false;
     float cycleTime = 0.f;
-    float pending = 0.f;  // fractional particles owed by the emission rate
+    int emittedInCycle = 0;  // by the emission rate, bursts not counted
     std::vector<Particle> particles;
     Runtime() = default;
     Runtime(const Runtime&) {}
