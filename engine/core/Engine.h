@@ -69,6 +69,9 @@ class Engine {
   /// Runs one frame that lasted `realSeconds`.
   void frame(float realSeconds);
   void focusLost();
+  /// Ends the run's scene (disabled() and removed() for every component) while the content it
+  /// uses still exists; the engine then holds an empty scene.
+  void shutdown();
 
   void addModule(EngineModule& m) { modules_.push_back(&m); }
   void removeModule(EngineModule& m) { std::erase(modules_, &m); }

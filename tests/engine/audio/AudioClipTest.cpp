@@ -11,6 +11,9 @@
 namespace kl {
 namespace {
 
+/// A file in the test's temporary directory.
+std::string in(const test::TempDir& dir, const std::string& name) { return (dir.path() / name).string(); }
+
 // Little WAVE files written byte by byte, so every header shape can be tried.
 struct Wav {
   std::string bytes;
@@ -60,12 +63,12 @@ TEST(AudioClip, LengthComesFromTheHeader) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    std::ofstream(tmp.file("s.wav"), std::ios::binary) << c.wav.bytes;
+    std::ofstream(in(tmp, "s.wav"), std::ios::binary) << c.wav.bytes;
     std::string error;
-    auto clip = AudioClip::loadWav(tmp.file("s.wav"), error);
+    auto clip = AudioClip::loadWav(in(tmp, "s.wav"), error);
     ASSERT_TRUE(clip) << error;
     EXPECT_NEAR(clip->duration(), c.seconds, 1e-6f);
-    EXPECT_EQ(clip->filePath(), tmp.file("s.wav"));
+    EXPECT_EQ(clip->filePath(), in(tmp, "s.wav"));
   }
 }
 
@@ -87,14 +90,14 @@ TEST(AudioClip, BadFilesAreClearErrors) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    std::ofstream(tmp.file("bad.wav"), std::ios::binary) << c.bytes;
+    std::ofstream(in(tmp, "bad.wav"), std::ios::binary) << c.bytes;
     std::string error;
-    EXPECT_FALSE(AudioClip::loadWav(tmp.file("bad.wav"), error));
+    EXPECT_FALSE(AudioClip::loadWav(in(tmp, "bad.wav"), error));
     EXPECT_NE(error.find("bad.wav"), std::string::npos) << error;
     EXPECT_NE(error.find(c.message), std::string::npos) << error;
   }
   std::string error;
-  EXPECT_FALSE(AudioClip::loadWav(tmp.file("missing.wav"), error));
+  EXPECT_FALSE(AudioClip::loadWav(in(tmp, "missing.wav"), error));
   EXPECT_NE(error.find("cannot open"), std::string::npos);
 }
 
@@ -103,10 +106,10 @@ TEST(AudioClip, SoundLoaderIsRegistered) {
   ResourceLoader load = findResourceLoader("sound");
   ASSERT_TRUE(load);
   test::TempDir tmp;
-  std::ofstream(tmp.file("a.wav"), std::ios::binary)
+  std::ofstream(in(tmp, "a.wav"), std::ios::binary)
       << Wav::riff().fmt(1, 8000, 8).chunk("data", 8000, 8000).bytes;
   std::string error;
-  auto r = load(tmp.file("a.wav"), error);
+  auto r = load(in(tmp, "a.wav"), error);
   auto* clip = dynamic_cast<AudioClip*>(r.get());
   ASSERT_TRUE(clip) << error;
   EXPECT_FLOAT_EQ(clip->duration(), 1.f);

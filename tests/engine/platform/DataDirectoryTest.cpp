@@ -12,14 +12,17 @@
 namespace kl {
 namespace {
 
+/// A file in the test's temporary directory.
+std::string in(const test::TempDir& dir, const std::string& name) { return (dir.path() / name).string(); }
+
 using test::TempDir;
 
 TEST(DataDirectory, CreatesMissingDirectoriesAndRoundTripsFiles) {
   TempDir tmp;
   std::string error;
-  auto dir = DataDirectory::open(tmp.file("a/b/data"), error);
+  auto dir = DataDirectory::open(in(tmp, "a/b/data"), error);
   ASSERT_TRUE(dir) << error;
-  EXPECT_TRUE(std::filesystem::is_directory(tmp.file("a/b/data")));
+  EXPECT_TRUE(std::filesystem::is_directory(in(tmp, "a/b/data")));
 
   EXPECT_FALSE(dir->exists("save_0.pso"));
   ASSERT_TRUE(dir->write("save_0.pso", "first", error)) << error;
@@ -35,17 +38,17 @@ TEST(DataDirectory, CreatesMissingDirectoriesAndRoundTripsFiles) {
   EXPECT_FALSE(dir->read("save_0.pso", text, error));
   EXPECT_NE(error.find("save_0.pso"), std::string::npos) << error;
   // Nothing but what was asked for is left in the directory (no temporary or probe files).
-  EXPECT_TRUE(std::filesystem::is_empty(tmp.file("a/b/data")));
+  EXPECT_TRUE(std::filesystem::is_empty(in(tmp, "a/b/data")));
 }
 
 TEST(DataDirectory, UnusablePathIsAClearError) {
   TempDir tmp;
-  std::ofstream(tmp.file("plain")) << "x";
+  std::ofstream(in(tmp, "plain")) << "x";
   std::string error;
-  EXPECT_FALSE(DataDirectory::open(tmp.file("plain"), error));
-  EXPECT_NE(error.find(tmp.file("plain")), std::string::npos) << error;
+  EXPECT_FALSE(DataDirectory::open(in(tmp, "plain"), error));
+  EXPECT_NE(error.find(in(tmp, "plain")), std::string::npos) << error;
   error.clear();
-  EXPECT_FALSE(DataDirectory::open(tmp.file("plain/sub"), error));
+  EXPECT_FALSE(DataDirectory::open(in(tmp, "plain/sub"), error));
   EXPECT_NE(error.find("cannot be created"), std::string::npos) << error;
   EXPECT_FALSE(DataDirectory::open("", error));
 }
@@ -53,20 +56,20 @@ TEST(DataDirectory, UnusablePathIsAClearError) {
 TEST(DataDirectory, ReadOnlyDirectoryIsRefused) {
   if (::geteuid() == 0) GTEST_SKIP() << "root writes through permission bits";
   TempDir tmp;
-  std::filesystem::create_directory(tmp.file("ro"));
-  ::chmod(tmp.file("ro").c_str(), 0500);
+  std::filesystem::create_directory(in(tmp, "ro"));
+  ::chmod(in(tmp, "ro").c_str(), 0500);
   std::string error;
-  EXPECT_FALSE(DataDirectory::open(tmp.file("ro"), error));
+  EXPECT_FALSE(DataDirectory::open(in(tmp, "ro"), error));
   EXPECT_NE(error.find("not writable"), std::string::npos) << error;
-  ::chmod(tmp.file("ro").c_str(), 0700);
+  ::chmod(in(tmp, "ro").c_str(), 0700);
 }
 
 TEST(DataDirectory, NamesCannotLeaveTheDirectory) {
   TempDir tmp;
   std::string error;
-  auto dir = DataDirectory::open(tmp.file("data"), error);
+  auto dir = DataDirectory::open(in(tmp, "data"), error);
   ASSERT_TRUE(dir);
-  std::ofstream(tmp.file("outside")) << "secret";
+  std::ofstream(in(tmp, "outside")) << "secret";
   for (const char* bad : {"", ".", "..", "../outside", "/etc/passwd", "sub/file", "..\\outside",
                           "a/../../outside"}) {
     SCOPED_TRACE(bad);
@@ -80,7 +83,7 @@ TEST(DataDirectory, NamesCannotLeaveTheDirectory) {
     EXPECT_FALSE(dir->exists(bad));
   }
   std::string text;
-  std::ifstream(tmp.file("outside")) >> text;
+  std::ifstream(in(tmp, "outside")) >> text;
   EXPECT_EQ(text, "secret");
   for (const char* good : {"prefs.json", "Persister_0.pso", ".hidden", "a..b"})
     EXPECT_EQ(DataDirectory::checkName(good), "") << good;
@@ -89,7 +92,7 @@ TEST(DataDirectory, NamesCannotLeaveTheDirectory) {
 TEST(DataDirectory, ReadRefusesFilesOverTheLimit) {
   TempDir tmp;
   std::string error;
-  auto dir = DataDirectory::open(tmp.path(), error);
+  auto dir = DataDirectory::open(tmp.str(), error);
   ASSERT_TRUE(dir->write("big", std::string(100, 'x'), error));
   std::string text;
   EXPECT_FALSE(dir->read("big", text, error, 99));
@@ -100,7 +103,7 @@ TEST(DataDirectory, ReadRefusesFilesOverTheLimit) {
 TEST(DataDirectory, FaultBeforeRenameKeepsTheOldContent) {
   TempDir tmp;
   std::string error;
-  auto dir = DataDirectory::open(tmp.path(), error);
+  auto dir = DataDirectory::open(tmp.str(), error);
   ASSERT_TRUE(dir->write("f", "old", error));
   dir->setFaultBeforeRename([](std::string_view name) { return name == "f"; });
   EXPECT_FALSE(dir->write("f", "new", error));

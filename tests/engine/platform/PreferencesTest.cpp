@@ -19,6 +19,9 @@
 namespace kl {
 namespace {
 
+/// A file in the test's temporary directory.
+std::string in(const test::TempDir& dir, const std::string& name) { return (dir.path() / name).string(); }
+
 using test::TempDir;
 
 std::string slurp(const std::string& file) {
@@ -36,12 +39,12 @@ class PreferencesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string error;
-    dir = DataDirectory::open(tmp.path(), error);
+    dir = DataDirectory::open(tmp.str(), error);
     ASSERT_TRUE(dir) << error;
   }
   std::vector<std::string> filesInDir() const {
     std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(tmp.path()))
+    for (const auto& e : std::filesystem::directory_iterator(tmp.str()))
       names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
@@ -84,8 +87,8 @@ TEST_F(PreferencesTest, ValuesSurviveARestart) {
   EXPECT_EQ(again.getString("player"), "Ayşe \"the\" builder");
   EXPECT_FALSE(again.hasKey("help1"));
   EXPECT_TRUE(diagnostics.lines().empty());
-  EXPECT_NE(slurp(tmp.file("prefs.json")).find("\"tiny\": 0.1"), std::string::npos)
-      << "floats are written in their shortest form: " << slurp(tmp.file("prefs.json"));
+  EXPECT_NE(slurp(in(tmp, "prefs.json")).find("\"tiny\": 0.1"), std::string::npos)
+      << "floats are written in their shortest form: " << slurp(in(tmp, "prefs.json"));
 
   EXPECT_TRUE(again.deleteAll());
   EXPECT_FALSE(Preferences(*dir).hasKey("diamond"));
@@ -136,9 +139,9 @@ TEST_F(PreferencesTest, DamagedFilesReadAsDefaultsAndAreKeptAside) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    std::filesystem::remove_all(tmp.path());
-    std::filesystem::create_directory(tmp.path());
-    spit(tmp.file("prefs.json"), c.text);
+    std::filesystem::remove_all(tmp.str());
+    std::filesystem::create_directory(tmp.str());
+    spit(in(tmp, "prefs.json"), c.text);
     DiagnosticCapture diagnostics;
     Preferences prefs(*dir);
     EXPECT_EQ(prefs.getInt("diamond", -1), -1);
@@ -147,7 +150,7 @@ TEST_F(PreferencesTest, DamagedFilesReadAsDefaultsAndAreKeptAside) {
     EXPECT_NE(diagnostics.lines()[0].find("prefs.json.damaged-1"), std::string::npos)
         << diagnostics.lines()[0];
     EXPECT_EQ(filesInDir(), (std::vector<std::string>{"prefs.json.damaged-1"}));
-    EXPECT_EQ(slurp(tmp.file("prefs.json.damaged-1")), c.text) << "kept byte for byte";
+    EXPECT_EQ(slurp(in(tmp, "prefs.json.damaged-1")), c.text) << "kept byte for byte";
     // The store keeps working, and the next change writes a good file again.
     EXPECT_TRUE(prefs.setInt("diamond", 3));
     EXPECT_EQ(Preferences(*dir).getInt("diamond"), 3);
@@ -155,17 +158,17 @@ TEST_F(PreferencesTest, DamagedFilesReadAsDefaultsAndAreKeptAside) {
 }
 
 TEST_F(PreferencesTest, SecondDamagedFileDoesNotOverwriteTheFirst) {
-  spit(tmp.file("prefs.json"), "{broken");
+  spit(in(tmp, "prefs.json"), "{broken");
   { Preferences prefs(*dir); }
-  spit(tmp.file("prefs.json"), "{broken again");
+  spit(in(tmp, "prefs.json"), "{broken again");
   DiagnosticCapture diagnostics;
   Preferences prefs(*dir);
   EXPECT_EQ(filesInDir(), (std::vector<std::string>{"prefs.json.damaged-1", "prefs.json.damaged-2"}));
-  EXPECT_EQ(slurp(tmp.file("prefs.json.damaged-1")), "{broken");
+  EXPECT_EQ(slurp(in(tmp, "prefs.json.damaged-1")), "{broken");
 }
 
 TEST_F(PreferencesTest, ValuesOfTheWrongTypeAreIgnoredKeyByKey) {
-  spit(tmp.file("prefs.json"),
+  spit(in(tmp, "prefs.json"),
        R"({"diamond": 7, "quality": true, "lng": null, "help1": [1], "help2": {"a": 1},
            "big": 3000000000, "small": -3000000000, "sfxValue": -10, "mscValue": 1e300,
            "name": "ok"})");
@@ -197,7 +200,7 @@ TEST_F(PreferencesTest, AnInterruptedWriteLeavesTheOldFile) {
 
 TEST_F(PreferencesTest, WriteFailureIsReportedNotFatal) {
   Preferences prefs(*dir);
-  std::filesystem::remove_all(tmp.path());  // the directory vanished under the game
+  std::filesystem::remove_all(tmp.str());  // the directory vanished under the game
   DiagnosticCapture diagnostics;
   EXPECT_FALSE(prefs.setInt("diamond", 1));
   EXPECT_EQ(prefs.getInt("diamond"), 1);
@@ -228,7 +231,7 @@ TEST_F(PreferencesTest, KillingAWriterNeverLeavesAPartialFile) {
     int status = 0;
     ::waitpid(child, &status, 0);
 
-    const std::string text = slurp(tmp.file("prefs.json"));
+    const std::string text = slurp(in(tmp, "prefs.json"));
     const auto doc = nlohmann::json::parse(text, nullptr, false);
     ASSERT_FALSE(doc.is_discarded()) << "round " << round << ": partial file of " << text.size();
     ASSERT_EQ(doc.value("pad", std::string()), pad);
