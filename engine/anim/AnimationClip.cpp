@@ -41,8 +41,8 @@ float AnimationClip::duration() const {
 bool AnimationTrack::sample(float t, bool step, std::vector<float>& out) const {
   if (keys.empty()) return false;
   // First key later than t; keys are few per track, so a binary search is all the indexing.
-  auto next = std::upper_bound(keys.begin(), keys.end(), t,
-                               [](float time, const Keyframe& k) { return time < k.time; });
+  auto next =
+      std::upper_bound(keys.begin(), keys.end(), t, [](float time, const Keyframe& k) { return time < k.time; });
   const Keyframe& a = next == keys.begin() ? *next : *(next - 1);
   const Keyframe& b = next == keys.end() ? keys.back() : *next;
   out.assign(a.value.begin(), a.value.end());

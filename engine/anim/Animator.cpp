@@ -18,9 +18,7 @@ using Mode = AnimatorController::ConditionMode;
 
 constexpr int kFloat = 1, kInt = 2, kFlag = 4;  // bool and trigger
 
-int maskOf(Type t) {
-  return t == Type::Float ? kFloat : t == Type::Int ? kInt : kFlag;
-}
+int maskOf(Type t) { return t == Type::Float ? kFloat : t == Type::Int ? kInt : kFlag; }
 
 // Exit time `e` is reached when the normalised time passes it; a looping state passes it again
 // at e + 1, e + 2, ...
@@ -169,12 +167,12 @@ void Animator::bind(const AnimatorController& c) {
       std::string error;
       run_.bindings[i].push_back(PropertyBinding::resolve(gameObject(), clip.tracks[k], error));
       if (!error.empty())
-        diagnostic("animator on " + gameObject().path() + ": clip \"" + clip.name + "\" tracks[" +
-                   std::to_string(k) + "]: " + error + "; the track is skipped");
+        diagnostic("animator on " + gameObject().path() + ": clip \"" + clip.name + "\" tracks[" + std::to_string(k) +
+                   "]: " + error + "; the track is skipped");
     }
     for (std::size_t k = 0; k < clip.events.size(); ++k)
-      run_.events[i].push_back(resolveCall(
-          clip.events[k].call, "clip \"" + clip.name + "\" events[" + std::to_string(k) + "]"));
+      run_.events[i].push_back(
+          resolveCall(clip.events[k].call, "clip \"" + clip.name + "\" events[" + std::to_string(k) + "]"));
   }
 }
 
@@ -183,12 +181,10 @@ SceneCall Animator::resolveCall(const SceneCall& authored, const std::string& wh
   call.target.reset();
   call.method = nullptr;
   auto fail = [&](const std::string& why) {
-    diagnostic("animator on " + gameObject().path() + ": " + where + ": " + why +
-               "; the event does nothing");
+    diagnostic("animator on " + gameObject().path() + ": " + where + ": " + why + "; the event does nothing");
     return call;
   };
-  GameObject* object =
-      authored.targetPath.empty() ? &gameObject() : gameObject().find(authored.targetPath);
+  GameObject* object = authored.targetPath.empty() ? &gameObject() : gameObject().find(authored.targetPath);
   if (!object) return fail("no object \"" + authored.targetPath + "\"");
   const MethodInfo* method = nullptr;
   Object* target = object;
@@ -205,11 +201,9 @@ SceneCall Animator::resolveCall(const SceneCall& authored, const std::string& wh
     target = found;
     method = found->type() ? found->type()->method(authored.methodName) : nullptr;
   }
-  if (!method)
-    return fail(authored.component + " has no bindable method \"" + authored.methodName + "\"");
+  if (!method) return fail(authored.component + " has no bindable method \"" + authored.methodName + "\"");
   using K = CallArg::Kind;
-  if (method->param != K::None && !authored.hasArg)
-    return fail(authored.methodName + " needs an argument");
+  if (method->param != K::None && !authored.hasArg) return fail(authored.methodName + " needs an argument");
   if (authored.hasArg && method->param != K::None && authored.arg.kind != method->param &&
       !(authored.arg.kind == K::Int && method->param == K::Float))
     return fail("the argument of " + authored.methodName + " has the wrong type");
@@ -230,8 +224,7 @@ double Animator::clipLength(int state) const {
   return clip >= 0 ? c->clips[clip].duration() : 0.0;
 }
 
-void Animator::collectEvents(int state, double from, double to,
-                             std::vector<SceneCall>& fired) const {
+void Animator::collectEvents(int state, double from, double to, std::vector<SceneCall>& fired) const {
   const AnimatorController* c = controller.get();
   const int clip = c->compiled().stateClip[state];
   if (clip < 0 || run_.events.empty()) return;
@@ -264,8 +257,7 @@ void Animator::apply(int state, double t) {
   const int clip = c->compiled().stateClip[state];
   if (clip < 0) return;
   const double len = clipLength(state);
-  const float at = static_cast<float>(c->states[state].loop && len > 0 ? std::fmod(t, len)
-                                                                       : std::min(t, len));
+  const float at = static_cast<float>(c->states[state].loop && len > 0 ? std::fmod(t, len) : std::min(t, len));
   const auto& tracks = c->clips[clip].tracks;
   for (std::size_t i = 0; i < tracks.size(); ++i) {
     const PropertyBinding& b = run_.bindings[clip][i];
@@ -278,8 +270,7 @@ void Animator::applyFade(double t, float w) {
   const int clip = c->compiled().stateClip[run_.next];
   if (clip < 0) return;
   const double len = clipLength(run_.next);
-  const float at = static_cast<float>(c->states[run_.next].loop && len > 0 ? std::fmod(t, len)
-                                                                           : std::min(t, len));
+  const float at = static_cast<float>(c->states[run_.next].loop && len > 0 ? std::fmod(t, len) : std::min(t, len));
   const auto& tracks = c->clips[clip].tracks;
   for (std::size_t i = 0; i < tracks.size(); ++i) {
     const PropertyBinding& b = run_.bindings[clip][i];
@@ -310,12 +301,24 @@ int Animator::pickTransition(double from, double to) const {
       const double x = isInt ? v.i : v.f;
       bool ok = false;
       switch (cond.mode) {
-        case Mode::True: ok = v.b; break;
-        case Mode::False: ok = !v.b; break;
-        case Mode::Greater: ok = x > cond.threshold; break;
-        case Mode::Less: ok = x < cond.threshold; break;
-        case Mode::Equals: ok = v.i == std::lround(cond.threshold); break;
-        case Mode::NotEqual: ok = v.i != std::lround(cond.threshold); break;
+        case Mode::True:
+          ok = v.b;
+          break;
+        case Mode::False:
+          ok = !v.b;
+          break;
+        case Mode::Greater:
+          ok = x > cond.threshold;
+          break;
+        case Mode::Less:
+          ok = x < cond.threshold;
+          break;
+        case Mode::Equals:
+          ok = v.i == std::lround(cond.threshold);
+          break;
+        case Mode::NotEqual:
+          ok = v.i != std::lround(cond.threshold);
+          break;
       }
       if (!ok) return false;
     }

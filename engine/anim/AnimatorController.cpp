@@ -69,8 +69,7 @@ int AnimatorController::findState(std::string_view name) const {
 void AnimatorController::compile() const {
   compiledDone_ = true;
   Compiled c;
-  const std::string where =
-      "animator controller " + (path().empty() ? std::string("(made in code)") : path());
+  const std::string where = "animator controller " + (path().empty() ? std::string("(made in code)") : path());
   auto problem = [&](const std::string& what) { c.problems.push_back(where + ": " + what); };
 
   for (std::size_t i = 0; i < parameters.size(); ++i)
@@ -82,14 +81,13 @@ void AnimatorController::compile() const {
     const AnimationClip& clip = clips[i];
     for (std::size_t t = 0; t < clip.tracks.size(); ++t) {
       const auto& keys = clip.tracks[t].keys;
-      const std::string at = "clips[" + std::to_string(i) + "] (\"" + clip.name + "\") tracks[" +
-                             std::to_string(t) + "]";
+      const std::string at =
+          "clips[" + std::to_string(i) + "] (\"" + clip.name + "\") tracks[" + std::to_string(t) + "]";
       for (std::size_t k = 1; k < keys.size(); ++k) {
         if (keys[k].time < keys[k - 1].time) problem(at + ": keys are not in time order");
         if (keys[k].value.size() != keys[0].value.size())
-          problem(at + ".keys[" + std::to_string(k) + "]: has " +
-                  std::to_string(keys[k].value.size()) + " numbers where the first key has " +
-                  std::to_string(keys[0].value.size()));
+          problem(at + ".keys[" + std::to_string(k) + "]: has " + std::to_string(keys[k].value.size()) +
+                  " numbers where the first key has " + std::to_string(keys[0].value.size()));
       }
     }
   }
@@ -103,12 +101,11 @@ void AnimatorController::compile() const {
     if (states[i].clip.empty()) continue;
     c.stateClip[i] = clipIndex(states[i].clip);
     if (c.stateClip[i] < 0)
-      problem("states[" + std::to_string(i) + "] (\"" + states[i].name + "\"): no clip named \"" +
-              states[i].clip + "\"");
+      problem("states[" + std::to_string(i) + "] (\"" + states[i].name + "\"): no clip named \"" + states[i].clip +
+              "\"");
   }
   c.defaultState = defaultState.empty() ? (states.empty() ? -1 : 0) : findState(defaultState);
-  if (!defaultState.empty() && c.defaultState < 0)
-    problem("defaultState: no state named \"" + defaultState + "\"");
+  if (!defaultState.empty() && c.defaultState < 0) problem("defaultState: no state named \"" + defaultState + "\"");
 
   for (std::size_t i = 0; i < transitions.size(); ++i) {
     const Transition& t = transitions[i];
@@ -138,13 +135,11 @@ void AnimatorController::compile() const {
       const bool fits = flag ? (cond.mode == ConditionMode::True ||
                                 (cond.mode == ConditionMode::False && type == ParameterType::Bool))
                              : !test && (type == ParameterType::Int ||
-                                         (cond.mode != ConditionMode::Equals &&
-                                          cond.mode != ConditionMode::NotEqual));
+                                         (cond.mode != ConditionMode::Equals && cond.mode != ConditionMode::NotEqual));
       if (!fits) {
         problem(cat + ": mode \"" + std::string(kConditionModeNames[static_cast<int>(cond.mode)]) +
-                "\" does not apply to the " +
-                std::string(kParameterTypeNames[static_cast<int>(type)]) + " parameter \"" +
-                cond.parameter + "\"");
+                "\" does not apply to the " + std::string(kParameterTypeNames[static_cast<int>(type)]) +
+                " parameter \"" + cond.parameter + "\"");
         ok = false;
         continue;
       }

@@ -97,13 +97,8 @@ class AnimatorController : public DataAsset {
 };
 
 constexpr std::array<std::string_view, 4> kParameterTypeNames{"float", "int", "bool", "trigger"};
-constexpr std::array<std::string_view, 6> kConditionModeNames{"true",  "false",  "greater",
-                                                              "less",  "equals", "notEqual"};
-constexpr std::span<const std::string_view> enumNames(AnimatorController::ParameterType) {
-  return kParameterTypeNames;
-}
-constexpr std::span<const std::string_view> enumNames(AnimatorController::ConditionMode) {
-  return kConditionModeNames;
-}
+constexpr std::array<std::string_view, 6> kConditionModeNames{"true", "false", "greater", "less", "equals", "notEqual"};
+constexpr std::span<const std::string_view> enumNames(AnimatorController::ParameterType) { return kParameterTypeNames; }
+constexpr std::span<const std::string_view> enumNames(AnimatorController::ConditionMode) { return kConditionModeNames; }
 
 }  // namespace kl

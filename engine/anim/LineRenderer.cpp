@@ -22,8 +22,8 @@ void LineRenderer::setPosition(int index, Vec3 p) {
     positions[static_cast<std::size_t>(index)] = p;
   } else if (!reported_) {
     reported_ = true;
-    diagnostic("line renderer on " + gameObject().path() + ": point " + std::to_string(index) +
-               " is outside its " + std::to_string(positionCount()) + " points; ignored");
+    diagnostic("line renderer on " + gameObject().path() + ": point " + std::to_string(index) + " is outside its " +
+               std::to_string(positionCount()) + " points; ignored");
   }
 }
 

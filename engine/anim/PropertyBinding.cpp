@@ -15,19 +15,23 @@ int widthOf(FieldKind k) {
   switch (k) {
     case FieldKind::Bool:
     case FieldKind::Int:
-    case FieldKind::Float: return 1;
-    case FieldKind::Vector2: return 2;
-    case FieldKind::Vector3: return 3;
+    case FieldKind::Float:
+      return 1;
+    case FieldKind::Vector2:
+      return 2;
+    case FieldKind::Vector3:
+      return 3;
     case FieldKind::Vector4:
-    case FieldKind::Rgba: return 4;
-    default: return 0;
+    case FieldKind::Rgba:
+      return 4;
+    default:
+      return 0;
   }
 }
 
 }  // namespace
 
-PropertyBinding PropertyBinding::resolve(GameObject& root, const AnimationTrack& track,
-                                         std::string& error) {
+PropertyBinding PropertyBinding::resolve(GameObject& root, const AnimationTrack& track, std::string& error) {
   PropertyBinding b;
   GameObject* target = track.path.empty() ? &root : root.find(track.path);
   if (!target) {
@@ -45,8 +49,7 @@ PropertyBinding PropertyBinding::resolve(GameObject& root, const AnimationTrack&
   } else {
     const auto dot = p.find('.');
     if (dot == std::string::npos) {
-      error = "unknown property \"" + p +
-              "\" (position, rotation, scale, active or ComponentType.field)";
+      error = "unknown property \"" + p + "\" (position, rotation, scale, active or ComponentType.field)";
       return b;
     }
     const std::string typeName = p.substr(0, dot), fieldName = p.substr(dot + 1);
@@ -72,8 +75,7 @@ PropertyBinding PropertyBinding::resolve(GameObject& root, const AnimationTrack&
     }
     b.width_ = widthOf(b.type_->kind);
     if (b.width_ == 0) {
-      error = typeName + "." + fieldName + " is a " + std::string(b.type_->typeName) +
-              ", which cannot be animated";
+      error = typeName + "." + fieldName + " is a " + std::string(b.type_->typeName) + ", which cannot be animated";
       b.field_ = nullptr;
       return b;
     }
@@ -97,18 +99,34 @@ bool PropertyBinding::read(std::vector<float>& out) const {
   Transform& t = o->transform();
   auto put = [&out](Vec3 v) { out = {v.x, v.y, v.z}; };
   switch (kind_) {
-    case Kind::Position: put(t.localPosition()); return true;
-    case Kind::Rotation: put(t.localEulerAngles()); return true;
-    case Kind::Scale: put(t.localScale()); return true;
-    case Kind::Active: out = {o->activeSelf() ? 1.f : 0.f}; return true;
-    case Kind::Field: break;
-    case Kind::None: return false;
+    case Kind::Position:
+      put(t.localPosition());
+      return true;
+    case Kind::Rotation:
+      put(t.localEulerAngles());
+      return true;
+    case Kind::Scale:
+      put(t.localScale());
+      return true;
+    case Kind::Active:
+      out = {o->activeSelf() ? 1.f : 0.f};
+      return true;
+    case Kind::Field:
+      break;
+    case Kind::None:
+      return false;
   }
   if (!component_) return false;
   switch (type_->kind) {
-    case FieldKind::Bool: out = {*static_cast<const bool*>(field_) ? 1.f : 0.f}; break;
-    case FieldKind::Int: out = {static_cast<float>(type_->getInt(field_))}; break;
-    case FieldKind::Float: out = {static_cast<float>(type_->getFloat(field_))}; break;
+    case FieldKind::Bool:
+      out = {*static_cast<const bool*>(field_) ? 1.f : 0.f};
+      break;
+    case FieldKind::Int:
+      out = {static_cast<float>(type_->getInt(field_))};
+      break;
+    case FieldKind::Float:
+      out = {static_cast<float>(type_->getFloat(field_))};
+      break;
     default: {
       // Vec2/3/4 and Color are plain structs of `width_` floats.
       out.resize(static_cast<std::size_t>(width_));
@@ -123,24 +141,37 @@ void PropertyBinding::write(const std::vector<float>& v) const {
   if (!o || static_cast<int>(v.size()) < width_ || kind_ == Kind::None) return;
   Transform& t = o->transform();
   switch (kind_) {
-    case Kind::Position: t.setLocalPosition({v[0], v[1], v[2]}); return;
-    case Kind::Rotation: t.setLocalRotation(eulerDegrees({v[0], v[1], v[2]})); return;
-    case Kind::Scale: t.setLocalScale({v[0], v[1], v[2]}); return;
+    case Kind::Position:
+      t.setLocalPosition({v[0], v[1], v[2]});
+      return;
+    case Kind::Rotation:
+      t.setLocalRotation(eulerDegrees({v[0], v[1], v[2]}));
+      return;
+    case Kind::Scale:
+      t.setLocalScale({v[0], v[1], v[2]});
+      return;
     case Kind::Active:
       if (o->activeSelf() != (v[0] >= 0.5f)) o->setActive(v[0] >= 0.5f);
       return;
-    case Kind::Field: break;
-    case Kind::None: return;
+    case Kind::Field:
+      break;
+    case Kind::None:
+      return;
   }
   if (!component_) return;
   switch (type_->kind) {
-    case FieldKind::Bool: *static_cast<bool*>(field_) = v[0] >= 0.5f; break;
-    case FieldKind::Int:
-      type_->setInt(field_, std::clamp(static_cast<std::int64_t>(std::llround(v[0])), type_->minValue,
-                                       type_->maxValue));
+    case FieldKind::Bool:
+      *static_cast<bool*>(field_) = v[0] >= 0.5f;
       break;
-    case FieldKind::Float: type_->setFloat(field_, v[0]); break;
-    default: std::memcpy(field_, v.data(), sizeof(float) * static_cast<std::size_t>(width_));
+    case FieldKind::Int:
+      type_->setInt(field_,
+                    std::clamp(static_cast<std::int64_t>(std::llround(v[0])), type_->minValue, type_->maxValue));
+      break;
+    case FieldKind::Float:
+      type_->setFloat(field_, v[0]);
+      break;
+    default:
+      std::memcpy(field_, v.data(), sizeof(float) * static_cast<std::size_t>(width_));
   }
 }
 

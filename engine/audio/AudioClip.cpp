@@ -71,8 +71,7 @@ std::unique_ptr<AudioClip> AudioClip::loadWav(const std::string& file, std::stri
     }
     pos += size + (size & 1u);
   }
-  error = "sound " + file + (haveFormat ? ": no data chunk" : ": no format chunk") +
-          " (truncated or not a sound)";
+  error = "sound " + file + (haveFormat ? ": no data chunk" : ": no format chunk") + " (truncated or not a sound)";
   return nullptr;
 }
 

@@ -30,15 +30,15 @@ void AudioMixer::loaded() {
   const std::string where = "audio mixer " + (path().empty() ? std::string("(made in code)") : path());
   for (std::size_t i = 0; i < groups.size(); ++i) {
     if (!groups[i].parent.empty() && findGroup(groups[i].parent) < 0)
-      problems_.push_back(where + ": group \"" + groups[i].name + "\" names an unknown parent \"" +
-                          groups[i].parent + "\"");
+      problems_.push_back(where + ": group \"" + groups[i].name + "\" names an unknown parent \"" + groups[i].parent +
+                          "\"");
     else if (!groups[i].parent.empty() && parentOf_[i] < 0)
       problems_.push_back(where + ": group \"" + groups[i].name + "\" is its own ancestor");
   }
   for (std::size_t i = 0; i < parameters.size(); ++i)
     if (groupOf_[i] < 0)
-      problems_.push_back(where + ": parameter \"" + parameters[i].name +
-                          "\" names an unknown group \"" + parameters[i].group + "\"");
+      problems_.push_back(where + ": parameter \"" + parameters[i].name + "\" names an unknown group \"" +
+                          parameters[i].group + "\"");
   for (const std::string& p : problems_) diagnostic(p);
 }
 
@@ -52,8 +52,7 @@ void AudioMixer::resolve() const {
   // which opens that cycle (groups merely hanging under it keep theirs).
   for (std::size_t i = 0; i < groups.size(); ++i) {
     int g = parentOf_[i];
-    for (std::size_t steps = 0; g >= 0 && g != static_cast<int>(i) && steps < groups.size(); ++steps)
-      g = parentOf_[g];
+    for (std::size_t steps = 0; g >= 0 && g != static_cast<int>(i) && steps < groups.size(); ++steps) g = parentOf_[g];
     if (g == static_cast<int>(i)) parentOf_[i] = -1;
   }
   groupOf_.assign(parameters.size(), -1);

@@ -41,8 +41,8 @@ void AudioSource::play() {
   if (const AudioMixer* m = mixer.get(); m && !m->groups.empty()) {
     run_.group = group.empty() ? 0 : m->findGroup(group);
     if (run_.group < 0) {
-      diagnostic("audio source on " + gameObject().path() + ": mixer " + m->path() +
-                 " has no group \"" + group + "\"; playing through \"" + m->groups[0].name + "\"");
+      diagnostic("audio source on " + gameObject().path() + ": mixer " + m->path() + " has no group \"" + group +
+                 "\"; playing through \"" + m->groups[0].name + "\"");
       run_.group = 0;
     }
   }
@@ -64,9 +64,7 @@ bool AudioSource::isPlaying() const {
   return c && (loop || playTime() < c->duration());
 }
 
-double AudioSource::playTime() const {
-  return run_.playing ? time().unscaledTime - run_.startedAt : 0.0;
-}
+double AudioSource::playTime() const { return run_.playing ? time().unscaledTime - run_.startedAt : 0.0; }
 
 float AudioSource::gain() const {
   float g = std::clamp(volume, 0.f, 1.f);

@@ -42,8 +42,8 @@ const SilentAudioBackend::Voice* SilentAudioBackend::find(VoiceId voice) const {
 
 SilentAudioBackend::Voice* SilentAudioBackend::findMutable(VoiceId voice) {
   // Ids grow with the position in the history, so it is sorted by id.
-  auto it = std::lower_bound(voices_.begin(), voices_.end(), voice,
-                             [](const Voice& v, VoiceId id) { return v.id < id; });
+  auto it =
+      std::lower_bound(voices_.begin(), voices_.end(), voice, [](const Voice& v, VoiceId id) { return v.id < id; });
   if (it != voices_.end() && it->id == voice) return &*it;
   return nullptr;
 }

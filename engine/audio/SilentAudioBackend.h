@@ -20,8 +20,8 @@ class SilentAudioBackend : public AudioBackend {
     bool loop = false;
     bool playing = true;
     float startGain = 0.f;
-    float gain = 0.f;       // the latest gain
-    int gainChanges = 0;    // setGain calls that changed the gain
+    float gain = 0.f;     // the latest gain
+    int gainChanges = 0;  // setGain calls that changed the gain
   };
 
   /// Only the most recent `maxHistory` voices are kept (long headless runs).

@@ -47,8 +47,8 @@ std::unique_ptr<DataDirectory> DataDirectory::open(const std::string& path, std:
   std::error_code ec;
   std::filesystem::create_directories(path, ec);
   if (ec || !std::filesystem::is_directory(path, ec)) {
-    error = "data directory " + path + " cannot be created: " +
-            (ec ? ec.message() : std::string("a file of that name is in the way"));
+    error = "data directory " + path +
+            " cannot be created: " + (ec ? ec.message() : std::string("a file of that name is in the way"));
     return nullptr;
   }
   // Permission bits do not tell the whole story (read-only mounts, root): try a real file.
@@ -63,16 +63,13 @@ std::unique_ptr<DataDirectory> DataDirectory::open(const std::string& path, std:
   return std::unique_ptr<DataDirectory>(new DataDirectory(path));
 }
 
-std::string DataDirectory::path(std::string_view name) const {
-  return root_ + "/" + std::string(name);
-}
+std::string DataDirectory::path(std::string_view name) const { return root_ + "/" + std::string(name); }
 
 std::string DataDirectory::checkName(std::string_view name) {
   if (name.empty()) return "empty file name";
   if (name == "." || name == "..") return "file name \"" + std::string(name) + "\" names a directory";
   for (char c : name) {
-    if (c == '/' || c == '\\')
-      return "file name \"" + std::string(name) + "\" must not contain a path separator";
+    if (c == '/' || c == '\\') return "file name \"" + std::string(name) + "\" must not contain a path separator";
     if (c == '\0') return "file name contains a NUL character";
   }
   return {};
@@ -84,8 +81,7 @@ bool DataDirectory::exists(std::string_view name) const {
   return ::stat(path(name).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-bool DataDirectory::read(std::string_view name, std::string& out, std::string& error,
-                         std::size_t maxBytes) const {
+bool DataDirectory::read(std::string_view name, std::string& out, std::string& error, std::size_t maxBytes) const {
   if (std::string bad = checkName(name); !bad.empty()) {
     error = bad;
     return false;
@@ -98,8 +94,7 @@ bool DataDirectory::read(std::string_view name, std::string& out, std::string& e
     return false;
   }
   if (size > maxBytes) {
-    error = file + " is " + std::to_string(size) + " bytes, more than the " +
-            std::to_string(maxBytes) + " allowed";
+    error = file + " is " + std::to_string(size) + " bytes, more than the " + std::to_string(maxBytes) + " allowed";
     return false;
   }
   std::ifstream in(file, std::ios::binary);

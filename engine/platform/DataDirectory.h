@@ -32,8 +32,7 @@ class DataDirectory {
   bool exists(std::string_view name) const;
   /// Reads the whole file into `out`. False with `error` set when the name is bad, the file is
   /// missing or unreadable, or larger than `maxBytes`.
-  bool read(std::string_view name, std::string& out, std::string& error,
-            std::size_t maxBytes = 64u << 20) const;
+  bool read(std::string_view name, std::string& out, std::string& error, std::size_t maxBytes = 64u << 20) const;
   /// Replaces the file's content atomically (see the class note). False with `error` set.
   bool write(std::string_view name, std::string_view content, std::string& error);
   /// Deletes the file; true when it is gone afterwards (also when it never existed).
@@ -44,9 +43,7 @@ class DataDirectory {
   /// Test seam: when set and returning true for a file name, write() stops after the temporary
   /// file is complete and before the rename, as if the process had died there. The temporary
   /// file is left behind, exactly as a crash would leave it.
-  void setFaultBeforeRename(std::function<bool(std::string_view name)> fault) {
-    faultBeforeRename_ = std::move(fault);
-  }
+  void setFaultBeforeRename(std::function<bool(std::string_view name)> fault) { faultBeforeRename_ = std::move(fault); }
 
  private:
   explicit DataDirectory(std::string root) : root_(std::move(root)) {}

@@ -76,9 +76,8 @@ void Preferences::load() {
       value.kind = Value::Kind::String;
       value.s = v.get<std::string>();
     } else {
-      diagnostic("preferences " + directory_->path(fileName_) + ": key \"" + key +
-                 "\" holds a " + std::string(v.type_name()) +
-                 " (or a number out of range); ignored");
+      diagnostic("preferences " + directory_->path(fileName_) + ": key \"" + key + "\" holds a " +
+                 std::string(v.type_name()) + " (or a number out of range); ignored");
       continue;
     }
     values_[key] = std::move(value);
@@ -92,8 +91,7 @@ void Preferences::keepDamagedFile(const std::string& why) {
     if (!directory_->exists(aside)) break;
   }
   const bool kept = directory_->rename(fileName_, aside, error);
-  diagnostic("preferences " + directory_->path(fileName_) + " is damaged (" + why +
-             "); starting from defaults" +
+  diagnostic("preferences " + directory_->path(fileName_) + " is damaged (" + why + "); starting from defaults" +
              (kept ? ", the file was kept as " + aside : ", and it could not be kept aside: " + error));
 }
 
@@ -112,8 +110,7 @@ float Preferences::getFloat(std::string_view key, float defaultValue) const {
 
 std::string Preferences::getString(std::string_view key, std::string_view defaultValue) const {
   auto it = values_.find(key);
-  return it != values_.end() && it->second.kind == Value::Kind::String ? it->second.s
-                                                                       : std::string(defaultValue);
+  return it != values_.end() && it->second.kind == Value::Kind::String ? it->second.s : std::string(defaultValue);
 }
 
 bool Preferences::hasKey(std::string_view key) const { return values_.contains(key); }
@@ -169,9 +166,15 @@ bool Preferences::save() {
   json doc = json::object();
   for (const auto& [key, v] : values_) {
     switch (v.kind) {
-      case Value::Kind::Int: doc[key] = v.i; break;
-      case Value::Kind::Float: doc[key] = shortestDouble(v.f); break;
-      case Value::Kind::String: doc[key] = v.s; break;
+      case Value::Kind::Int:
+        doc[key] = v.i;
+        break;
+      case Value::Kind::Float:
+        doc[key] = shortestDouble(v.f);
+        break;
+      case Value::Kind::String:
+        doc[key] = v.s;
+        break;
     }
   }
   // Strings come from game code and may not be valid UTF-8: replace bad bytes rather than throw.

@@ -26,14 +26,12 @@ class AnimatorTest : public ::testing::Test {
 // an int selects a death from any state.
 AnimatorController turretController() {
   AnimatorController c;
-  c.parameters = {{"fireTrigger", PType::Trigger, 0}, {"hasEnded", PType::Bool, 0},
-                  {"deadNo", PType::Int, 0}};
+  c.parameters = {{"fireTrigger", PType::Trigger, 0}, {"hasEnded", PType::Bool, 0}, {"deadNo", PType::Int, 0}};
   c.clips = {{"fire", 0.5f, {}, {}}};
-  c.states = {{"Idle", "", false, 1}, {"Fire", "fire", false, 1}, {"Closed", "", false, 1},
-              {"Dead", "", false, 1}};
+  c.states = {{"Idle", "", false, 1}, {"Fire", "fire", false, 1}, {"Closed", "", false, 1}, {"Dead", "", false, 1}};
   c.transitions = {transition("*", "Dead", {{"deadNo", Mode::Equals, 1}}),
-                   transition("Idle", "Fire", {{"fireTrigger", Mode::True, 0}}),
-                   transition("Fire", "Idle"), transition("Idle", "Closed", {{"hasEnded", Mode::True, 0}})};
+                   transition("Idle", "Fire", {{"fireTrigger", Mode::True, 0}}), transition("Fire", "Idle"),
+                   transition("Idle", "Closed", {{"hasEnded", Mode::True, 0}})};
   c.transitions[2].hasExitTime = true;
   c.transitions[2].exitTime = 1.f;
   return c;
@@ -89,7 +87,8 @@ TEST_F(AnimatorTest, ConditionsCompareParametersWithThresholds) {
   };
   const Case cases[] = {
       {"float above greater", PType::Float, Mode::Greater, 0.5f, [](Animator& a) { a.setFloat("p", 0.51f); }, true},
-      {"float equal is not greater", PType::Float, Mode::Greater, 0.5f, [](Animator& a) { a.setFloat("p", 0.5f); }, false},
+      {"float equal is not greater", PType::Float, Mode::Greater, 0.5f, [](Animator& a) { a.setFloat("p", 0.5f); },
+       false},
       {"float below less", PType::Float, Mode::Less, 0.5f, [](Animator& a) { a.setFloat("p", 0.49f); }, true},
       {"float equal is not less", PType::Float, Mode::Less, 0.5f, [](Animator& a) { a.setFloat("p", 0.5f); }, false},
       {"int equals", PType::Int, Mode::Equals, 2, [](Animator& a) { a.setInteger("p", 2); }, true},
@@ -191,16 +190,16 @@ TEST_F(AnimatorTest, CrossFadeBlendsFromTheCurrentValues) {
 // Tweens a reflected float, colour, bool and int field and the local position of a child.
 TEST_F(AnimatorTest, ClipTweensFieldsAndTransforms) {
   AnimatorController c;
-  c.clips = {{"show",
-              0,
-              {track("Panel", "Fader.alpha", {{0, {0}}, {1, {1}}}),
-               track("Panel", "position", {{0, {0, 0, 0}}, {1, {2, 4, 0}}}),
-               track("", "Fader.color", {{0, {1, 0, 0, 1}}, {1, {0, 0, 1, 0}}}),
-               track("Panel", "Fader.flag", {{0, {0}}, {0.5f, {1}}}),
-               track("Panel", "Fader.count", {{0, {0}}, {1, {10}}}),
-               track("Panel/Icon", "active", {{0, {1}}, {0.75f, {0}}}),
-               track("Panel", "scale", {{0.5f, {2, 2, 2}}, {1, {3, 3, 3}}})},
-              {}}};
+  c.clips = {
+      {"show",
+       0,
+       {track("Panel", "Fader.alpha", {{0, {0}}, {1, {1}}}),
+        track("Panel", "position", {{0, {0, 0, 0}}, {1, {2, 4, 0}}}),
+        track("", "Fader.color", {{0, {1, 0, 0, 1}}, {1, {0, 0, 1, 0}}}),
+        track("Panel", "Fader.flag", {{0, {0}}, {0.5f, {1}}}), track("Panel", "Fader.count", {{0, {0}}, {1, {10}}}),
+        track("Panel/Icon", "active", {{0, {1}}, {0.75f, {0}}}),
+        track("Panel", "scale", {{0.5f, {2, 2, 2}}, {1, {3, 3, 3}}})},
+       {}}};
   c.states = {{"Show", "show", false, 1}};
   Animator& a = animated(engine, c);
   Fader& own = a.gameObject().addComponent<Fader>();
@@ -389,15 +388,19 @@ TEST_F(AnimatorTest, UnresolvedTracksAndEventsAreReportedAtStartAndSkipped) {
                track("", "Fader.nope", {{0, {1}}}), track("", "Fader.label", {{0, {1}}}),
                track("", "Fader.offset", {{0, {1, 2}}}), track("", "spin", {{0, {1}}}),
                track("", "Fader.alpha", {{0, {0}}, {1, {1}}})},
-              {{0.1f, authoredCall("", "Fader", "Dance")}, {0.1f, authoredCall("Gone", "Fader", "Ping")},
-               {0.1f, needsArg}, {0.1f, wrongArg}, {0.1f, authoredCall("", "Nope", "Ping")}}}};
+              {{0.1f, authoredCall("", "Fader", "Dance")},
+               {0.1f, authoredCall("Gone", "Fader", "Ping")},
+               {0.1f, needsArg},
+               {0.1f, wrongArg},
+               {0.1f, authoredCall("", "Nope", "Ping")}}}};
   c.states = {{"S", "c", false, 1}};
   Animator& a = animated(engine, c);
   Fader& f = a.gameObject().addComponent<Fader>();
   DiagnosticCapture diagnostics;
   frames(2, 0.25f);
   EXPECT_EQ(diagnostics.lines().size(), 11u);
-  for (const std::string& line : diagnostics.lines()) EXPECT_NE(line.find("animator on anim"), std::string::npos) << line;
+  for (const std::string& line : diagnostics.lines())
+    EXPECT_NE(line.find("animator on anim"), std::string::npos) << line;
   EXPECT_NEAR(f.alpha, 0.5f, 1e-5f) << "the good track still plays";
   frames(2, 0.25f);
   EXPECT_EQ(diagnostics.lines().size(), 11u) << "reported once";
@@ -406,21 +409,28 @@ TEST_F(AnimatorTest, UnresolvedTracksAndEventsAreReportedAtStartAndSkipped) {
 TEST(AnimatorController, AuthoringProblemsAreListed) {
   AnimatorController c;
   c.parameters = {{"b", PType::Bool, 0}, {"f", PType::Float, 0}, {"t", PType::Trigger, 0}, {"b", PType::Int, 0}};
-  c.clips = {{"bad", 0, {track("", "Fader.alpha", {{1, {0}}, {0.5f, {1}}}), track("", "position", {{0, {0, 0, 0}}, {1, {1}}})}, {}}};
+  c.clips = {{"bad",
+              0,
+              {track("", "Fader.alpha", {{1, {0}}, {0.5f, {1}}}), track("", "position", {{0, {0, 0, 0}}, {1, {1}}})},
+              {}}};
   c.states = {{"A", "bad", false, 1}, {"B", "missing", false, 1}};
   c.defaultState = "C";
-  c.transitions = {transition("A", "Z"), transition("Q", "A"), transition("A", "B", {{"nope", Mode::True, 0}}),
-                   transition("A", "B", {{"f", Mode::Equals, 1}}), transition("A", "B", {{"t", Mode::False, 0}}),
-                   transition("A", "B", {{"b", Mode::Greater, 0}}), transition("*", "B", {{"b", Mode::True, 0}})};
+  c.transitions = {transition("A", "Z"),
+                   transition("Q", "A"),
+                   transition("A", "B", {{"nope", Mode::True, 0}}),
+                   transition("A", "B", {{"f", Mode::Equals, 1}}),
+                   transition("A", "B", {{"t", Mode::False, 0}}),
+                   transition("A", "B", {{"b", Mode::Greater, 0}}),
+                   transition("*", "B", {{"b", Mode::True, 0}})};
   DiagnosticCapture diagnostics;
   c.loaded();
   const auto& p = c.problems();
   EXPECT_EQ(p.size(), 11u);
   EXPECT_EQ(diagnostics.lines().size(), p.size());
-  for (const char* part : {"declared twice", "not in time order", "has 1 numbers", "no clip named \"missing\"",
-                           "defaultState", "no state named \"Z\"", "no state named \"Q\"", "no parameter named",
-                           "\"equals\" does not apply to the float", "\"false\" does not apply to the trigger",
-                           "\"greater\" does not apply to the bool"}) {
+  for (const char* part :
+       {"declared twice", "not in time order", "has 1 numbers", "no clip named \"missing\"", "defaultState",
+        "no state named \"Z\"", "no state named \"Q\"", "no parameter named", "\"equals\" does not apply to the float",
+        "\"false\" does not apply to the trigger", "\"greater\" does not apply to the bool"}) {
     bool found = false;
     for (const std::string& line : p) found = found || line.find(part) != std::string::npos;
     EXPECT_TRUE(found) << part;

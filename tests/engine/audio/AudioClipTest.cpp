@@ -17,7 +17,10 @@ std::string in(const test::TempDir& dir, const std::string& name) { return (dir.
 // Little WAVE files written byte by byte, so every header shape can be tried.
 struct Wav {
   std::string bytes;
-  Wav& tag(const char* t) { bytes.append(t, 4); return *this; }
+  Wav& tag(const char* t) {
+    bytes.append(t, 4);
+    return *this;
+  }
   Wav& u32(std::uint32_t v) {
     for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
     return *this;
@@ -54,11 +57,11 @@ TEST(AudioClip, LengthComesFromTheHeader) {
   const Case cases[] = {
       {"mono 16-bit 44.1 kHz", Wav::riff().fmt(1, 44100, 16).chunk("data", 22050, 22050), 0.25f},
       {"stereo 16-bit 48 kHz", Wav::riff().fmt(2, 48000, 16).chunk("data", 192000, 192000), 1.f},
-      {"8-bit with a LIST chunk first",
-       Wav::riff().chunk("LIST", 26, 26).fmt(1, 8000, 8).chunk("data", 4000, 4000), 0.5f},
+      {"8-bit with a LIST chunk first", Wav::riff().chunk("LIST", 26, 26).fmt(1, 8000, 8).chunk("data", 4000, 4000),
+       0.5f},
       {"an odd-sized chunk is padded", Wav::riff().chunk("junk", 3, 4).fmt(1, 8000, 8).chunk("data", 800, 800), 0.1f},
-      {"a data size past the end counts what is there",
-       Wav::riff().fmt(1, 8000, 8).chunk("data", 0xffffffffu, 2000), 0.25f},
+      {"a data size past the end counts what is there", Wav::riff().fmt(1, 8000, 8).chunk("data", 0xffffffffu, 2000),
+       0.25f},
       {"no samples", Wav::riff().fmt(1, 8000, 8).chunk("data", 0, 0), 0.f},
   };
   for (const Case& c : cases) {
@@ -83,7 +86,8 @@ TEST(AudioClip, BadFilesAreClearErrors) {
       {"empty", "", "not a WAVE file"},
       {"an Ogg file", std::string("OggS\0\2\0\0\0\0\0\0\0\0", 14), "not a WAVE file"},
       {"header only", Wav::riff().bytes, "no format chunk"},
-      {"cut inside the format chunk", Wav::riff().bytes + std::string("fmt \x10\0\0\0\x01\0", 10), "format chunk is too short"},
+      {"cut inside the format chunk", Wav::riff().bytes + std::string("fmt \x10\0\0\0\x01\0", 10),
+       "format chunk is too short"},
       {"no data chunk", Wav::riff().fmt(1, 8000, 8).bytes, "no data chunk"},
       {"data before format", Wav::riff().chunk("data", 4, 4).fmt(1, 8000, 8).bytes, "before the format"},
       {"zero byte rate", Wav::riff().fmt(0, 8000, 8).chunk("data", 4, 4).bytes, "no byte rate"},
@@ -106,8 +110,7 @@ TEST(AudioClip, SoundLoaderIsRegistered) {
   ResourceLoader load = findResourceLoader("sound");
   ASSERT_TRUE(load);
   test::TempDir tmp;
-  std::ofstream(in(tmp, "a.wav"), std::ios::binary)
-      << Wav::riff().fmt(1, 8000, 8).chunk("data", 8000, 8000).bytes;
+  std::ofstream(in(tmp, "a.wav"), std::ios::binary) << Wav::riff().fmt(1, 8000, 8).chunk("data", 8000, 8000).bytes;
   std::string error;
   auto r = load(in(tmp, "a.wav"), error);
   auto* clip = dynamic_cast<AudioClip*>(r.get());

@@ -14,8 +14,7 @@ namespace {
 AudioMixer mainMixer() {
   AudioMixer m;
   m.groups = {{"Master", "", 0.f}, {"Sfx", "Master", 0.f}, {"Weapons", "Sfx", 0.f}, {"Music", "Master", 0.f}};
-  m.parameters = {{"MasterVolume", "Master"}, {"SfxParam", "Sfx"}, {"weaponSfx", "Weapons"},
-                  {"MscParam", "Music"}};
+  m.parameters = {{"MasterVolume", "Master"}, {"SfxParam", "Sfx"}, {"weaponSfx", "Weapons"}, {"MscParam", "Music"}};
   m.loaded();
   return m;
 }
@@ -77,8 +76,8 @@ TEST(AudioMixer, ParametersReadBackAndUnknownNamesChangeNothing) {
 
 TEST(AudioMixer, AuthoringProblemsAreReportedAndDoNotHang) {
   AudioMixer m;
-  m.groups = {{"A", "B", -10.f}, {"B", "A", -10.f}, {"Self", "Self", -3.f}, {"Orphan", "Gone", -6.f},
-              {"UnderLoop", "A", -1.f}};
+  m.groups = {
+      {"A", "B", -10.f}, {"B", "A", -10.f}, {"Self", "Self", -3.f}, {"Orphan", "Gone", -6.f}, {"UnderLoop", "A", -1.f}};
   m.parameters = {{"p", "Missing"}};
   DiagnosticCapture diagnostics;
   m.loaded();

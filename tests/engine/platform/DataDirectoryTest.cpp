@@ -70,8 +70,7 @@ TEST(DataDirectory, NamesCannotLeaveTheDirectory) {
   auto dir = DataDirectory::open(in(tmp, "data"), error);
   ASSERT_TRUE(dir);
   std::ofstream(in(tmp, "outside")) << "secret";
-  for (const char* bad : {"", ".", "..", "../outside", "/etc/passwd", "sub/file", "..\\outside",
-                          "a/../../outside"}) {
+  for (const char* bad : {"", ".", "..", "../outside", "/etc/passwd", "sub/file", "..\\outside", "a/../../outside"}) {
     SCOPED_TRACE(bad);
     EXPECT_FALSE(DataDirectory::checkName(bad).empty());
     std::string text;

@@ -31,9 +31,7 @@ std::string slurp(const std::string& file) {
   return s.str();
 }
 
-void spit(const std::string& file, const std::string& text) {
-  std::ofstream(file, std::ios::binary) << text;
-}
+void spit(const std::string& file, const std::string& text) { std::ofstream(file, std::ios::binary) << text; }
 
 class PreferencesTest : public ::testing::Test {
  protected:
@@ -44,8 +42,7 @@ class PreferencesTest : public ::testing::Test {
   }
   std::vector<std::string> filesInDir() const {
     std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(tmp.str()))
-      names.push_back(e.path().filename().string());
+    for (const auto& e : std::filesystem::directory_iterator(tmp.str())) names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
   }
@@ -147,8 +144,7 @@ TEST_F(PreferencesTest, DamagedFilesReadAsDefaultsAndAreKeptAside) {
     EXPECT_EQ(prefs.getInt("diamond", -1), -1);
     ASSERT_EQ(diagnostics.lines().size(), 1u);
     EXPECT_NE(diagnostics.lines()[0].find("damaged"), std::string::npos) << diagnostics.lines()[0];
-    EXPECT_NE(diagnostics.lines()[0].find("prefs.json.damaged-1"), std::string::npos)
-        << diagnostics.lines()[0];
+    EXPECT_NE(diagnostics.lines()[0].find("prefs.json.damaged-1"), std::string::npos) << diagnostics.lines()[0];
     EXPECT_EQ(filesInDir(), (std::vector<std::string>{"prefs.json.damaged-1"}));
     EXPECT_EQ(slurp(in(tmp, "prefs.json.damaged-1")), c.text) << "kept byte for byte";
     // The store keeps working, and the next change writes a good file again.
