@@ -1,5 +1,6 @@
 #include "engine/platform/Preferences.h"
 
+#include "engine/content/Json.h"
 #include "engine/core/Log.h"
 #include "engine/platform/DataDirectory.h"
 
@@ -12,11 +13,9 @@
 
 namespace kl {
 
-using nlohmann::json;
-
 namespace {
 
-bool fitsInt(const json& v) {
+bool fitsInt(const Json& v) {
   if (v.is_number_unsigned()) return v.get<std::uint64_t>() <= std::numeric_limits<int>::max();
   if (!v.is_number_integer()) return false;
   const auto i = v.get<std::int64_t>();
@@ -45,24 +44,14 @@ void Preferences::load() {
     keepDamagedFile(error);
     return;
   }
-  // Parsed with a depth bound: deeper values are dropped while parsing (never built, so never
-  // copied or destroyed recursively) and the file counts as damaged.
-  bool tooDeep = false;
-  const json::parser_callback_t limit = [&tooDeep](int depth, json::parse_event_t event, json&) {
-    if ((event == json::parse_event_t::object_start || event == json::parse_event_t::array_start) &&
-        depth >= kMaxDepth) {
-      tooDeep = true;
-      return false;
-    }
-    return true;
-  };
-  const json doc = json::parse(text, limit, /*allow_exceptions=*/false);
-  if (doc.is_discarded() || tooDeep || !doc.is_object()) {
-    keepDamagedFile(doc.is_discarded() ? "it is not valid JSON (truncated?)"
-                    : tooDeep          ? "it is nested deeper than " + std::to_string(kMaxDepth)
-                                       : "its top level is not a JSON object");
+  // The content parser bounds the nesting depth, so a hostile file cannot exhaust the stack.
+  std::string parseError;
+  const std::optional<Json> parsed = parseJson(text, parseError);
+  if (!parsed || !parsed->is_object()) {
+    keepDamagedFile(parsed ? "its top level is not a JSON object" : parseError);
     return;
   }
+  const Json& doc = *parsed;
   for (const auto& [key, v] : doc.items()) {
     Value value;
     if (fitsInt(v)) {
@@ -163,7 +152,7 @@ bool Preferences::store(std::string_view key, Value value) {
 }
 
 bool Preferences::save() {
-  json doc = json::object();
+  Json doc = Json::object();
   for (const auto& [key, v] : values_) {
     switch (v.kind) {
       case Value::Kind::Int:
@@ -178,7 +167,7 @@ bool Preferences::save() {
     }
   }
   // Strings come from game code and may not be valid UTF-8: replace bad bytes rather than throw.
-  const std::string text = doc.dump(1, '\t', false, json::error_handler_t::replace) + "\n";
+  const std::string text = doc.dump(1, '\t', false, Json::error_handler_t::replace) + "\n";
   std::string error;
   if (directory_->write(fileName_, text, error)) return true;
   diagnostic("preferences not saved: " + error);

@@ -18,8 +18,8 @@ class DataDirectory;
 /// separate save step and no moment at which a crash loses more than the change in flight.
 /// The file is something a player can edit or a crash can damage, so reading it never fails:
 ///   - a missing file is an empty store;
-///   - a file that does not parse (truncated, not JSON, nested past kMaxDepth, larger than
-///     kMaxBytes, not an object) is an empty store; the file is renamed to
+///   - a file that does not parse (truncated, not JSON, nested past the content parser's
+///     limit, larger than kMaxBytes, not an object) is an empty store; the file is renamed to
 ///     "<file>.damaged-<n>" (first unused n) for inspection and one diagnostic says so;
 ///   - a key whose value has a type the store does not hold (bool, null, array, object, an
 ///     integer outside 32 bits) is left out with one diagnostic; the other keys load.
@@ -27,7 +27,6 @@ class DataDirectory;
 /// (and any other kind mismatch) reads as the default, except that getFloat accepts an integer.
 class Preferences {
  public:
-  static constexpr int kMaxDepth = 16;
   static constexpr std::size_t kMaxBytes = 1u << 20;
 
   /// Loads `fileName` from `directory` (see the class note); the directory must outlive this.
