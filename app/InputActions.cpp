@@ -109,29 +109,28 @@ void defineInputScriptActions() {
                            });
                            return true;
                          }});
-  Script::define("drag", {[](const Json& v, std::string& error) {
-                            Vec2 p;
-                            float s;
-                            if (!v.is_object() || !readPoint(v.value("from", Json()), p) ||
-                                !readPoint(v.value("to", Json()), p)) {
-                              error = "needs {\"from\": [x, y], \"to\": [x, y], \"seconds\": s}";
-                              return false;
-                            }
-                            return readSeconds(v, s, error);
-                          },
-                          [](Engine& engine, const Json& v, Script& script, std::string& error) {
-                            Vec2 from, to;
-                            float seconds;
-                            readPoint(v["from"], from);
-                            readPoint(v["to"], to);
-                            readSeconds(v, seconds, error);
-                            down(engine.input(), 0, from);
-                            script.addOngoing(motion(
-                                engine.time().unscaledTime, seconds,
-                                [=](Input& in, float t) { move(in, 0, glm::mix(from, to, t)); },
-                                [](Input& in) { up(in, 0); }));
-                            return true;
-                          }});
+  Script::define(
+      "drag", {[](const Json& v, std::string& error) {
+                 Vec2 p;
+                 float s;
+                 if (!v.is_object() || !readPoint(v.value("from", Json()), p) || !readPoint(v.value("to", Json()), p)) {
+                   error = "needs {\"from\": [x, y], \"to\": [x, y], \"seconds\": s}";
+                   return false;
+                 }
+                 return readSeconds(v, s, error);
+               },
+               [](Engine& engine, const Json& v, Script& script, std::string& error) {
+                 Vec2 from, to;
+                 float seconds;
+                 readPoint(v["from"], from);
+                 readPoint(v["to"], to);
+                 readSeconds(v, seconds, error);
+                 down(engine.input(), 0, from);
+                 script.addOngoing(motion(
+                     engine.time().unscaledTime, seconds,
+                     [=](Input& in, float t) { move(in, 0, glm::mix(from, to, t)); }, [](Input& in) { up(in, 0); }));
+                 return true;
+               }});
   Script::define("pinch", {[](const Json& v, std::string& error) {
                              float s;
                              if (!v.is_object() || !v.value("from", Json()).is_number() ||

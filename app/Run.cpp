@@ -2,18 +2,26 @@
 
 #include "app/InputActions.h"
 #include "app/Script.h"
+#include "engine/anim/AnimTypes.h"
+#include "engine/audio/Audio.h"
+#include "engine/audio/AudioTypes.h"
+#include "engine/audio/SilentAudioBackend.h"
 #include "engine/content/ContentDatabase.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/physics/PhysicsTypes.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/platform/DataDirectory.h"
+#include "engine/platform/InputLogger.h"
+#include "engine/platform/MemoryClipboard.h"
+#include "engine/platform/PlatformServices.h"
+#include "engine/platform/Preferences.h"
 #include "engine/render/Camera.h"
 #include "game/GameTypes.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <random>
 
 namespace kl::app {
@@ -30,27 +38,6 @@ std::string defaultDataDir() {
   return "keepline-data";
 }
 
-// Creates the data directory if needed and proves it can be written.
-bool prepareDataDir(const std::string& dir, std::string& error) {
-  std::error_code ec;
-  fs::create_directories(dir, ec);
-  if (!fs::is_directory(dir)) {
-    error = "data directory '" + dir + "' cannot be created" + (ec ? ": " + ec.message() : "");
-    return false;
-  }
-  const fs::path probe = fs::path(dir) / ".keepline-write-test";
-  {
-    std::ofstream out(probe);
-    out << "ok";
-    if (!out) {
-      error = "data directory '" + dir + "' is not writable";
-      return false;
-    }
-  }
-  fs::remove(probe, ec);
-  return true;
-}
-
 }  // namespace
 
 void registerAllTypes() {
@@ -60,34 +47,54 @@ void registerAllTypes() {
   defineCoreScriptActions();
   defineInputScriptActions();
   registerPhysicsTypes();
+  registerPlatformTypes();
+  registerAnimTypes();
+  registerAudioTypes();
   registerCameraTypes();
   registerGameTypes();
 }
 
+namespace {
+
+int checkContent(const Options& o) {
+  Engine engine;
+  ContentDatabase content(engine, o.content);
+  ContentErrors errors;
+  content.checkAll(errors);
+  for (const ContentError& e : errors.all()) std::fprintf(stderr, "%s\n", e.text().c_str());
+  if (!errors.empty()) {
+    fail(std::to_string(errors.size()) + " content error(s) in '" + o.content + "'");
+    return kExitFailed;
+  }
+  std::printf("content '%s' is valid\n", o.content.c_str());
+  return kExitOk;
+}
+
+}  // namespace
+
 int run(const Options& o) {
   registerAllTypes();
-  Engine engine;
-  PhysicsWorld physics;
-  engine.addModule(physics);
-  ContentDatabase content(engine, o.content);
-
-  if (o.checkContent) {
-    ContentErrors errors;
-    content.checkAll(errors);
-    for (const ContentError& e : errors.all()) std::fprintf(stderr, "%s\n", e.text().c_str());
-    if (!errors.empty()) {
-      fail(std::to_string(errors.size()) + " content error(s) in '" + o.content + "'");
-      return kExitFailed;
-    }
-    std::printf("content '%s' is valid\n", o.content.c_str());
-    return kExitOk;
-  }
+  if (o.checkContent) return checkContent(o);
 
   std::string error;
-  if (!prepareDataDir(o.dataDir.empty() ? defaultDataDir() : o.dataDir, error)) {
+  std::unique_ptr<DataDirectory> data = DataDirectory::open(o.dataDir.empty() ? defaultDataDir() : o.dataDir, error);
+  if (!data) {
     fail(error);
     return kExitFailed;
   }
+  // The services outlive the engine: components still use them while the last scene ends.
+  Preferences preferences(*data);
+  MemoryClipboard clipboard;
+  PlatformServices services(*data, preferences, clipboard);
+  SilentAudioBackend silence;
+  Audio audio(silence);
+  PhysicsWorld physics;
+  Engine engine;
+  engine.addModule(services);
+  engine.addModule(physics);
+  engine.addModule(audio);
+  ContentDatabase content(engine, o.content);
+
   if (!o.log.empty() && !setLogOutput(o.log, &error)) {
     fail(error);
     return kExitBadArguments;
