@@ -1,0 +1,59 @@
+#include "engine/ui/UiSystem.h"
+
+#include "engine/ui/Canvas.h"
+#include "engine/ui/UiLayout.h"
+
+namespace kl {
+
+UiSystem::UiSystem(Engine& engine) : engine_(engine), dispatcher_(*this) {}
+
+void UiSystem::setScreenSize(Vec2 pixels) {
+  screen_ = pixels;
+  dirty_ = true;
+}
+
+void UiSystem::layoutNow() {
+  UiLayout::run(engine_.scene(), screen_, frame_);
+  dirty_ = false;
+}
+
+const UiFrame& UiSystem::frame() {
+  if (dirty_) layoutNow();
+  return frame_;
+}
+
+UiHit UiSystem::hitAt(Vec2 screen) { return UiRaycaster::raycast(frame(), screen, screenRay_); }
+
+bool UiSystem::listOpen() {
+  for (const UiOpenList& l : frame().openLists)
+    if (const Dropdown* d = l.dropdown.get(); d && d->isShown()) return true;
+  return false;
+}
+
+std::optional<UiRay> UiSystem::rayFor(const GameObject& element, Vec2 screen) const {
+  const Canvas* c = Canvas::rootOf(element);
+  if (!c || c->renderMode == RenderMode::ScreenSpace) return UiRay::screen(screen);
+  if (!screenRay_) return std::nullopt;
+  return screenRay_(screen);
+}
+
+const std::vector<UiDrawItem>& UiSystem::drawList() {
+  layoutNow();
+  draw_.build(frame_, engine_.scene());
+  return draw_.items();
+}
+
+void UiSystem::beforeUpdate(Scene&, const Time&) {
+  layoutNow();
+  dispatcher_.dispatch(engine_.input());
+  // update() and later stages may change anything; the next query lays out again.
+  dirty_ = true;
+}
+
+void UiSystem::sceneEnding(Scene&) {
+  dispatcher_.reset();
+  frame_.clear();
+  dirty_ = true;
+}
+
+}  // namespace kl

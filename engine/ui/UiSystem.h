@@ -1,0 +1,64 @@
+#pragma once
+
+#include "engine/core/Engine.h"
+#include "engine/core/Math.h"
+#include "engine/ui/PointerDispatcher.h"
+#include "engine/ui/UiDrawList.h"
+#include "engine/ui/UiFrame.h"
+#include "engine/ui/UiRaycaster.h"
+
+#include <optional>
+#include <vector>
+
+namespace kl {
+
+/// The interface's engine module: lays out the canvases of the active scene, answers which
+/// element is under a screen point and whether a pointer or finger is over the interface,
+/// routes each frame's presses and releases to the controls (see PointerDispatcher) right
+/// before update(), and hands the renderer the draw list. Add it once per engine:
+///   UiSystem ui(engine); engine.addModule(ui);
+/// Game code reaches it with engine.module<UiSystem>().
+class UiSystem : public EngineModule {
+ public:
+  explicit UiSystem(Engine& engine);
+
+  /// Screen size in pixels (default 1280x720 until the platform sets the real one).
+  Vec2 screenSize() const { return screen_; }
+  void setScreenSize(Vec2 pixels);
+  /// The main camera's ray through a screen point; world-space canvases are hit only with it.
+  void setScreenRay(ScreenRayFn ray) { screenRay_ = std::move(ray); }
+
+  /// Lays every canvas of the active scene out now.
+  void layoutNow();
+  /// The last layout (laid out again first if something may have changed it).
+  const UiFrame& frame();
+  /// The top-most element that catches the pointer at `screen` (pixels, origin lower left).
+  UiHit hitAt(Vec2 screen);
+  GameObject* elementAt(Vec2 screen) { return hitAt(screen).object; }
+  /// The mouse (primary pointer) was over an element in this frame's dispatch.
+  bool isPointerOverUi() const { return dispatcher_.over(-1); }
+  /// Finger `fingerId` was over an element in this frame's dispatch.
+  bool isPointerOverUi(int fingerId) const { return dispatcher_.over(fingerId); }
+  /// A dropdown list is open (it blocks the whole screen).
+  bool listOpen();
+  /// The ray through `screen` in the canvas space of `element`, if it can be made.
+  std::optional<UiRay> rayFor(const GameObject& element, Vec2 screen) const;
+  /// Everything to draw this frame, laid out now.
+  const std::vector<UiDrawItem>& drawList();
+  /// Something may have changed the layout; the next query lays out again.
+  void markDirty() { dirty_ = true; }
+
+  void beforeUpdate(Scene& scene, const Time& time) override;
+  void sceneEnding(Scene& scene) override;
+
+ private:
+  Engine& engine_;
+  Vec2 screen_{1280.f, 720.f};
+  ScreenRayFn screenRay_;
+  UiFrame frame_;
+  bool dirty_ = true;
+  PointerDispatcher dispatcher_;
+  UiDrawList draw_;
+};
+
+}  // namespace kl
