@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/ComponentPool.h"
 #include "engine/core/Object.h"
 #include "engine/core/Scheduler.h"
 #include "engine/core/Task.h"
@@ -46,6 +47,11 @@ class Component : public Object {
   Component(const Component& other);
   Component& operator=(const Component&) = delete;
   ~Component() override;
+
+  // Components come from the component pool (see ComponentPool.h). The sized delete is
+  // called with the dynamic type's size because the destructor is virtual.
+  static void* operator new(std::size_t size) { return ComponentPool::allocate(size); }
+  static void operator delete(void* p, std::size_t size) noexcept { ComponentPool::release(p, size); }
 
   GameObject& gameObject() const { return *owner_; }
   Transform& transform() const;

@@ -22,7 +22,7 @@ class DataAsset : public Object {
   const std::string& typeName() const { return typeName_; }
 
  private:
-  friend class AssetDatabase;
+  friend class ContentDatabase;
   std::string path_;
   std::string typeName_;
 };

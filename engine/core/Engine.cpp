@@ -26,8 +26,8 @@ Scene& activeScene() { return Engine::current()->scene(); }
 
 void Engine::loadScene(int index) {
   if (index < 0 || index >= sceneCount()) {
-    diagnostic("scene " + std::to_string(index) + " is not in the build list (" +
-               std::to_string(sceneCount()) + " scenes); load ignored");
+    diagnostic("scene " + std::to_string(index) + " is not in the build list (" + std::to_string(sceneCount()) +
+               " scenes); load ignored");
     return;
   }
   pendingLoad_ = index;
@@ -35,8 +35,8 @@ void Engine::loadScene(int index) {
 
 bool Engine::loadSceneNow(int index) {
   if (!source_ || index < 0 || index >= sceneCount()) {
-    diagnostic("scene " + std::to_string(index) + " is not in the build list (" +
-               std::to_string(sceneCount()) + " scenes)");
+    diagnostic("scene " + std::to_string(index) + " is not in the build list (" + std::to_string(sceneCount()) +
+               " scenes)");
     return false;
   }
   std::unique_ptr<Scene> next = source_->buildScene(*this, index);

@@ -69,8 +69,7 @@ std::vector<std::string> LogCapture::lines() const {
 }
 
 bool LogCapture::contains(std::string_view text) const {
-  return std::any_of(entries_.begin(), entries_.end(),
-                     [&](const LogEntry& e) { return e.text == text; });
+  return std::any_of(entries_.begin(), entries_.end(), [&](const LogEntry& e) { return e.text == text; });
 }
 
 void diagnostic(std::string_view line) {

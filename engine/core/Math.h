@@ -20,9 +20,7 @@ struct Color {
   float r = 1, g = 1, b = 1, a = 1;
   bool operator==(const Color&) const = default;
   /// From 0..255 channels, as designers write them.
-  static Color bytes(int r, int g, int b, int a = 255) {
-    return {r / 255.f, g / 255.f, b / 255.f, a / 255.f};
-  }
+  static Color bytes(int r, int g, int b, int a = 255) { return {r / 255.f, g / 255.f, b / 255.f, a / 255.f}; }
 };
 
 /// Rotation from Euler degrees (x pitch, y yaw, z roll), applied Z, X, Y.

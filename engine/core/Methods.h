@@ -22,10 +22,30 @@ struct CallArg {
   double f = 0;
   std::string s;
 
-  static CallArg of(bool v) { CallArg a; a.kind = Kind::Bool; a.b = v; return a; }
-  static CallArg of(int v) { CallArg a; a.kind = Kind::Int; a.i = v; return a; }
-  static CallArg of(float v) { CallArg a; a.kind = Kind::Float; a.f = v; return a; }
-  static CallArg of(std::string v) { CallArg a; a.kind = Kind::String; a.s = std::move(v); return a; }
+  static CallArg of(bool v) {
+    CallArg a;
+    a.kind = Kind::Bool;
+    a.b = v;
+    return a;
+  }
+  static CallArg of(int v) {
+    CallArg a;
+    a.kind = Kind::Int;
+    a.i = v;
+    return a;
+  }
+  static CallArg of(float v) {
+    CallArg a;
+    a.kind = Kind::Float;
+    a.f = v;
+    return a;
+  }
+  static CallArg of(std::string v) {
+    CallArg a;
+    a.kind = Kind::String;
+    a.s = std::move(v);
+    return a;
+  }
 };
 
 /// One operation that content may bind to: its name, its single parameter's kind (or None)
@@ -60,9 +80,12 @@ class Methods {
  private:
   template <class P>
   static constexpr CallArg::Kind kindOf() {
-    if constexpr (std::is_same_v<P, bool>) return CallArg::Kind::Bool;
-    else if constexpr (std::is_integral_v<P> || std::is_enum_v<P>) return CallArg::Kind::Int;
-    else if constexpr (std::is_floating_point_v<P>) return CallArg::Kind::Float;
+    if constexpr (std::is_same_v<P, bool>)
+      return CallArg::Kind::Bool;
+    else if constexpr (std::is_integral_v<P> || std::is_enum_v<P>)
+      return CallArg::Kind::Int;
+    else if constexpr (std::is_floating_point_v<P>)
+      return CallArg::Kind::Float;
     else {
       static_assert(std::is_same_v<P, std::string>, "unsupported bound-method parameter");
       return CallArg::Kind::String;
@@ -70,11 +93,14 @@ class Methods {
   }
   template <class P>
   static P convert(const CallArg& a) {
-    if constexpr (std::is_same_v<P, bool>) return a.b;
-    else if constexpr (std::is_integral_v<P> || std::is_enum_v<P>) return static_cast<P>(a.i);
+    if constexpr (std::is_same_v<P, bool>)
+      return a.b;
+    else if constexpr (std::is_integral_v<P> || std::is_enum_v<P>)
+      return static_cast<P>(a.i);
     else if constexpr (std::is_floating_point_v<P>)
       return static_cast<P>(a.kind == CallArg::Kind::Int ? static_cast<double>(a.i) : a.f);
-    else return a.s;
+    else
+      return a.s;
   }
   std::vector<MethodInfo> list_;
 };

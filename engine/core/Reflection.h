@@ -1,8 +1,10 @@
 #pragma once
 
+#include "engine/core/GameObject.h"
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
 #include "engine/core/Ref.h"
+#include "engine/core/RegisteredName.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -63,10 +65,10 @@ struct FieldType {
   RefKind refKind = RefKind::Object;
   Object* (*getRef)(const void*) = nullptr;
   void (*setRef)(void*, Object*) = nullptr;
-  bool (*accepts)(Object*) = nullptr;            // the right C++ type?
-  Object* (*pick)(GameObject&) = nullptr;        // Component refs: the component on an object
-  const std::string* targetName = nullptr;       // registered name of the target type
-  std::string_view resourceKind;                 // Resource refs: "template", "sprite", ...
+  bool (*accepts)(Object*) = nullptr;       // the right C++ type?
+  Object* (*pick)(GameObject&) = nullptr;   // Component refs: the component on an object
+  const std::string* targetName = nullptr;  // registered name of the target type
+  std::string_view resourceKind;            // Resource refs: "template", "sprite", ...
 };
 
 /// Visitor over a type's fields, in declaration order.
@@ -80,14 +82,6 @@ class Fields {
 
 template <class T>
 const FieldType& fieldType();
-
-/// Registered names of component and asset types, filled by the type registry; the
-/// descriptors of Ref fields point at these strings.
-template <class T>
-std::string& registeredName() {
-  static std::string name;
-  return name;
-}
 
 namespace detail {
 
@@ -105,7 +99,9 @@ struct IsRef<Ref<T>> : std::true_type {
 };
 
 template <class T>
-concept Record = !std::is_base_of_v<Object, T> && requires(T& t, Fields& f) { t.fields(f); };
+concept Record = !std::is_base_of_v<Object, T> && requires(T & t, Fields& f) {
+  t.fields(f);
+};
 
 // An enum may declare content names for its values with an ADL-visible
 //   constexpr std::span<const std::string_view> enumNames(MyEnum) { ... }
@@ -114,9 +110,18 @@ concept NamedEnum = std::is_enum_v<T> && requires(T t) {
   { enumNames(t) } -> std::convertible_to<std::span<const std::string_view>>;
 };
 
+template <class T, bool = std::is_enum_v<T>>
+struct IntegerOf {
+  using type = T;
+};
+template <class T>
+struct IntegerOf<T, true> {
+  using type = std::underlying_type_t<T>;
+};
+
 template <class T>
 FieldType makeIntType(std::string_view name) {
-  using U = std::conditional_t<std::is_enum_v<T>, std::underlying_type_t<T>, T>;
+  using U = typename IntegerOf<T>::type;
   FieldType t{FieldKind::Int, name};
   t.minValue = static_cast<std::int64_t>(std::numeric_limits<U>::min());
   t.maxValue = std::numeric_limits<U>::max() > static_cast<std::uint64_t>(INT64_MAX)

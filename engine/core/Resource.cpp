@@ -10,9 +10,7 @@ std::map<std::string, ResourceLoader, std::less<>>& loaders() {
 }
 }  // namespace
 
-void registerResourceLoader(std::string_view kind, ResourceLoader loader) {
-  loaders()[std::string(kind)] = loader;
-}
+void registerResourceLoader(std::string_view kind, ResourceLoader loader) { loaders()[std::string(kind)] = loader; }
 
 ResourceLoader findResourceLoader(std::string_view kind) {
   auto it = loaders().find(kind);

@@ -123,7 +123,8 @@ void remap(void* value, const FieldType& type, const CopyMap& map) {
       type.visit(value, v);
       break;
     }
-    default: break;
+    default:
+      break;
   }
 }
 
@@ -290,8 +291,10 @@ void Scene::processRemovals() {
     if (due.empty()) break;
     for (Handle h : due) {
       Object* o = Object::resolve(h);
-      if (auto* g = dynamic_cast<GameObject*>(o)) removeNow(*g);
-      else if (auto* c = dynamic_cast<Component*>(o)) removeNow(*c);
+      if (auto* g = dynamic_cast<GameObject*>(o))
+        removeNow(*g);
+      else if (auto* c = dynamic_cast<Component*>(o))
+        removeNow(*c);
     }
   }
 }

@@ -112,8 +112,7 @@ class Scene {
   void rootChanged(GameObject& o, bool wasRoot, bool isRoot);
   void startsRunning(Component& c);
   void stopsRunning(Component& c);
-  GameObject& copySubtree(const GameObject& src, GameObject* parent,
-                          std::vector<std::pair<Object*, Object*>>& map);
+  GameObject& copySubtree(const GameObject& src, GameObject* parent, std::vector<std::pair<Object*, Object*>>& map);
   void activateCopy(GameObject& copy);
   void removeSubtree(GameObject& object);
   void bury(GameObject& object);

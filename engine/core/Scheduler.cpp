@@ -76,9 +76,12 @@ void Scheduler::stopAll(const Component& owner) {
 bool Scheduler::due(const Routine& r) const {
   if (time_.frameCount < r.wakeFrame) return false;
   switch (r.kind) {
-    case Wait::Kind::NextFrame: return true;
-    case Wait::Kind::Scaled: return time_.time >= r.wakeAt;
-    case Wait::Kind::Realtime: return time_.unscaledTime >= r.wakeAt;
+    case Wait::Kind::NextFrame:
+      return true;
+    case Wait::Kind::Scaled:
+      return time_.time >= r.wakeAt;
+    case Wait::Kind::Realtime:
+      return time_.unscaledTime >= r.wakeAt;
   }
   return false;
 }

@@ -53,7 +53,7 @@ class Scheduler {
     Task::Handle root;
     std::coroutine_handle<> resumePoint;
     Wait::Kind kind = Wait::Kind::NextFrame;
-    double wakeAt = 0;          // scaled or real seconds, by kind
+    double wakeAt = 0;            // scaled or real seconds, by kind
     std::uint64_t wakeFrame = 0;  // first frame it may resume in
     bool stopped = false;
   };

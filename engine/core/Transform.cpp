@@ -35,8 +35,8 @@ void Transform::setLocalEulerAngles(Vec3 d) { setLocalRotation(eulerDegrees(d));
 
 const Mat4& Transform::localToWorld() const {
   if (dirty_) {
-    Mat4 local = glm::translate(Mat4(1.f), localPosition_) * glm::mat4_cast(localRotation_) *
-                 glm::scale(Mat4(1.f), localScale_);
+    Mat4 local =
+        glm::translate(Mat4(1.f), localPosition_) * glm::mat4_cast(localRotation_) * glm::scale(Mat4(1.f), localScale_);
     world_ = parent_ ? parent_->localToWorld() * local : local;
     dirty_ = false;
   }
@@ -51,13 +51,9 @@ Quat Transform::rotation() const {
   return q;
 }
 
-void Transform::setPosition(Vec3 p) {
-  setLocalPosition(parent_ ? parent_->inverseTransformPoint(p) : p);
-}
+void Transform::setPosition(Vec3 p) { setLocalPosition(parent_ ? parent_->inverseTransformPoint(p) : p); }
 
-void Transform::setRotation(Quat q) {
-  setLocalRotation(parent_ ? glm::inverse(parent_->rotation()) * q : q);
-}
+void Transform::setRotation(Quat q) { setLocalRotation(parent_ ? glm::inverse(parent_->rotation()) * q : q); }
 
 void Transform::setPositionAndRotation(Vec3 p, Quat q) {
   setPosition(p);
@@ -76,9 +72,7 @@ Vec3 Transform::forward() const { return rotation() * Vec3(0, 0, 1); }
 Vec3 Transform::right() const { return rotation() * Vec3(1, 0, 0); }
 Vec3 Transform::up() const { return rotation() * Vec3(0, 1, 0); }
 
-void Transform::lookAt(Vec3 target, Vec3 worldUp) {
-  setRotation(lookRotation(target - position(), worldUp));
-}
+void Transform::lookAt(Vec3 target, Vec3 worldUp) { setRotation(lookRotation(target - position(), worldUp)); }
 
 Vec3 Transform::transformPoint(Vec3 local) const { return Vec3(localToWorld() * Vec4(local, 1.f)); }
 
@@ -108,8 +102,7 @@ std::size_t Transform::siblingIndex() const {
 
 bool Transform::setParent(Transform* parent, bool keepWorld) {
   if (parent == parent_) return true;
-  if (parent && (parent->isChildOf(*this) || &parent->owner_->scene() != &owner_->scene()))
-    return false;
+  if (parent && (parent->isChildOf(*this) || &parent->owner_->scene() != &owner_->scene())) return false;
   const Vec3 worldPos = position();
   const Quat worldRot = rotation();
   const Vec3 worldScale = lossyScale();

@@ -58,9 +58,7 @@ class Transform {
   bool setParent(Transform* parent, bool keepWorld = true);
   std::size_t childCount() const { return children_.size(); }
   /// Child by position, or nullptr when the index is out of range.
-  Transform* child(std::size_t index) const {
-    return index < children_.size() ? children_[index] : nullptr;
-  }
+  Transform* child(std::size_t index) const { return index < children_.size() ? children_[index] : nullptr; }
   const std::vector<Transform*>& children() const { return children_; }
   std::size_t siblingIndex() const;
   bool isChildOf(const Transform& ancestor) const;

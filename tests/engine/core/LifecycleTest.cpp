@@ -43,8 +43,8 @@ std::vector<std::string> drain(Journal& j) {
 }
 
 TEST(Lifecycle, HooksRunInFrameOrder) {
+  Journal j;  // outlives the engine, whose teardown still reports hooks
   Engine engine;
-  Journal j;
   GameObject& a = engine.scene().createObject("a");
   a.addComponent<Probe>(j, "a");
   EXPECT_EQ(drain(j), (Journal{"a.created", "a.enabled"}));
@@ -54,9 +54,22 @@ TEST(Lifecycle, HooksRunInFrameOrder) {
   EXPECT_EQ(drain(j), (Journal{"a.update", "a.lateUpdate"}));
 }
 
-TEST(Lifecycle, InactiveObjectIsCreatedOnFirstActivation) {
-  Engine engine;
+TEST(Lifecycle, FocusLossReachesRunningComponentsOnly) {
   Journal j;
+  Engine engine;
+  engine.scene().createObject("a").addComponent<Probe>(j, "a");
+  GameObject& b = engine.scene().createObject("b");
+  b.addComponent<Probe>(j, "b");
+  b.setActive(false);
+  engine.frame(0.1f);
+  drain(j);
+  engine.focusLost();
+  EXPECT_EQ(drain(j), (Journal{"a.focusLost"}));
+}
+
+TEST(Lifecycle, InactiveObjectIsCreatedOnFirstActivation) {
+  Journal j;  // outlives the engine, whose teardown still reports hooks
+  Engine engine;
   GameObject& parent = engine.scene().createObject("parent");
   parent.setActive(false);
   GameObject& child = engine.scene().createObject("child", &parent);
@@ -71,8 +84,8 @@ TEST(Lifecycle, InactiveObjectIsCreatedOnFirstActivation) {
 }
 
 TEST(Lifecycle, DisabledComponentIsCreatedButNotEnabled) {
+  Journal j;  // outlives the engine, whose teardown still reports hooks
   Engine engine;
-  Journal j;
   GameObject& o = engine.scene().createObject("o");
   o.setActive(false);
   Probe& p = o.addComponent<Probe>(j, "p");
@@ -87,8 +100,8 @@ TEST(Lifecycle, DisabledComponentIsCreatedButNotEnabled) {
 }
 
 TEST(Lifecycle, CopyMadeDuringAFrameStartsBeforeItsFirstUpdate) {
+  Journal j;  // outlives the engine, whose teardown still reports hooks
   Engine engine;
-  Journal j;
   Scene& scene = engine.scene();
   GameObject& proto = scene.createObject("proto");
   proto.setActive(false);
@@ -101,12 +114,11 @@ TEST(Lifecycle, CopyMadeDuringAFrameStartsBeforeItsFirstUpdate) {
     self.onUpdate = nullptr;
   };
   engine.frame(0.1f);
-  EXPECT_EQ(drain(j), (Journal{"spawner.created", "spawner.enabled", "spawner.started",
-                               "spawner.update", "copy.created", "copy.enabled",
-                               "spawner.lateUpdate"}));
+  EXPECT_EQ(drain(j), (Journal{"spawner.created", "spawner.enabled", "spawner.started", "spawner.update",
+                               "copy.created", "copy.enabled", "spawner.lateUpdate"}));
   engine.frame(0.1f);
-  EXPECT_EQ(drain(j), (Journal{"copy.started", "spawner.update", "copy.update", "spawner.lateUpdate",
-                               "copy.lateUpdate"}));
+  EXPECT_EQ(drain(j),
+            (Journal{"copy.started", "spawner.update", "copy.update", "spawner.lateUpdate", "copy.lateUpdate"}));
 }
 
 TEST(Lifecycle, CopyRedirectsInnerReferencesAndKeepsOuterOnes) {
@@ -134,8 +146,8 @@ TEST(Lifecycle, CopyRedirectsInnerReferencesAndKeepsOuterOnes) {
 }
 
 TEST(Lifecycle, RemovalAtEndOfFrameAndRefsReadEmpty) {
+  Journal j;  // outlives the engine, whose teardown still reports hooks
   Engine engine;
-  Journal j;
   GameObject& parent = engine.scene().createObject("parent");
   GameObject& child = engine.scene().createObject("child", &parent);
   parent.addComponent<Probe>(j, "p");
@@ -147,8 +159,8 @@ TEST(Lifecycle, RemovalAtEndOfFrameAndRefsReadEmpty) {
   engine.scene().remove(parent);
   EXPECT_TRUE(ref);  // still there until the end of the frame
   engine.frame(0.1f);
-  EXPECT_EQ(drain(j), (Journal{"p.update", "c.update", "p.lateUpdate", "c.lateUpdate", "p.disabled",
-                               "c.disabled", "p.removed", "c.removed"}));
+  EXPECT_EQ(drain(j), (Journal{"p.update", "c.update", "p.lateUpdate", "c.lateUpdate", "p.disabled", "c.disabled",
+                               "p.removed", "c.removed"}));
   EXPECT_FALSE(ref);
   EXPECT_FALSE(childProbe);
   EXPECT_EQ(engine.scene().find("parent"), nullptr);
@@ -172,8 +184,8 @@ TEST(Lifecycle, DelayedRemovalWaitsGameSecondsAndFreezesAtTimeScaleZero) {
 }
 
 TEST(Lifecycle, ImmediateRemovalOfSelfDuringUpdateIsSafe) {
+  Journal j;  // outlives the engine, whose teardown still reports hooks
   Engine engine;
-  Journal j;
   GameObject& o = engine.scene().createObject("o");
   Actor& a = o.addComponent<Actor>(j, "a");
   Ref<Actor> ref = a;
@@ -182,36 +194,35 @@ TEST(Lifecycle, ImmediateRemovalOfSelfDuringUpdateIsSafe) {
     self.note("after");  // memory stays valid until the end of the frame
   };
   engine.frame(0.1f);
-  EXPECT_EQ(drain(j), (Journal{"a.created", "a.enabled", "a.started", "a.update", "a.disabled", "a.removed", "a.after"}));
+  EXPECT_EQ(drain(j),
+            (Journal{"a.created", "a.enabled", "a.started", "a.update", "a.disabled", "a.removed", "a.after"}));
   EXPECT_FALSE(ref);
   engine.frame(0.1f);
   EXPECT_TRUE(j.empty());
 }
 
 TEST(Lifecycle, RemovingAComponentLeavesItsObject) {
+  Journal j;  // outlives the engine, whose teardown still reports hooks
   Engine engine;
-  Journal j;
   GameObject& o = engine.scene().createObject("o");
   Probe& p = o.addComponent<Probe>(j, "p");
   engine.scene().remove(p);
   engine.frame(0.1f);
-  EXPECT_EQ(drain(j), (Journal{"p.created", "p.enabled", "p.started", "p.update", "p.lateUpdate",
-                               "p.disabled", "p.removed"}));
+  EXPECT_EQ(drain(j),
+            (Journal{"p.created", "p.enabled", "p.started", "p.update", "p.lateUpdate", "p.disabled", "p.removed"}));
   EXPECT_EQ(o.getComponent<Probe>(), nullptr);
   EXPECT_TRUE(o.alive());
 }
 
 TEST(Lifecycle, SceneLoadDisablesLeavingSceneBeforeEnteringSceneIsCreated) {
+  Journal j;  // outlives the engine, whose teardown still reports hooks
   Engine engine;
-  Journal j;
   HandSource source;
   source.builders.push_back([&](Scene& s) {
     s.createObject("a1").addComponent<Probe>(j, "old1");
     s.createObject("a2").addComponent<Probe>(j, "old2");
   });
-  source.builders.push_back([&](Scene& s) {
-    s.createObject("b").addComponent<Probe>(j, "new");
-  });
+  source.builders.push_back([&](Scene& s) { s.createObject("b").addComponent<Probe>(j, "new"); });
   engine.setSceneSource(&source);
   ASSERT_TRUE(engine.loadSceneNow(0));
   engine.frame(0.1f);
@@ -219,9 +230,8 @@ TEST(Lifecycle, SceneLoadDisablesLeavingSceneBeforeEnteringSceneIsCreated) {
   engine.loadScene(1);
   EXPECT_EQ(engine.activeSceneIndex(), 0);
   engine.frame(0.1f);
-  EXPECT_EQ(drain(j), (Journal{"old1.update", "old2.update", "old1.lateUpdate", "old2.lateUpdate",
-                               "old1.disabled", "old2.disabled", "old1.removed", "old2.removed",
-                               "new.created", "new.enabled"}));
+  EXPECT_EQ(drain(j), (Journal{"old1.update", "old2.update", "old1.lateUpdate", "old2.lateUpdate", "old1.disabled",
+                               "old2.disabled", "old1.removed", "old2.removed", "new.created", "new.enabled"}));
   EXPECT_EQ(engine.activeSceneIndex(), 1);
   EXPECT_EQ(engine.sceneCount(), 2);
   engine.frame(0.1f);
@@ -242,8 +252,8 @@ TEST(Lifecycle, LoadOutsideTheBuildListIsIgnored) {
 }
 
 TEST(Lifecycle, LookupsAcrossTheScene) {
+  Journal j;  // outlives the engine, whose teardown still reports hooks
   Engine engine;
-  Journal j;
   Scene& s = engine.scene();
   GameObject& a = s.createObject("a");
   GameObject& b = s.createObject("b", &a);

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kl::app {
+
+/// The parsed command line of keepline (see docs/architecture.md for the contract).
+struct Options {
+  int scene = 0;
+  bool headless = false;
+  float dt = 1.f / 60.f;
+  std::optional<long long> frames;
+  std::optional<double> seconds;
+  std::string script;
+  std::string dataDir;
+  std::optional<unsigned long long> seed;
+  std::string log;
+  std::string screenshot;
+  int windowWidth = 1280, windowHeight = 720;
+  bool windowGiven = false;
+  std::string content = "content";
+  bool checkContent = false;
+  bool help = false;
+};
+
+/// Parses argv; on a bad argument returns nullopt with a message naming it.
+std::optional<Options> parseCommandLine(const std::vector<std::string>& args, std::string& error);
+
+extern const char* const kUsage;
+
+}  // namespace kl::app

@@ -1,0 +1,138 @@
+#include "app/Run.h"
+
+#include "app/Script.h"
+#include "engine/content/ContentDatabase.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "game/GameTypes.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+namespace kl::app {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void fail(const std::string& message) { std::fprintf(stderr, "keepline: %s\n", message.c_str()); }
+
+std::string defaultDataDir() {
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/Keepline";
+  if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/Keepline";
+  return "keepline-data";
+}
+
+// Creates the data directory if needed and proves it can be written.
+bool prepareDataDir(const std::string& dir, std::string& error) {
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  if (!fs::is_directory(dir)) {
+    error = "data directory '" + dir + "' cannot be created" + (ec ? ": " + ec.message() : "");
+    return false;
+  }
+  const fs::path probe = fs::path(dir) / ".keepline-write-test";
+  {
+    std::ofstream out(probe);
+    out << "ok";
+    if (!out) {
+      error = "data directory '" + dir + "' is not writable";
+      return false;
+    }
+  }
+  fs::remove(probe, ec);
+  return true;
+}
+
+}  // namespace
+
+void registerAllTypes() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  defineCoreScriptActions();
+  registerGameTypes();
+}
+
+int run(const Options& o) {
+  registerAllTypes();
+  Engine engine;
+  ContentDatabase content(engine, o.content);
+
+  if (o.checkContent) {
+    ContentErrors errors;
+    content.checkAll(errors);
+    for (const ContentError& e : errors.all()) std::fprintf(stderr, "%s\n", e.text().c_str());
+    if (!errors.empty()) {
+      fail(std::to_string(errors.size()) + " content error(s) in '" + o.content + "'");
+      return kExitFailed;
+    }
+    std::printf("content '%s' is valid\n", o.content.c_str());
+    return kExitOk;
+  }
+
+  std::string error;
+  if (!prepareDataDir(o.dataDir.empty() ? defaultDataDir() : o.dataDir, error)) {
+    fail(error);
+    return kExitFailed;
+  }
+  if (!o.log.empty() && !setLogOutput(o.log, &error)) {
+    fail(error);
+    return kExitBadArguments;
+  }
+  if (!o.screenshot.empty() || o.windowGiven) {
+    fail("--screenshot and --window need the window, which this build does not have yet");
+    return kExitBadArguments;
+  }
+  if (!o.headless) std::fprintf(stderr, "keepline: no window in this build yet; running headless\n");
+  if (o.seed)
+    engine.random().setSeed(*o.seed);
+  else
+    engine.random().setSeed(static_cast<std::uint64_t>(std::random_device{}()));
+
+  ContentErrors errors;
+  if (!content.loadProject(errors)) {
+    for (const ContentError& e : errors.all()) std::fprintf(stderr, "%s\n", e.text().c_str());
+    fail("the content in '" + o.content + "' cannot be used");
+    return kExitFailed;
+  }
+  if (o.scene >= content.sceneCount()) {
+    fail("--scene " + std::to_string(o.scene) + " is not in the build list (" + std::to_string(content.sceneCount()) +
+         " scenes)");
+    return kExitBadArguments;
+  }
+  Script script;
+  if (!o.script.empty() && !script.load(o.script, error)) {
+    fail(error);
+    return kExitBadArguments;
+  }
+  engine.setSceneSource(&content);
+  if (!engine.loadSceneNow(o.scene)) {
+    fail("scene " + std::to_string(o.scene) + " has content errors and cannot start");
+    return kExitFailed;
+  }
+
+  // The headless clock: every frame lasts exactly dt, so runs replay exactly.
+  const long long frameLimit = o.frames ? *o.frames : o.seconds ? static_cast<long long>(*o.seconds / o.dt + 0.5) : -1;
+  int exitCode = kExitOk;
+  for (long long frame = 0; frameLimit < 0 || frame < frameLimit; ++frame) {
+    engine.input().beginFrame();
+    if (!script.fireDue(engine, engine.time().unscaledTime, error)) {
+      fail(error);
+      exitCode = kExitFailed;
+      break;
+    }
+    if (engine.quitRequested()) break;
+    engine.frame(o.dt);
+    if (engine.quitRequested()) break;
+    // Without a frame limit, a run that has nothing left to do ends with its script.
+    if (frameLimit < 0 && !o.script.empty() && script.finished()) break;
+  }
+  closeLogOutput();
+  return exitCode;
+}
+
+}  // namespace kl::app

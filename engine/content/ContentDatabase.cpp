@@ -1,0 +1,247 @@
+#include "engine/content/ContentDatabase.h"
+
+#include "engine/content/ContentReader.h"
+#include "engine/core/DataAsset.h"
+#include "engine/core/Log.h"
+#include "engine/core/Resource.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Template.h"
+#include "engine/core/TypeRegistry.h"
+
+#include <algorithm>
+#include <filesystem>
+
+namespace kl {
+
+namespace fs = std::filesystem;
+
+int Project::layer(std::string_view name) const {
+  for (std::size_t i = 0; i < layers.size(); ++i)
+    if (!layers[i].empty() && layers[i] == name) return static_cast<int>(i);
+  return -1;
+}
+
+bool Project::hasTag(std::string_view tag) const {
+  return tag == "Untagged" || std::find(tags.begin(), tags.end(), tag) != tags.end();
+}
+
+ContentDatabase::ContentDatabase(Engine& engine, std::string root)
+    : engine_(engine), root_(std::move(root)), prototypes_(std::make_unique<Scene>(engine, "prototypes")) {}
+
+ContentDatabase::~ContentDatabase() {
+  // Prototypes may refer to assets and resources: drop them first.
+  prototypes_.reset();
+  resources_.clear();
+  assets_.clear();
+}
+
+std::string ContentDatabase::fullPath(const std::string& path) const { return (fs::path(root_) / path).string(); }
+
+namespace {
+
+std::optional<Json> loadJsonFile(const ContentDatabase& db, const std::string& path, ContentErrors& errors) {
+  const std::optional<std::string> text = readTextFile(db.fullPath(path));
+  if (!text) {
+    errors.add(path, "", "file not found");
+    return std::nullopt;
+  }
+  std::string error;
+  std::optional<Json> j = parseJson(*text, error);
+  if (!j) errors.add(path, "", error);
+  return j;
+}
+
+bool readStringList(const Json& j, const char* key, std::vector<std::string>& out, const std::string& file,
+                    ContentErrors& errors, bool required) {
+  auto it = j.find(key);
+  if (it == j.end()) {
+    if (required) errors.add(file, std::string("/") + key, "missing");
+    return !required;
+  }
+  if (!it->is_array()) {
+    errors.add(file, std::string("/") + key, std::string("expected a list of strings, found ") + jsonKind(*it));
+    return false;
+  }
+  out.clear();
+  for (std::size_t i = 0; i < it->size(); ++i) {
+    if (!(*it)[i].is_string()) {
+      errors.add(file, std::string("/") + key + "/" + std::to_string(i),
+                 std::string("expected a string, found ") + jsonKind((*it)[i]));
+      return false;
+    }
+    out.push_back((*it)[i].get<std::string>());
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ContentDatabase::loadProject(ContentErrors& errors) {
+  const std::size_t before = errors.size();
+  std::optional<Json> j = loadJsonFile(*this, "project.json", errors);
+  if (!j) return false;
+  if (!j->is_object()) {
+    errors.add("project.json", "", std::string("expected an object, found ") + jsonKind(*j));
+    return false;
+  }
+  for (auto it = j->begin(); it != j->end(); ++it)
+    if (it.key() != "layers" && it.key() != "tags" && it.key() != "scenes")
+      errors.add("project.json", "/" + it.key(), "unknown member (layers, tags, scenes)");
+  readStringList(*j, "layers", project_.layers, "project.json", errors, true);
+  readStringList(*j, "tags", project_.tags, "project.json", errors, false);
+  readStringList(*j, "scenes", project_.scenes, "project.json", errors, true);
+  if (project_.layers.size() > 32) errors.add("project.json", "/layers", "at most 32 layers");
+  project_.layers.resize(32);
+  for (std::size_t i = 0; i < project_.scenes.size(); ++i)
+    if (!fs::is_regular_file(fullPath(project_.scenes[i])))
+      errors.add("project.json", "/scenes/" + std::to_string(i), "scene file \"" + project_.scenes[i] + "\" not found");
+  return errors.size() == before;
+}
+
+DataAsset* ContentDatabase::asset(const std::string& path, ContentErrors& errors) {
+  if (auto it = assets_.find(path); it != assets_.end()) return it->second.get();
+  if (failed_.count(path)) return nullptr;
+  const std::size_t before = errors.size();
+  std::optional<Json> j = loadJsonFile(*this, path, errors);
+  if (!j) {
+    failed_[path] = "asset";
+    return nullptr;
+  }
+  auto type = j->is_object() ? j->find("type") : j->end();
+  if (!j->is_object() || type == j->end() || !type->is_string()) {
+    errors.add(path, "/type", "a data asset file is an object with a \"type\"");
+    failed_[path] = "asset";
+    return nullptr;
+  }
+  const AssetType* at = TypeRegistry::instance().findAsset(type->get<std::string>());
+  if (!at) {
+    errors.add(path, "/type", "unknown data asset type \"" + type->get<std::string>() + "\"");
+    failed_[path] = "asset";
+    return nullptr;
+  }
+  std::unique_ptr<DataAsset> a = at->create();
+  a->path_ = path;
+  a->typeName_ = *at->name;
+  DataAsset* raw = a.get();
+  assets_[path] = std::move(a);  // cached before its fields are read, so cycles resolve
+  ReadContext ctx{*this, errors, path};
+  readFields(*j, [](void* o, Fields& f) { static_cast<DataAsset*>(o)->fields(f); }, raw, raw->typeName(), "", ctx,
+             {"type"});
+  if (errors.size() != before) {
+    assets_.erase(path);
+    failed_[path] = "asset";
+    return nullptr;
+  }
+  raw->loaded();
+  return raw;
+}
+
+Template* ContentDatabase::templateAt(const std::string& path, ContentErrors& errors) {
+  if (auto it = resources_.find(path); it != resources_.end()) return dynamic_cast<Template*>(it->second.get());
+  if (failed_.count(path)) return nullptr;
+  if (std::find(loadingTemplates_.begin(), loadingTemplates_.end(), path) != loadingTemplates_.end()) {
+    errors.add(path, "", "template includes itself");
+    return nullptr;
+  }
+  const std::size_t before = errors.size();
+  std::optional<Json> j = loadJsonFile(*this, path, errors);
+  if (!j) {
+    failed_[path] = "template";
+    return nullptr;
+  }
+  loadingTemplates_.push_back(path);
+  ReadContext ctx{*this, errors, path, prototypes_.get()};
+  GameObject* root = nullptr;
+  if (!j->is_object()) {
+    errors.add(path, "", "a template file is one root object");
+  } else {
+    root = readObject(*j, "", nullptr, ctx);
+    // References inside a template are paths from its root.
+    for (auto& r : ctx.refs) r.base = root;
+    for (auto& c : ctx.calls) c.base = root;
+    if (root) resolvePending(ctx);
+  }
+  loadingTemplates_.pop_back();
+  if (!root || errors.size() != before) {
+    if (root) prototypes_->removeNow(*root);
+    failed_[path] = "template";
+    return nullptr;
+  }
+  auto t = std::make_unique<Template>(root);
+  t->setPath(path);
+  Template* raw = t.get();
+  resources_[path] = std::move(t);
+  return raw;
+}
+
+Resource* ContentDatabase::resource(std::string_view kind, const std::string& path, ContentErrors& errors) {
+  if (kind == Template::kResourceKind) return templateAt(path, errors);
+  if (auto it = resources_.find(path); it != resources_.end()) return it->second.get();
+  if (failed_.count(path)) return nullptr;
+  ResourceLoader loader = findResourceLoader(kind);
+  if (!loader) {
+    errors.add(path, "", "no loader for resources of kind \"" + std::string(kind) + "\"");
+    return nullptr;
+  }
+  const std::string full = fullPath(path);
+  std::string error;
+  std::unique_ptr<Resource> r = fs::is_regular_file(full) ? loader(full, error) : nullptr;
+  if (!r) {
+    errors.add(path, "", error.empty() ? "file not found" : error);
+    failed_[path] = std::string(kind);
+    return nullptr;
+  }
+  r->setPath(path);
+  Resource* raw = r.get();
+  resources_[path] = std::move(r);
+  return raw;
+}
+
+std::unique_ptr<Scene> ContentDatabase::buildScene(const std::string& path, int buildIndex, ContentErrors& errors) {
+  const std::size_t before = errors.size();
+  std::optional<Json> j = loadJsonFile(*this, path, errors);
+  if (!j) return nullptr;
+  const std::string name = fs::path(path).stem().string();
+  auto scene = std::make_unique<Scene>(engine_, name, buildIndex);
+  ReadContext ctx{*this, errors, path, scene.get()};
+  auto objects = j->is_object() ? j->find("objects") : j->end();
+  if (!j->is_object() || objects == j->end() || !objects->is_array()) {
+    errors.add(path, "/objects", "a scene file is {\"objects\": [...]}");
+    return nullptr;
+  }
+  for (auto it = j->begin(); it != j->end(); ++it)
+    if (it.key() != "objects") errors.add(path, "/" + it.key(), "unknown member (a scene has \"objects\")");
+  for (std::size_t i = 0; i < objects->size(); ++i)
+    readObject((*objects)[i], "/objects/" + std::to_string(i), nullptr, ctx);
+  resolvePending(ctx);
+  if (errors.size() != before) return nullptr;
+  return scene;
+}
+
+std::unique_ptr<Scene> ContentDatabase::buildScene(Engine&, int index) {
+  if (index < 0 || index >= sceneCount()) return nullptr;
+  ContentErrors errors;
+  std::unique_ptr<Scene> s = buildScene(project_.scenes[index], index, errors);
+  for (const ContentError& e : errors.all()) diagnostic(e.text());
+  return s;
+}
+
+void ContentDatabase::checkAll(ContentErrors& errors) {
+  // A project that parsed but has problems (a missing scene file) still lets the rest be checked.
+  if (!loadProject(errors) && project_.layers.empty()) return;
+  auto each = [&](const char* dir, auto&& fn) {
+    const fs::path base = fs::path(root_) / dir;
+    if (!fs::is_directory(base)) return;
+    std::vector<std::string> files;
+    for (const auto& e : fs::recursive_directory_iterator(base))
+      if (e.is_regular_file() && e.path().extension() == ".json")
+        files.push_back(fs::relative(e.path(), root_).generic_string());
+    std::sort(files.begin(), files.end());
+    for (const std::string& f : files) fn(f);
+  };
+  each("assets", [&](const std::string& f) { asset(f, errors); });
+  each("templates", [&](const std::string& f) { templateAt(f, errors); });
+  each("scenes", [&](const std::string& f) { buildScene(f, -1, errors); });
+}
+
+}  // namespace kl

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstddef>
+
+namespace kl {
+
+// Design note: component memory.
+// Per-frame hooks walk components in creation order. Allocated one by one from the general
+// heap, components of a scene end up interleaved with their (much larger) scene objects, and
+// the walk then pays a cache miss per component. The pool serves components from slabs per
+// 16-byte size class, so components made one after another lie next to each other whatever
+// else is allocated in between. Freed blocks go to a per-class free list. The engine is
+// single-threaded: components are made and freed on the main thread only. Builds with
+// AddressSanitizer use the general heap so the sanitizer sees every block.
+class ComponentPool {
+ public:
+  static void* allocate(std::size_t size);
+  static void release(void* p, std::size_t size) noexcept;
+};
+
+}  // namespace kl

@@ -1,0 +1,11 @@
+#include "game/GameTypes.h"
+
+#include "engine/core/TypeRegistry.h"
+#include "game/profile/World.h"
+#include "game/profile/Worlds.h"
+
+void registerGameTypes() {
+  kl::TypeRegistry& r = kl::TypeRegistry::instance();
+  r.asset<World>("World");
+  r.asset<Worlds>("Worlds");
+}

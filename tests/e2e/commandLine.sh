@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# The command-line contract: runs, content checks, scripts and bad arguments.
+source "$(dirname "$0")/lib.sh"
+DATA="$WORK/data"
+
+# A plain headless run of the menu scene, and the shipped content passes its check.
+expect_run 0 --headless --scene 0 --frames 10 --data-dir "$DATA"
+expect_run 0 --check-content
+expect_out "is valid"
+
+# A missing data directory is created; one that cannot be made is a clear error.
+expect_run 0 --headless --frames 1 --data-dir "$WORK/new/nested/dir"
+[ -d "$WORK/new/nested/dir" ] || { echo "FAIL: data directory not created"; failures=$((failures + 1)); }
+touch "$WORK/afile"
+expect_run 1 --headless --frames 1 --data-dir "$WORK/afile/sub"
+expect_err "data directory"
+
+# A broken content tree is reported with the file and the place in it.
+expect_run 1 --check-content --content tests/e2e/fixtures/broken
+expect_err "scenes/menu.json: /objects/1/position: expected [x, y, z]"
+expect_err "scenes/menu.json: /objects/0/children/0/tag: tag \"boss\" is not declared"
+expect_run 1 --headless --frames 1 --content tests/e2e/fixtures/broken --data-dir "$DATA"
+expect_err "cannot start"
+
+# Scripts: print reports what an object shows; quit ends the run.
+s=$(script print '[{"at": 0.1, "print": "Title/Keep"}, {"at": 0.2, "print": {"tag": "map", "index": 0}},
+                 {"at": 0.3, "key": "Escape"}, {"at": 0.5, "quit": true}]')
+expect_run 0 --headless --script "$s" --data-dir "$DATA"
+expect_out "print Title/Keep active=true text=null"
+expect_out "print Ground active=true text=null"
+
+# Scripts that name an unknown action or an object that does not exist are refused.
+s=$(script unknown '[{"at": 0, "jump": true}]')
+expect_run 2 --headless --script "$s" --data-dir "$DATA"
+expect_err "entry 0: unknown action \"jump\""
+s=$(script nothing '[{"at": 0.1, "print": "Title/Nobody"}]')
+expect_run 1 --headless --frames 30 --script "$s" --data-dir "$DATA"
+expect_err "no object at path \"Title/Nobody\""
+s=$(script badsel '[{"at": 0.1, "print": {"tag": "map", "colour": 2}}]')
+expect_run 2 --headless --script "$s" --data-dir "$DATA"
+expect_err "unknown selector member \"colour\""
+s=$(script notjson '[{"at": 0.1, "print": ')
+expect_run 2 --headless --script "$s" --data-dir "$DATA"
+expect_err "line 1"
+
+# Bad command-line arguments name what is wrong.
+expect_run 2 --frobnicate
+expect_err "unknown argument '--frobnicate'"
+expect_run 2 --headless --dt 0
+expect_err "--dt needs"
+expect_run 2 --headless --frames 10 --seconds 2
+expect_err "cannot be used together"
+expect_run 2 --headless --scene 7 --data-dir "$DATA"
+expect_err "not in the build list"
+expect_run 2 --headless --frames
+expect_err "--frames needs a value"
+
+finish

@@ -1,0 +1,42 @@
+# Helpers for the e2e scripts: run keepline, then check exit code and output.
+# Usage: source lib.sh; then `expect_run CODE args...` and `expect_out TEXT` / `expect_err TEXT`.
+set -u
+KEEPLINE=${1:?path to keepline}
+WORK=$(mktemp -d)
+trap 'rm -rf "$WORK"' EXIT
+failures=0
+
+expect_run() {
+  local code=$1
+  shift
+  "$KEEPLINE" "$@" >"$WORK/out" 2>"$WORK/err"
+  local got=$?
+  if [ "$got" != "$code" ]; then
+    echo "FAIL: keepline $* exited $got, expected $code"
+    sed 's/^/  stderr: /' "$WORK/err" | head -20
+    failures=$((failures + 1))
+  fi
+}
+
+expect_in() {  # FILE TEXT
+  if ! grep -qF -- "$2" "$WORK/$1"; then
+    echo "FAIL: expected $1 to contain: $2"
+    sed "s/^/  $1: /" "$WORK/$1" | head -20
+    failures=$((failures + 1))
+  fi
+}
+expect_out() { expect_in out "$1"; }
+expect_err() { expect_in err "$1"; }
+
+script() {  # NAME JSON: writes a script file and prints its path
+  printf '%s' "$2" >"$WORK/$1.json"
+  echo "$WORK/$1.json"
+}
+
+finish() {
+  if [ "$failures" -ne 0 ]; then
+    echo "$failures check(s) failed"
+    exit 1
+  fi
+  echo "all checks passed"
+}
