@@ -41,8 +41,8 @@ class SceneSource {
 ///
 /// Frame order (frame()):
 ///   input (already set by the platform) -> started() of new components -> physics step and
-///   notices -> input routing (beforeUpdate) -> update() -> timed sequences -> lateUpdate() -> render, drawGui() -> end of frame:
-///   removals take effect, then a requested scene load.
+///   notices -> input routing (beforeUpdate) -> update() -> timed sequences -> lateUpdate() ->
+///   render, drawGui() -> end of frame: removals take effect, then a requested scene load.
 class Engine {
  public:
   Engine();

@@ -8,6 +8,8 @@
 
 namespace kl {
 
+class Methods;
+
 enum class RenderMode { ScreenSpace, WorldSpace };
 inline constexpr std::string_view kRenderModeNames[] = {"ScreenSpace", "WorldSpace"};
 constexpr std::span<const std::string_view> enumNames(RenderMode) { return kRenderModeNames; }

@@ -4,6 +4,8 @@
 
 namespace kl {
 
+class Methods;
+
 /// Fades and locks a whole subtree of interface elements at once: its alpha multiplies the
 /// colour of every element below it, `interactable` false makes every button, slider and
 /// dropdown below it ignore the pointer, `blocksRaycasts` false lets the pointer pass through

@@ -5,6 +5,8 @@
 
 namespace kl {
 
+class Methods;
+
 /// The drawn part of an interface element (an Image or a Label): its colour and whether it
 /// catches the pointer. Only graphics catch the pointer; a button without one cannot be hit.
 /// The tint is set by the button, slider or dropdown that uses this graphic for its state

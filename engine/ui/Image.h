@@ -3,6 +3,7 @@
 #include "engine/core/Ref.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Sprite.h"
+#include "engine/ui/UiGeometry.h"
 
 #include <span>
 #include <string_view>

@@ -11,6 +11,8 @@
 
 namespace kl {
 
+class Methods;
+
 /// A text standing in the world at its object's transform (money pop-ups): one line per
 /// paragraph, laid out around the object's origin by the alignment (MiddleCenter centres it
 /// there), in the object's local x/y plane, readable by a viewer looking along the object's +Z
