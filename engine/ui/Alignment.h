@@ -7,14 +7,20 @@ namespace kl {
 
 /// Nine-way placement of text in a label's rectangle, or of children in a layout group.
 enum class Alignment {
-  UpperLeft, UpperCenter, UpperRight,
-  MiddleLeft, MiddleCenter, MiddleRight,
-  LowerLeft, LowerCenter, LowerRight,
+  UpperLeft,
+  UpperCenter,
+  UpperRight,
+  MiddleLeft,
+  MiddleCenter,
+  MiddleRight,
+  LowerLeft,
+  LowerCenter,
+  LowerRight,
 };
 
-inline constexpr std::string_view kAlignmentNames[] = {
-    "UpperLeft", "UpperCenter", "UpperRight", "MiddleLeft", "MiddleCenter",
-    "MiddleRight", "LowerLeft", "LowerCenter", "LowerRight"};
+inline constexpr std::string_view kAlignmentNames[] = {"UpperLeft",  "UpperCenter",  "UpperRight",
+                                                       "MiddleLeft", "MiddleCenter", "MiddleRight",
+                                                       "LowerLeft",  "LowerCenter",  "LowerRight"};
 constexpr std::span<const std::string_view> enumNames(Alignment) { return kAlignmentNames; }
 
 /// Horizontal share of the free space left of the content: 0 left, 0.5 centre, 1 right.

@@ -22,9 +22,7 @@ void Canvas::methods(Methods& m) { m("SetSortOrder", &Canvas::setSortOrder); }
 
 float Canvas::scaleFor(Vec2 screen) const {
   if (scaleMode == ScaleMode::ConstantPixelSize) return scaleFactor > 0.f ? scaleFactor : 1.f;
-  if (referenceResolution.x <= 0.f || referenceResolution.y <= 0.f || screen.x <= 0.f ||
-      screen.y <= 0.f)
-    return 1.f;
+  if (referenceResolution.x <= 0.f || referenceResolution.y <= 0.f || screen.x <= 0.f || screen.y <= 0.f) return 1.f;
   // Blending the two ratios in log space keeps the scale symmetric: a screen twice as wide
   // and half as high as the reference gives 1 at match 0.5.
   const float w = std::log2(screen.x / referenceResolution.x);

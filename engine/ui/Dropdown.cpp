@@ -41,9 +41,7 @@ void Dropdown::disabled() {
   shown_ = false;
 }
 
-int Dropdown::clampIndex(int v) const {
-  return std::clamp(v, 0, std::max(0, static_cast<int>(options.size()) - 1));
-}
+int Dropdown::clampIndex(int v) const { return std::clamp(v, 0, std::max(0, static_cast<int>(options.size()) - 1)); }
 
 void Dropdown::setValue(int v) {
   v = clampIndex(v);
@@ -76,8 +74,7 @@ Box Dropdown::itemBox(int i) const {
   if (!r) return {};
   const Box own = r->localBox();
   const float h = itemHeight > 0.f ? itemHeight : own.size.y;
-  const float y = openUpward ? own.max().y + static_cast<float>(i) * h
-                             : own.min.y - static_cast<float>(i + 1) * h;
+  const float y = openUpward ? own.max().y + static_cast<float>(i) * h : own.min.y - static_cast<float>(i + 1) * h;
   return {Vec2(own.min.x, y), Vec2(own.size.x, h)};
 }
 

@@ -51,9 +51,7 @@ std::unique_ptr<Font> Font::load(const std::string& file, std::string& error) {
   return font;
 }
 
-std::unique_ptr<Resource> Font::loadResource(const std::string& file, std::string& error) {
-  return load(file, error);
-}
+std::unique_ptr<Resource> Font::loadResource(const std::string& file, std::string& error) { return load(file, error); }
 
 const Font* Font::fallback() {
   static const std::unique_ptr<Font> font = [] {
@@ -65,9 +63,7 @@ const Font* Font::fallback() {
   return font.get();
 }
 
-float Font::scaleForSize(float size) const {
-  return stbtt_ScaleForMappingEmToPixels(&impl_->info, size);
-}
+float Font::scaleForSize(float size) const { return stbtt_ScaleForMappingEmToPixels(&impl_->info, size); }
 
 float Font::advance(char32_t c, char32_t next) const {
   auto it = advances_.find(c);
@@ -77,13 +73,11 @@ float Font::advance(char32_t c, char32_t next) const {
     it = advances_.emplace(c, adv).first;
   }
   float a = static_cast<float>(it->second);
-  if (next) a += static_cast<float>(
-      stbtt_GetCodepointKernAdvance(&impl_->info, static_cast<int>(c), static_cast<int>(next)));
+  if (next)
+    a += static_cast<float>(stbtt_GetCodepointKernAdvance(&impl_->info, static_cast<int>(c), static_cast<int>(next)));
   return a;
 }
 
-bool Font::hasGlyph(char32_t c) const {
-  return stbtt_FindGlyphIndex(&impl_->info, static_cast<int>(c)) != 0;
-}
+bool Font::hasGlyph(char32_t c) const { return stbtt_FindGlyphIndex(&impl_->info, static_cast<int>(c)) != 0; }
 
 }  // namespace kl

@@ -53,7 +53,8 @@ std::vector<Box> GridLayoutGroup::arrange(const std::vector<const Rect*>& childr
     int row = startAxis == GridAxis::Horizontal ? i / cols : i % rows;
     if (fromRight) col = cols - 1 - col;
     if (!fromBottom) row = rows - 1 - row;  // rows count upward from the block's bottom
-    out[static_cast<std::size_t>(i)] = {origin + Vec2(static_cast<float>(col), static_cast<float>(row)) * step, cellSize};
+    out[static_cast<std::size_t>(i)] = {origin + Vec2(static_cast<float>(col), static_cast<float>(row)) * step,
+                                        cellSize};
   }
   return out;
 }

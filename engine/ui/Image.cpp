@@ -12,7 +12,7 @@ namespace kl {
 void Image::fields(Fields& f) {
   Graphic::fields(f);
   f("sprite", sprite);
-  f("type", type);
+  f("imageType", imageType);
   f("fillMethod", fillMethod);
   f("fillOrigin", fillOrigin);
   f("fillAmount", fillAmount);
@@ -37,7 +37,7 @@ void Image::setNativeSize() {
 }
 
 Box Image::filledFraction() const {
-  if (type != ImageType::Filled || fillMethod == FillMethod::Radial360) return {Vec2(0.f), Vec2(1.f)};
+  if (imageType != ImageType::Filled || fillMethod == FillMethod::Radial360) return {Vec2(0.f), Vec2(1.f)};
   const float a = std::clamp(fillAmount, 0.f, 1.f);
   const bool fromFar = fillOrigin == 1;
   if (fillMethod == FillMethod::Horizontal) return {Vec2(fromFar ? 1.f - a : 0.f, 0.f), Vec2(a, 1.f)};

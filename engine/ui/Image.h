@@ -26,7 +26,7 @@ constexpr std::span<const std::string_view> enumNames(FillMethod) { return kFill
 class Image : public Graphic {
  public:
   Ref<Sprite> sprite;
-  ImageType type = ImageType::Simple;
+  ImageType imageType = ImageType::Simple;
   FillMethod fillMethod = FillMethod::Radial360;
   int fillOrigin = 0;
   float fillAmount = 1.f;

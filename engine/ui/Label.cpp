@@ -47,9 +47,8 @@ TextSettings Label::settings() const {
 
 namespace {
 bool same(const TextSettings& a, const TextSettings& b) {
-  return a.fontSize == b.fontSize && a.bestFit == b.bestFit && a.minSize == b.minSize &&
-         a.maxSize == b.maxSize && a.alignment == b.alignment && a.lineSpacing == b.lineSpacing &&
-         a.wrap == b.wrap && a.truncate == b.truncate;
+  return a.fontSize == b.fontSize && a.bestFit == b.bestFit && a.minSize == b.minSize && a.maxSize == b.maxSize &&
+         a.alignment == b.alignment && a.lineSpacing == b.lineSpacing && a.wrap == b.wrap && a.truncate == b.truncate;
 }
 }  // namespace
 
@@ -58,8 +57,7 @@ const TextLayout& Label::layout() const {
   const Vec2 box = r ? r->size() : Vec2(0.f);
   const Font* f = usedFont();
   const TextSettings s = settings();
-  if (!cache_.valid || cache_.text != text || cache_.font != f || cache_.box != box ||
-      !same(cache_.settings, s)) {
+  if (!cache_.valid || cache_.text != text || cache_.font != f || cache_.box != box || !same(cache_.settings, s)) {
     cache_.result = layoutText(f, text, s, box);
     cache_.valid = true;
     cache_.text = text;

@@ -51,8 +51,10 @@ void PointerDispatcher::dispatch(const Input& input) {
     const UiHit hit = ui_.hitAt(s.position);
     // An open list's blocker covers the whole screen.
     over_[s.id] = hit || ui_.listOpen();
-    if (s.began) press(st, s, hit);
-    else if (st.down && s.held) drag(st, s);
+    if (s.began)
+      press(st, s, hit);
+    else if (st.down && s.held)
+      drag(st, s);
     if (s.ended && st.down) release(st, s);
     const bool lifted = s.ended && s.id >= 0;
     hover(st, lifted ? nullptr : ui_.hitAt(s.position).object);
@@ -101,7 +103,8 @@ void PointerDispatcher::press(State& st, const Sample& s, const UiHit& hit) {
   }
   if (control && control->isActiveAndEnabled()) {
     control->setPressed(control->isInteractable());
-    control->pointerPressed({s.id, s.position, ui_.rayFor(control->gameObject(), s.position).value_or(UiRay::screen(s.position))});
+    control->pointerPressed(
+        {s.id, s.position, ui_.rayFor(control->gameObject(), s.position).value_or(UiRay::screen(s.position))});
     ui_.markDirty();
   }
 }
@@ -111,7 +114,8 @@ void PointerDispatcher::drag(State& st, const Sample& s) {
   if (!control || !control->isActiveAndEnabled()) return;
   const bool overIt = nearestRunning<Selectable>(ui_.hitAt(s.position).object) == control;
   control->setPressed(overIt && control->isInteractable());
-  control->pointerDragged({s.id, s.position, ui_.rayFor(control->gameObject(), s.position).value_or(UiRay::screen(s.position))});
+  control->pointerDragged(
+      {s.id, s.position, ui_.rayFor(control->gameObject(), s.position).value_or(UiRay::screen(s.position))});
   ui_.markDirty();
 }
 
@@ -135,7 +139,8 @@ void PointerDispatcher::release(State& st, const Sample& s) {
   control->setPressed(false);
   if (!control->isActiveAndEnabled()) return;
   const bool overIt = nearestRunning<Selectable>(ui_.hitAt(s.position).object) == control;
-  control->pointerReleased({s.id, s.position, ui_.rayFor(control->gameObject(), s.position).value_or(UiRay::screen(s.position))}, overIt);
+  control->pointerReleased(
+      {s.id, s.position, ui_.rayFor(control->gameObject(), s.position).value_or(UiRay::screen(s.position))}, overIt);
   ui_.markDirty();
 }
 

@@ -15,8 +15,8 @@ namespace kl {
 class Rect;
 
 enum class SliderDirection { LeftToRight, RightToLeft, BottomToTop, TopToBottom };
-inline constexpr std::string_view kSliderDirectionNames[] = {"LeftToRight", "RightToLeft",
-                                                              "BottomToTop", "TopToBottom"};
+inline constexpr std::string_view kSliderDirectionNames[] = {"LeftToRight", "RightToLeft", "BottomToTop",
+                                                             "TopToBottom"};
 constexpr std::span<const std::string_view> enumNames(SliderDirection) { return kSliderDirectionNames; }
 
 /// A value between minValue and maxValue set by dragging. Pressing puts the value where the

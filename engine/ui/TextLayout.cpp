@@ -46,9 +46,7 @@ struct Metrics {
   float ascent() const { return font ? font->ascent() * scale : 0.8f * size; }
   float descent() const { return font ? font->descent() * scale : -0.2f * size; }
   float gap() const { return font ? font->lineGap() * scale : 0.f; }
-  float advance(char32_t c, char32_t next) const {
-    return font ? font->advance(c, next) * scale : 0.5f * size;
-  }
+  float advance(char32_t c, char32_t next) const { return font ? font->advance(c, next) * scale : 0.5f * size; }
 };
 
 struct Span {
@@ -112,8 +110,8 @@ class Setter {
   const Metrics& m_;
 };
 
-TextLayout setAtSize(const Font* font, std::string_view text, const std::vector<Glyph>& glyphs,
-                     const TextSettings& st, Vec2 box, float size) {
+TextLayout setAtSize(const Font* font, std::string_view text, const std::vector<Glyph>& glyphs, const TextSettings& st,
+                     Vec2 box, float size) {
   const Metrics m(font, size);
   const Setter setter(glyphs, m);
   std::vector<Span> spans;

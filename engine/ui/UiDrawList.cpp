@@ -52,7 +52,7 @@ void UiDrawList::element(const UiNode& node, const UiCanvasEntry& c) {
     it.color = img->color * img->tint() * groupAlpha;
     if (it.color.a <= 0.f) continue;
     it.sprite = img->sprite.get();
-    it.imageType = img->type;
+    it.imageType = img->imageType;
     it.fillMethod = img->fillMethod;
     it.fillOrigin = img->fillOrigin;
     it.fillAmount = img->fillAmount;

@@ -114,7 +114,8 @@ void UiLayout::run(Scene& scene, Vec2 screen, UiFrame& out) {
     entry.begin = out.nodes.size();
     out.canvases.push_back(entry);
     const GameObject* above = root.parent();
-    const CanvasGroup::State group = visit(root, above ? CanvasGroup::stateAt(*above) : CanvasGroup::State{}, index, out);
+    const CanvasGroup::State group =
+        visit(root, above ? CanvasGroup::stateAt(*above) : CanvasGroup::State{}, index, out);
     walk(root, frame, group, index, out);
     out.canvases[static_cast<std::size_t>(index)].end = out.nodes.size();
   }

@@ -32,8 +32,8 @@ TEST(HitTest, FindsTheDeepestElementThroughNestedRectsAndCanvasScale) {
     Vec2 point;
     const char* name;
   } cases[] = {
-      {{1945, 1005}, "Panel"}, {{2000, 1100}, "Inner"}, {{1940, 1000}, "Panel"},  // edges count
-      {{2541, 1000}, "nothing"}, {{100, 100}, "nothing"},  // the canvas object has no graphic
+      {{1945, 1005}, "Panel"},   {{2000, 1100}, "Inner"}, {{1940, 1000}, "Panel"},  // edges count
+      {{2541, 1000}, "nothing"}, {{100, 100}, "nothing"},                           // the canvas object has no graphic
   };
   for (const Case& c : cases) EXPECT_EQ(nameAt(w, c.point), c.name) << c.point.x << "," << c.point.y;
 }
@@ -45,7 +45,7 @@ TEST(HitTest, TopMostElementWins) {
   w.box(high, "HighBox", {0, 0}, {100, 100});
   GameObject& low = w.canvas("Low", 0);
   GameObject& back = w.box(low, "Back", {0, 0}, {1280, 720});
-  w.box(back, "Child", {300, 0}, {100, 100});    // children over their parent
+  w.box(back, "Child", {300, 0}, {100, 100});  // children over their parent
   w.box(low, "First", {-300, 0}, {100, 100});
   w.box(low, "Second", {-280, 0}, {100, 100});  // later siblings over earlier ones
   w.ui.layoutNow();
@@ -71,10 +71,11 @@ TEST(HitTest, HiddenTransparentAndNonBlockingElementsLetThePointerThrough) {
       {"object hidden", [](GameObject& t, GameObject&) { t.setActive(false); }, "Under"},
       {"parent hidden", [](GameObject&, GameObject& g) { g.setActive(false); }, "Under"},
       {"image disabled", [](GameObject& t, GameObject&) { t.getComponent<Image>()->setEnabled(false); }, "Under"},
-      {"no raycast target", [](GameObject& t, GameObject&) { t.getComponent<Image>()->raycastTarget = false; }, "Under"},
+      {"no raycast target", [](GameObject& t, GameObject&) { t.getComponent<Image>()->raycastTarget = false; },
+       "Under"},
       {"group alpha 0", [](GameObject&, GameObject& g) { g.addComponent<CanvasGroup>().alpha = 0; }, "Under"},
-      {"group not blocking",
-       [](GameObject&, GameObject& g) { g.addComponent<CanvasGroup>().blocksRaycasts = false; }, "Under"},
+      {"group not blocking", [](GameObject&, GameObject& g) { g.addComponent<CanvasGroup>().blocksRaycasts = false; },
+       "Under"},
       {"group disabled",
        [](GameObject&, GameObject& g) {
          auto& group = g.addComponent<CanvasGroup>();
@@ -82,17 +83,25 @@ TEST(HitTest, HiddenTransparentAndNonBlockingElementsLetThePointerThrough) {
          group.setEnabled(false);
        },
        "Top"},
-      {"half alpha groups", [](GameObject& t, GameObject& g) {
+      {"half alpha groups",
+       [](GameObject& t, GameObject& g) {
          g.addComponent<CanvasGroup>().alpha = 0.5f;
          t.addComponent<CanvasGroup>().alpha = 0.5f;
-       }, "Top"},
+       },
+       "Top"},
       // A fully transparent image still catches: invisible blockers are made that way.
       {"transparent colour", [](GameObject& t, GameObject&) { t.getComponent<Image>()->color.a = 0; }, "Top"},
-      {"zero size", [](GameObject& t, GameObject&) { t.getComponent<Rect>()->sizeDelta = {0, 50}; }, "Under"},
-      {"label target", [](GameObject& t, GameObject&) {
+      {"zero size",
+       [](GameObject& t, GameObject&) {
+         t.getComponent<Rect>()->sizeDelta = {0, 50};
+       },
+       "Under"},
+      {"label target",
+       [](GameObject& t, GameObject&) {
          t.getComponent<Image>()->raycastTarget = false;
          t.addComponent<Label>().setText("label");
-       }, "Top"},
+       },
+       "Top"},
   };
   for (const Case& c : cases) {
     UiWorld w;

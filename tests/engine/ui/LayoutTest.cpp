@@ -24,9 +24,14 @@ TEST(CanvasScale, BlendsWidthAndHeightMatchOnALogScale) {
     float match;
     float scale;
   } cases[] = {
-      {{1280, 720}, 0.5f, 1.f},   {{2560, 1440}, 0.f, 2.f},         {{2560, 1440}, 1.f, 2.f},
-      {{1920, 720}, 0.f, 1.5f},   {{1920, 720}, 1.f, 1.f},          {{2560, 720}, 0.5f, std::sqrt(2.f)},
-      {{640, 720}, 0.5f, std::sqrt(0.5f)}, {{0, 0}, 0.5f, 1.f},  // a screen not known yet
+      {{1280, 720}, 0.5f, 1.f},
+      {{2560, 1440}, 0.f, 2.f},
+      {{2560, 1440}, 1.f, 2.f},
+      {{1920, 720}, 0.f, 1.5f},
+      {{1920, 720}, 1.f, 1.f},
+      {{2560, 720}, 0.5f, std::sqrt(2.f)},
+      {{640, 720}, 0.5f, std::sqrt(0.5f)},
+      {{0, 0}, 0.5f, 1.f},  // a screen not known yet
   };
   for (const Case& c : cases) {
     Canvas canvas;

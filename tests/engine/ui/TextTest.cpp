@@ -107,10 +107,14 @@ TEST(TextLayout, NineWayAlignmentPlacesTheBlockInTheBox) {
     Alignment a;
     Vec2 baseline;
   } cases[] = {
-      {Alignment::UpperLeft, {0, top}},           {Alignment::UpperCenter, {(200 - w) / 2, top}},
-      {Alignment::UpperRight, {200 - w, top}},    {Alignment::MiddleLeft, {0, middle}},
-      {Alignment::MiddleCenter, {(200 - w) / 2, middle}}, {Alignment::MiddleRight, {200 - w, middle}},
-      {Alignment::LowerLeft, {0, bottom}},        {Alignment::LowerCenter, {(200 - w) / 2, bottom}},
+      {Alignment::UpperLeft, {0, top}},
+      {Alignment::UpperCenter, {(200 - w) / 2, top}},
+      {Alignment::UpperRight, {200 - w, top}},
+      {Alignment::MiddleLeft, {0, middle}},
+      {Alignment::MiddleCenter, {(200 - w) / 2, middle}},
+      {Alignment::MiddleRight, {200 - w, middle}},
+      {Alignment::LowerLeft, {0, bottom}},
+      {Alignment::LowerCenter, {(200 - w) / 2, bottom}},
       {Alignment::LowerRight, {200 - w, bottom}},
   };
   for (const Case& c : cases) {
@@ -201,7 +205,7 @@ TEST(Label, WithoutBestFitTheFontSizeStandsAndTheCacheFollowsChanges) {
 TEST(Sprite, LoadsPngPixelsAndGivesImagesTheirNativeSize) {
   test::TempDir dir;
   const unsigned char rgba[3 * 2 * 4] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255,
-                                         9, 9, 9, 9,     1, 2, 3, 4,     5, 6, 7, 8};
+                                         9,   9, 9, 9,   1, 2,   3, 4,   5, 6, 7,   8};
   const std::string png = dir.str() + "/icon.png";
   ASSERT_TRUE(stbi_write_png(png.c_str(), 3, 2, 4, rgba, 3 * 4));
   dir.write("broken.png", "not a picture");

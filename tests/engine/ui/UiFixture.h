@@ -36,8 +36,8 @@ struct UiWorld {
   }
   /// A child with a Rect anchored at `anchor` (pivot at its centre) and, unless told not to,
   /// an Image that catches the pointer.
-  GameObject& box(GameObject& parent, const std::string& name, Vec2 position, Vec2 size,
-                  Vec2 anchor = Vec2(0.5f), bool image = true) {
+  GameObject& box(GameObject& parent, const std::string& name, Vec2 position, Vec2 size, Vec2 anchor = Vec2(0.5f),
+                  bool image = true) {
     GameObject& o = scene().createObject(name, &parent);
     Rect& r = o.addComponent<Rect>();
     r.anchorMin = r.anchorMax = anchor;
