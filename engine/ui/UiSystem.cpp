@@ -1,6 +1,7 @@
 #include "engine/ui/UiSystem.h"
 
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Font.h"
 #include "engine/ui/UiLayout.h"
 
 namespace kl {
@@ -43,7 +44,25 @@ const std::vector<UiDrawItem>& UiSystem::drawList() {
   return draw_.items();
 }
 
+void UiSystem::guiLabel(Box screen, const std::string& text, const GuiStyle& style) {
+  UiDrawItem it;
+  it.kind = UiDrawItem::Kind::Text;
+  it.box = screen;
+  it.corners = {Vec3(screen.min, 0.f), Vec3(screen.min.x, screen.max().y, 0.f), Vec3(screen.max(), 0.f),
+                Vec3(screen.max().x, screen.min.y, 0.f)};
+  it.color = style.color;
+  it.font = style.font ? style.font : Font::fallback();
+  TextSettings s;
+  s.fontSize = style.fontSize;
+  s.alignment = style.alignment;
+  s.wrap = style.wordWrap;
+  it.text = layoutText(it.font, text, s, screen.size);
+  it.alignment = style.alignment;
+  gui_.push_back(std::move(it));
+}
+
 void UiSystem::beforeUpdate(Scene&, const Time&) {
+  gui_.clear();
   layoutNow();
   dispatcher_.dispatch(engine_.input());
   // update() and later stages may change anything; the next query lays out again.
@@ -53,6 +72,7 @@ void UiSystem::beforeUpdate(Scene&, const Time&) {
 void UiSystem::sceneEnding(Scene&) {
   dispatcher_.reset();
   frame_.clear();
+  gui_.clear();
   dirty_ = true;
 }
 

@@ -2,12 +2,14 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Math.h"
+#include "engine/ui/GuiStyle.h"
 #include "engine/ui/PointerDispatcher.h"
 #include "engine/ui/UiDrawList.h"
 #include "engine/ui/UiFrame.h"
 #include "engine/ui/UiRaycaster.h"
 
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace kl {
@@ -45,6 +47,11 @@ class UiSystem : public EngineModule {
   std::optional<UiRay> rayFor(const GameObject& element, Vec2 screen) const;
   /// Everything to draw this frame, laid out now.
   const std::vector<UiDrawItem>& drawList();
+  /// An immediate-mode label for this frame (call from drawGui()): `screen` in pixels, origin
+  /// lower left. The renderer draws these after the scene and the canvases (endRender).
+  void guiLabel(Box screen, const std::string& text, const GuiStyle& style);
+  /// This frame's immediate-mode labels, in call order; cleared before the next update().
+  const std::vector<UiDrawItem>& guiItems() const { return gui_; }
   /// Something may have changed the layout; the next query lays out again.
   void markDirty() { dirty_ = true; }
 
@@ -59,6 +66,7 @@ class UiSystem : public EngineModule {
   bool dirty_ = true;
   PointerDispatcher dispatcher_;
   UiDrawList draw_;
+  std::vector<UiDrawItem> gui_;
 };
 
 }  // namespace kl

@@ -99,5 +99,36 @@ TEST(DrawList, OpenDropdownListDrawsOverEverything) {
   EXPECT_EQ(w.ui.drawList().size(), 2u);
 }
 
+// Draws a frame-time style label every frame, sized from the screen.
+class Overlay : public Component {
+ public:
+  void drawGui() override {
+    UiSystem& ui = *engine().module<UiSystem>();
+    const int h = static_cast<int>(ui.screenSize().y);
+    GuiStyle style;
+    style.fontSize = static_cast<float>(h * 4 / 100);
+    style.color = {0, 0, 0.5f, 1};
+    const float height = static_cast<float>(h * 2 / 100);
+    ui.guiLabel({{0, ui.screenSize().y - height}, {ui.screenSize().x, height}}, "16.7 ms (60 fps)", style);
+  }
+};
+
+TEST(GuiLabel, LabelsFromDrawGuiLastOneFrame) {
+  UiWorld w({1920, 1080});
+  Overlay& overlay = w.scene().createObject("Fps").addComponent<Overlay>();
+  w.frame();
+  w.frame();
+  ASSERT_EQ(w.ui.guiItems().size(), 1u);
+  const UiDrawItem& it = w.ui.guiItems()[0];
+  EXPECT_EQ(it.text.fontSize, 43);
+  EXPECT_EQ(it.box.size.y, 21);
+  EXPECT_EQ(it.corners[1], Vec3(0, 1080, 0));
+  ASSERT_EQ(it.text.lines.size(), 1u);
+  EXPECT_EQ(it.text.lines[0].text, "16.7 ms (60 fps)");
+  overlay.setEnabled(false);
+  w.frame();
+  EXPECT_TRUE(w.ui.guiItems().empty());
+}
+
 }  // namespace
 }  // namespace kl
