@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace kl {
 
@@ -19,6 +20,17 @@ void Canvas::fields(Fields& f) {
 }
 
 void Canvas::methods(Methods& m) { m("SetSortOrder", &Canvas::setSortOrder); }
+
+namespace {
+std::vector<Canvas*>& runningCanvases() {
+  static std::vector<Canvas*> list;
+  return list;
+}
+}  // namespace
+
+void Canvas::enabled() { runningCanvases().push_back(this); }
+void Canvas::disabled() { std::erase(runningCanvases(), this); }
+const std::vector<Canvas*>& Canvas::running() { return runningCanvases(); }
 
 float Canvas::scaleFor(Vec2 screen) const {
   if (scaleMode == ScaleMode::ConstantPixelSize) return scaleFactor > 0.f ? scaleFactor : 1.f;

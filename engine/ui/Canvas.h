@@ -5,6 +5,7 @@
 
 #include <span>
 #include <string_view>
+#include <vector>
 
 namespace kl {
 
@@ -39,11 +40,17 @@ class Canvas : public Component {
   void fields(Fields& f) override;
   static void methods(Methods& m);
 
+  void enabled() override;
+  void disabled() override;
+
   void setSortOrder(int order) { sortOrder = order; }
   /// Canvas units to screen pixels on a screen of `screen` pixels (screen-space canvases).
   float scaleFor(Vec2 screen) const;
   /// The outermost enabled canvas above `object` (itself included), or nullptr.
   static Canvas* rootOf(const GameObject& object);
+  /// Every running canvas of every scene, in the order they started running (the layout pass
+  /// reads this instead of searching the whole scene each frame).
+  static const std::vector<Canvas*>& running();
 };
 
 }  // namespace kl

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/core/Component.h"
+#include "engine/ui/UiElement.h"
 
 namespace kl {
 
@@ -11,8 +11,9 @@ class Methods;
 /// dropdown below it ignore the pointer, `blocksRaycasts` false lets the pointer pass through
 /// the subtree. Nested groups multiply their alphas and combine their flags, unless a group
 /// ignores its parents.
-class CanvasGroup : public Component {
+class CanvasGroup : public UiElement {
  public:
+  Role uiRole() const override { return GroupRole; }
   float alpha = 1.f;
   bool interactable = true;
   bool blocksRaycasts = true;

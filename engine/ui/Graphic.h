@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/core/Component.h"
 #include "engine/core/Math.h"
+#include "engine/ui/UiElement.h"
 
 namespace kl {
 
@@ -11,7 +11,7 @@ class Methods;
 /// catches the pointer. Only graphics catch the pointer; a button without one cannot be hit.
 /// The tint is set by the button, slider or dropdown that uses this graphic for its state
 /// colours; the renderer draws colour x tint x the canvas groups' alpha.
-class Graphic : public Component {
+class Graphic : public UiElement {
  public:
   Color color;
   bool raycastTarget = true;

@@ -25,6 +25,7 @@ constexpr std::span<const std::string_view> enumNames(FillMethod) { return kFill
 /// left (3), clockwise unless fillClockwise is false. Cool-down dials and bars use it.
 class Image : public Graphic {
  public:
+  Role uiRole() const override { return ImageRole; }
   Ref<Sprite> sprite;
   ImageType imageType = ImageType::Simple;
   FillMethod fillMethod = FillMethod::Radial360;

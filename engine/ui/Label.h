@@ -25,6 +25,7 @@ constexpr std::span<const std::string_view> enumNames(VerticalOverflow) { return
 /// fit and wrapping match what the renderer draws. A label without a font uses DejaVu Sans.
 class Label : public Graphic {
  public:
+  Role uiRole() const override { return LabelRole; }
   std::string text;
   Ref<Font> font;
   int fontSize = 24;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/core/Component.h"
 #include "engine/ui/Alignment.h"
+#include "engine/ui/UiElement.h"
 #include "engine/ui/UiGeometry.h"
 
 #include <vector>
@@ -21,8 +21,9 @@ struct Padding {
 /// Rect that does not ignore layout, in child order. The layout pass asks the group for one box
 /// per such child (in the group's local space) and places the child there, its pivot where the
 /// pivot falls in the box; the child's anchors and anchored position are then not used.
-class LayoutGroup : public Component {
+class LayoutGroup : public UiElement {
  public:
+  Role uiRole() const override { return LayoutRole; }
   Padding padding;
   Alignment childAlignment = Alignment::UpperLeft;
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/core/Component.h"
 #include "engine/core/Math.h"
+#include "engine/ui/UiElement.h"
 #include "engine/ui/UiGeometry.h"
 
 #include <array>
@@ -16,8 +16,9 @@ namespace kl {
 /// matrix maps the element's local units to screen pixels (screen-space canvas) or to the world
 /// (world-space canvas). Local scale and rotation stay the object's own and apply as usual.
 /// Move interface objects through anchoredPosition, not the transform's position.
-class Rect : public Component {
+class Rect : public UiElement {
  public:
+  Role uiRole() const override { return RectRole; }
   Vec2 anchorMin{0.5f};
   Vec2 anchorMax{0.5f};
   Vec2 pivot{0.5f};

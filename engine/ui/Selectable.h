@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
+#include "engine/ui/UiElement.h"
 #include "engine/ui/UiGeometry.h"
 
 #include <span>
@@ -38,8 +38,9 @@ constexpr std::span<const std::string_view> enumNames(Transition) { return kTran
 /// interactable flag, the state tint of a target graphic (the Image on the same object unless
 /// another is named) and the pointer notices the dispatcher (PointerDispatcher) sends.
 /// A control is interactable when its own flag is set and no canvas group above it says no.
-class Selectable : public Component {
+class Selectable : public UiElement {
  public:
+  Role uiRole() const override { return SelectableRole; }
   bool interactable = true;
   Transition transition = Transition::ColorTint;
   ColorBlock colors;

@@ -2,6 +2,7 @@
 
 #include "engine/core/Scene.h"
 #include "engine/ui/Label.h"
+#include "engine/ui/UiElement.h"
 #include "engine/ui/WorldLabel.h"
 
 namespace kl {
@@ -24,8 +25,8 @@ UiDrawItem placed(const Mat4& m, Box box, bool world, int sortOrder) {
 
 void UiDrawList::build(const UiFrame& frame, const Scene& scene) {
   items_.clear();
-  for (const WorldLabel* w : scene.findAll<WorldLabel>()) {
-    if (!w->isActiveAndEnabled() || w->faceColor.a <= 0.f || w->text.empty()) continue;
+  for (const WorldLabel* w : WorldLabel::running()) {
+    if (&w->scene() != &scene || w->faceColor.a <= 0.f || w->text.empty()) continue;
     UiDrawItem it = placed(w->transform().localToWorld(), Box{}, true, 0);
     it.kind = UiDrawItem::Kind::Text;
     it.color = w->faceColor;
@@ -46,27 +47,27 @@ void UiDrawList::element(const UiNode& node, const UiCanvasEntry& c) {
   if (!o || !r || node.group.alpha <= 0.f) return;
   const Mat4& m = o->transform().localToWorld();
   const Color groupAlpha{1.f, 1.f, 1.f, node.group.alpha};
-  for (const Image* img : o->getComponents<Image>()) {
-    if (!img->isActiveAndEnabled()) continue;
+  const UiParts parts = UiParts::of(*o);
+  if (const Image* img = parts.image; img && img->isActiveAndEnabled()) {
     UiDrawItem it = placed(m, r->localBox(), c.worldSpace, c.sortOrder);
     it.color = img->color * img->tint() * groupAlpha;
-    if (it.color.a <= 0.f) continue;
-    it.sprite = img->sprite.get();
-    it.imageType = img->imageType;
-    it.fillMethod = img->fillMethod;
-    it.fillOrigin = img->fillOrigin;
-    it.fillAmount = img->fillAmount;
-    it.fillClockwise = img->fillClockwise;
-    it.preserveAspect = img->preserveAspect;
-    it.source = img;
-    items_.push_back(std::move(it));
+    if (it.color.a > 0.f) {
+      it.sprite = img->sprite.get();
+      it.imageType = img->imageType;
+      it.fillMethod = img->fillMethod;
+      it.fillOrigin = img->fillOrigin;
+      it.fillAmount = img->fillAmount;
+      it.fillClockwise = img->fillClockwise;
+      it.preserveAspect = img->preserveAspect;
+      it.source = img;
+      items_.push_back(std::move(it));
+    }
   }
-  for (const Label* l : o->getComponents<Label>()) {
-    if (!l->isActiveAndEnabled() || l->text.empty()) continue;
+  if (const Label* l = parts.label; l && l->isActiveAndEnabled() && !l->text.empty()) {
     UiDrawItem it = placed(m, r->localBox(), c.worldSpace, c.sortOrder);
     it.kind = UiDrawItem::Kind::Text;
     it.color = l->color * l->tint() * groupAlpha;
-    if (it.color.a <= 0.f) continue;
+    if (it.color.a <= 0.f) return;
     it.font = l->usedFont();
     it.text = l->layout();
     it.alignment = l->alignment;

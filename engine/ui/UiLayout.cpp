@@ -3,6 +3,7 @@
 #include "engine/core/Scene.h"
 #include "engine/ui/LayoutGroup.h"
 #include "engine/ui/Slider.h"
+#include "engine/ui/UiElement.h"
 
 #include <algorithm>
 
@@ -16,53 +17,54 @@ void place(Transform& t, Vec2 pivotPosition) {
 
 // Everything an object contributes apart from its own geometry; returns the group state for
 // its children.
-CanvasGroup::State visit(GameObject& o, CanvasGroup::State group, int canvas, UiFrame& out) {
-  for (const CanvasGroup* g : o.getComponents<CanvasGroup>())
-    if (g->isEnabled()) group = g->apply(group);
-  for (Selectable* s : o.getComponents<Selectable>()) {
-    if (!s->isActiveAndEnabled()) continue;
+CanvasGroup::State visit(GameObject& o, const UiParts& parts, CanvasGroup::State group, int canvas, UiFrame& out) {
+  if (parts.group && parts.group->isEnabled()) group = parts.group->apply(group);
+  if (Selectable* s = parts.selectable; s && s->isActiveAndEnabled()) {
     s->applyTint(group.interactable);
     if (auto* slider = dynamic_cast<Slider*>(s)) slider->updateVisuals();
     if (auto* d = dynamic_cast<Dropdown*>(s); d && d->isShown()) out.openLists.push_back({Ref<Dropdown>(d), canvas});
   }
-  if (Rect* r = o.getComponent<Rect>()) out.nodes.push_back({Ref<GameObject>(o), Ref<Rect>(r), canvas, group});
+  if (parts.rect) out.nodes.push_back({Ref<GameObject>(o), Ref<Rect>(parts.rect), canvas, group});
   return group;
 }
 
-void walk(GameObject& parent, Box frame, CanvasGroup::State group, int canvas, UiFrame& out) {
-  std::vector<GameObject*> kids;
+void walk(GameObject& parent, const UiParts& parentParts, Box frame, CanvasGroup::State group, int canvas,
+          UiFrame& out) {
+  struct Kid {
+    GameObject* object;
+    UiParts parts;
+    bool driven = false;
+    Box box;
+  };
+  std::vector<Kid> kids;
   for (Transform* t : parent.transform().children()) {
     GameObject& g = t->gameObject();
-    if (g.activeInHierarchy() && !g.removing()) kids.push_back(&g);
+    if (g.activeInHierarchy() && !g.removing()) kids.push_back({&g, UiParts::of(g)});
   }
 
   // A layout group drives the boxes of its participating children.
-  std::vector<Box> driven(kids.size());
-  std::vector<char> isDriven(kids.size(), 0);
-  const LayoutGroup* layout = parent.getComponent<LayoutGroup>();
-  if (layout && layout->isEnabled()) {
+  if (const LayoutGroup* layout = parentParts.layout; layout && layout->isEnabled() && !kids.empty()) {
     std::vector<const Rect*> rects;
-    std::vector<std::size_t> which;
-    for (std::size_t i = 0; i < kids.size(); ++i)
-      if (const Rect* r = kids[i]->getComponent<Rect>(); r && !r->ignoreLayout) {
-        rects.push_back(r);
-        which.push_back(i);
+    std::vector<Kid*> which;
+    for (Kid& k : kids)
+      if (k.parts.rect && !k.parts.rect->ignoreLayout) {
+        rects.push_back(k.parts.rect);
+        which.push_back(&k);
       }
     const std::vector<Box> boxes = layout->arrange(rects, frame);
-    for (std::size_t k = 0; k < which.size() && k < boxes.size(); ++k) {
-      driven[which[k]] = boxes[k];
-      isDriven[which[k]] = 1;
+    for (std::size_t i = 0; i < which.size() && i < boxes.size(); ++i) {
+      which[i]->driven = true;
+      which[i]->box = boxes[i];
     }
   }
 
-  for (std::size_t i = 0; i < kids.size(); ++i) {
-    GameObject& child = *kids[i];
+  for (const Kid& k : kids) {
     Box childFrame;
-    if (Rect* r = child.getComponent<Rect>()) {
+    if (Rect* r = k.parts.rect) {
       Vec2 size, pivotPos;
-      if (isDriven[i]) {
-        size = driven[i].size;
-        pivotPos = driven[i].min + r->pivot * size;
+      if (k.driven) {
+        size = k.box.size;
+        pivotPos = k.box.min + r->pivot * size;
       } else {
         const Vec2 aMin = frame.min + r->anchorMin * frame.size;
         const Vec2 aMax = frame.min + r->anchorMax * frame.size;
@@ -70,32 +72,51 @@ void walk(GameObject& parent, Box frame, CanvasGroup::State group, int canvas, U
         pivotPos = aMin + (aMax - aMin) * r->pivot + r->anchoredPosition;
       }
       r->setLayout(size, r->pivot);
-      place(child.transform(), pivotPos);
+      place(k.object->transform(), pivotPos);
       childFrame = r->localBox();
     }
-    const CanvasGroup::State inner = visit(child, group, canvas, out);
-    walk(child, childFrame, inner, canvas, out);
+    const CanvasGroup::State inner = visit(*k.object, k.parts, group, canvas, out);
+    walk(*k.object, k.parts, childFrame, inner, canvas, out);
   }
+}
+
+// Position of an object in a depth-first walk of the scene, as child indices from the root.
+std::vector<std::size_t> sceneOrder(const Scene& scene, const GameObject& o) {
+  std::vector<std::size_t> key;
+  const GameObject* g = &o;
+  for (; g->parent(); g = g->parent()) key.push_back(g->transform().siblingIndex());
+  key.push_back(scene.rootIndex(*g));
+  std::reverse(key.begin(), key.end());
+  return key;
 }
 
 }  // namespace
 
 void UiLayout::run(Scene& scene, Vec2 screen, UiFrame& out) {
   out.clear();
-  std::vector<Canvas*> roots;
-  for (Canvas* c : scene.findAll<Canvas>())
-    if (c->isActiveAndEnabled() && Canvas::rootOf(c->gameObject()) == c) roots.push_back(c);
-  std::stable_sort(roots.begin(), roots.end(), [](const Canvas* a, const Canvas* b) {
-    const bool aw = a->renderMode == RenderMode::WorldSpace, bw = b->renderMode == RenderMode::WorldSpace;
+  struct Root {
+    Canvas* canvas;
+    std::vector<std::size_t> order;
+  };
+  std::vector<Root> roots;
+  for (Canvas* c : Canvas::running())
+    if (&c->scene() == &scene && Canvas::rootOf(c->gameObject()) == c)
+      roots.push_back({c, sceneOrder(scene, c->gameObject())});
+  std::sort(roots.begin(), roots.end(), [](const Root& a, const Root& b) {
+    const bool aw = a.canvas->renderMode == RenderMode::WorldSpace;
+    const bool bw = b.canvas->renderMode == RenderMode::WorldSpace;
     if (aw != bw) return aw;
-    return a->sortOrder < b->sortOrder;
+    if (a.canvas->sortOrder != b.canvas->sortOrder) return a.canvas->sortOrder < b.canvas->sortOrder;
+    return a.order < b.order;
   });
 
-  for (Canvas* c : roots) {
+  for (const Root& rc : roots) {
+    Canvas* c = rc.canvas;
     const int index = static_cast<int>(out.canvases.size());
     UiCanvasEntry entry{Ref<Canvas>(c), c->renderMode == RenderMode::WorldSpace, c->sortOrder};
     GameObject& root = c->gameObject();
-    Rect* r = root.getComponent<Rect>();
+    const UiParts parts = UiParts::of(root);
+    Rect* r = parts.rect;
     Box frame;
     if (!entry.worldSpace) {
       // The canvas covers the screen: centred, scaled from canvas units to pixels.
@@ -114,9 +135,9 @@ void UiLayout::run(Scene& scene, Vec2 screen, UiFrame& out) {
     entry.begin = out.nodes.size();
     out.canvases.push_back(entry);
     const GameObject* above = root.parent();
-    const CanvasGroup::State group =
-        visit(root, above ? CanvasGroup::stateAt(*above) : CanvasGroup::State{}, index, out);
-    walk(root, frame, group, index, out);
+    const CanvasGroup::State outside = above ? CanvasGroup::stateAt(*above) : CanvasGroup::State{};
+    const CanvasGroup::State group = visit(root, parts, outside, index, out);
+    walk(root, parts, frame, group, index, out);
     out.canvases[static_cast<std::size_t>(index)].end = out.nodes.size();
   }
 }

@@ -1,6 +1,8 @@
 #include "engine/ui/UiRaycaster.h"
 
-#include "engine/ui/Graphic.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Label.h"
+#include "engine/ui/UiElement.h"
 
 namespace kl {
 
@@ -15,10 +17,9 @@ bool UiRaycaster::catches(const UiNode& node, const UiRay& ray, float* distance)
   const GameObject* o = node.object.get();
   const Rect* r = node.rect.get();
   if (!o || !r || !o->activeInHierarchy()) return false;
-  bool target = false;
-  for (const Graphic* g : o->getComponents<Graphic>())
-    if (g->raycastTarget && g->isActiveAndEnabled()) target = true;
-  if (!target) return false;
+  const UiParts parts = UiParts::of(*o);
+  auto catching = [](const Graphic* g) { return g && g->raycastTarget && g->isActiveAndEnabled(); };
+  if (!catching(parts.image) && !catching(parts.label)) return false;
   const Box box = r->localBox();
   if (box.size.x <= 0.f || box.size.y <= 0.f) return false;
   const auto local = r->rayToLocal(ray, distance);

@@ -15,6 +15,17 @@ void WorldLabel::fields(Fields& f) {
 
 void WorldLabel::methods(Methods& m) { m("SetText", &WorldLabel::setText); }
 
+namespace {
+std::vector<WorldLabel*>& runningLabels() {
+  static std::vector<WorldLabel*> list;
+  return list;
+}
+}  // namespace
+
+void WorldLabel::enabled() { runningLabels().push_back(this); }
+void WorldLabel::disabled() { std::erase(runningLabels(), this); }
+const std::vector<WorldLabel*>& WorldLabel::running() { return runningLabels(); }
+
 const Font* WorldLabel::usedFont() const {
   if (const Font* f = font.get()) return f;
   return Font::fallback();

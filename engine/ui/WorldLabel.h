@@ -8,6 +8,7 @@
 #include "engine/ui/TextLayout.h"
 
 #include <string>
+#include <vector>
 
 namespace kl {
 
@@ -29,10 +30,15 @@ class WorldLabel : public Component {
   void fields(Fields& f) override;
   static void methods(Methods& m);
 
+  void enabled() override;
+  void disabled() override;
+
   void setText(std::string t) { text = std::move(t); }
   const Font* usedFont() const;
   /// The set text, in local units around the origin (baselines relative to the origin).
   TextLayout layout() const;
+  /// Every running world label of every scene, in the order they started running.
+  static const std::vector<WorldLabel*>& running();
 };
 
 }  // namespace kl
