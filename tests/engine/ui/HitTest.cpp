@@ -61,6 +61,30 @@ TEST(HitTest, TopMostElementWins) {
   EXPECT_EQ(nameAt(w, {640, 360}), "Back");
 }
 
+TEST(HitTest, EqualSortOrdersStackInSceneOrderAndHiddenCanvasesDoNotCatch) {
+  UiWorld w;
+  GameObject& first = w.canvas("First");
+  w.box(first, "FirstBox", {0, 0}, {100, 100});
+  GameObject& second = w.canvas("Second");
+  w.box(second, "SecondBox", {0, 0}, {100, 100});
+  // Switching the first off and on again must not lift it over the second.
+  first.setActive(false);
+  first.setActive(true);
+  w.ui.layoutNow();
+  EXPECT_EQ(nameAt(w, {640, 360}), "SecondBox");
+
+  second.getComponent<Canvas>()->setEnabled(false);
+  w.ui.layoutNow();
+  EXPECT_EQ(nameAt(w, {640, 360}), "FirstBox");
+  first.setActive(false);
+  w.ui.layoutNow();
+  EXPECT_EQ(nameAt(w, {640, 360}), "nothing");
+  w.scene().removeNow(first);
+  second.getComponent<Canvas>()->setEnabled(true);
+  w.ui.layoutNow();
+  EXPECT_EQ(nameAt(w, {640, 360}), "SecondBox");
+}
+
 TEST(HitTest, HiddenTransparentAndNonBlockingElementsLetThePointerThrough) {
   struct Case {
     const char* what;
