@@ -131,6 +131,9 @@ int run(const Options& o) {
     // Without a frame limit, a run that has nothing left to do ends with its script.
     if (frameLimit < 0 && !o.script.empty() && script.finished()) break;
   }
+  // The scene ends before the content it refers to: components that save on disable still
+  // see their data.
+  engine.shutdown();
   closeLogOutput();
   return exitCode;
 }

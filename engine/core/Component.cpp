@@ -52,13 +52,20 @@ void Component::refresh() {
   } else if (!shouldRun && running_) {
     running_ = false;
     s.stopsRunning(*this);
-    // Timed sequences end with their object's activity (and with the component itself).
-    if (!owner_->activeInHierarchy() || removing_) s.scheduler().stopAll(*this);
     disabled();
+  }
+  // Timed sequences end with their object's activity and with the component itself; a
+  // disabled component's routines go on, as long as its object stays active.
+  if (hasRoutines_ && (!owner_->activeInHierarchy() || removing_)) {
+    hasRoutines_ = false;
+    s.scheduler().stopAll(*this);
   }
 }
 
-RoutineId Component::startRoutine(Task task) { return scene().scheduler().start(*this, std::move(task)); }
+RoutineId Component::startRoutine(Task task) {
+  hasRoutines_ = true;
+  return scene().scheduler().start(*this, std::move(task));
+}
 void Component::stopRoutine(RoutineId id) { scene().scheduler().stop(id); }
 void Component::stopAllRoutines() { scene().scheduler().stopAll(*this); }
 

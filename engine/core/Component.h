@@ -121,6 +121,7 @@ class Component : public Object {
   bool startedDone_ = false;
   bool pendingStart_ = false;
   bool removing_ = false;
+  bool hasRoutines_ = false;
   std::uint8_t hooks_ = HookAll;
   const ComponentType* type_ = nullptr;
   std::int32_t listSlot_[3] = {-1, -1, -1};

@@ -83,4 +83,6 @@ void Engine::frame(float realSeconds) {
 
 void Engine::focusLost() { scene_->focusLost(); }
 
+void Engine::shutdown() { replaceScene(std::make_unique<Scene>(*this, "empty", -1)); }
+
 }  // namespace kl

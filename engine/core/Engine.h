@@ -4,6 +4,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/platform/Input.h"
+#include "engine/platform/Screen.h"
 
 #include <memory>
 #include <vector>
@@ -56,6 +57,8 @@ class Engine {
   Time& time() { return time_; }
   Random& random() { return random_; }
   Input& input() { return input_; }
+  /// Screen size in pixels, set by the platform (headless default 1280x720).
+  Screen& screen() { return screen_; }
   Scene& scene() { return *scene_; }
 
   void setSceneSource(SceneSource* source) { source_ = source; }
@@ -72,6 +75,9 @@ class Engine {
   /// Runs one frame that lasted `realSeconds`.
   void frame(float realSeconds);
   void focusLost();
+  /// Ends the run's scene (disabled() and removed() for every component) while the content it
+  /// uses still exists; the engine then holds an empty scene.
+  void shutdown();
 
   void addModule(EngineModule& m) { modules_.push_back(&m); }
   void removeModule(EngineModule& m) { std::erase(modules_, &m); }
@@ -83,6 +89,10 @@ class Engine {
     return nullptr;
   }
 
+  /// The graphics quality level 0..4 the renderer applies (the engine only holds it).
+  int qualityLevel() const { return quality_; }
+  void setQualityLevel(int level) { quality_ = level < 0 ? 0 : level > 4 ? 4 : level; }
+
   void requestQuit() { quit_ = true; }
   bool quitRequested() const { return quit_; }
 
@@ -92,11 +102,13 @@ class Engine {
   Time time_;
   Random random_;
   Input input_;
+  Screen screen_;
   std::unique_ptr<Scene> scene_;
   SceneSource* source_ = nullptr;
   std::vector<EngineModule*> modules_;
   int pendingLoad_ = -1;
   bool quit_ = false;
+  int quality_ = 1;
   Engine* previous_ = nullptr;
 };
 

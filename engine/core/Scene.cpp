@@ -1,6 +1,7 @@
 #include "engine/core/Scene.h"
 
 #include "engine/core/Engine.h"
+#include "engine/core/Log.h"
 #include "engine/core/Methods.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/Template.h"
@@ -24,6 +25,11 @@ Scene::~Scene() {
 }
 
 GameObject& Scene::createObject(std::string name, GameObject* parent) {
+  if (parent && &parent->scene() != this) {
+    diagnostic("object \"" + name + "\" cannot be placed under \"" + parent->path() +
+               "\" of another scene; made a root");
+    parent = nullptr;
+  }
   objects_.push_back(std::make_unique<GameObject>(*this, std::move(name)));
   GameObject& o = *objects_.back();
   o.sceneSlot_ = objects_.size() - 1;

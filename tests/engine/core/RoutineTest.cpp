@@ -95,6 +95,18 @@ TEST(Routine, EndsWithItsComponentAndWithDeactivation) {
   EXPECT_EQ(g.seq.steps, (std::vector<std::string>{"begin"}));
 }
 
+TEST(Routine, GoesOnWhileItsComponentIsDisabledButEndsWhenItsObjectIsHidden) {
+  Fixture f;
+  f.seq.startRoutine(f.seq.scaled());
+  f.seq.setEnabled(false);
+  f.frames(6, 0.1f);
+  EXPECT_EQ(f.seq.steps.back(), "half");
+  f.seq.gameObject().setActive(false);
+  f.seq.gameObject().setActive(true);
+  f.frames(10, 0.1f);
+  EXPECT_EQ(f.seq.steps.back(), "half");
+}
+
 TEST(Routine, StopRoutine) {
   Fixture f;
   RoutineId id = f.seq.startRoutine(f.seq.scaled());

@@ -39,7 +39,7 @@ TEST(LevelProgress, GetLastLevelFindsTheFirstLevelWithoutStars) {
     kl::Vec2 expected;
   } cases[] = {
       {{{0, 0}, {0}}, {0, 0}},
-      {{{3, 0, 2}, {0}}, {0, 1}},     // stops at the first level without stars
+      {{{3, 0, 2}, {0}}, {0, 1}},  // stops at the first level without stars
       {{{3, 3}, {1, 0, 0}}, {1, 1}},
       {{{1, 2}, {3, 1, 1}}, {1, 2}},  // everything won: the last level of the last world
       {{}, {0, 0}},

@@ -1,0 +1,538 @@
+#include "engine/physics/PhysicsWorld.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/GridBroadphase.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/physics/ShapeOverlap.h"
+
+#include <btBulletDynamicsCommon.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace kl {
+
+namespace {
+
+// Broadphase filter groups. Static and kinematic solids only pair with seekers (dynamic bodies
+// and triggers); queries carry their own group, which trigger volumes leave out of their mask.
+enum Group : int {
+  kStatic = 1,
+  kKinematic = 2,
+  kDynamic = 4,
+  kTrigger = 8,
+  kQuery = 16,
+};
+constexpr int kSeekers = kDynamic | kTrigger;
+constexpr float kLongestRay = 1e6f;
+
+btVector3 bt(Vec3 v) { return {v.x, v.y, v.z}; }
+Vec3 vec(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+btQuaternion bt(Quat q) { return {q.x, q.y, q.z, q.w}; }
+Quat quat(const btQuaternion& q) { return {q.w(), q.x(), q.y(), q.z()}; }
+
+bool finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+std::unique_ptr<btCollisionShape> makeShape(const ColliderShape& s) {
+  switch (s.kind) {
+    case ColliderShape::Kind::Sphere:
+      return std::make_unique<btSphereShape>(s.radius);
+    case ColliderShape::Kind::Capsule:
+      if (s.axis == 0) return std::make_unique<btCapsuleShapeX>(s.radius, 2 * s.halfHeight);
+      if (s.axis == 2) return std::make_unique<btCapsuleShapeZ>(s.radius, 2 * s.halfHeight);
+      return std::make_unique<btCapsuleShape>(s.radius, 2 * s.halfHeight);
+    case ColliderShape::Kind::Box:
+      break;
+  }
+  auto box = std::make_unique<btBoxShape>(bt(s.halfExtents));
+  // Bullet keeps the margin inside a box's half-extents; a thin box needs a thinner margin.
+  const float thinnest = std::min(s.halfExtents.x, std::min(s.halfExtents.y, s.halfExtents.z));
+  if (thinnest < 0.04f) box->setMargin(std::max(thinnest, 0.f));
+  return box;
+}
+
+}  // namespace
+
+struct PhysicsWorld::Entry {
+  Collider* collider = nullptr;  // nullptr: a free slot
+  std::uint32_t serial = 0;
+  Rigidbody* body = nullptr;
+  bool primary = false;  // first registered collider of its object (the one a dynamic body drives)
+  bool inWorld = false;
+  bool trigger = false;
+  bool reportedBad = false;
+  Motion motion = Motion::Static;
+  // Last state given to Bullet.
+  ColliderShape shape;
+  Vec3 position{0.f};
+  Quat rotation{1, 0, 0, 0};
+  float mass = 0.f, drag = 0.f, angularDrag = 0.f;
+  bool useGravity = true;
+  std::unique_ptr<btCollisionShape> btShape;
+  // A rigid body only while dynamic: static and kinematic colliders are plain collision objects,
+  // which keeps Bullet's per-body work (velocities, islands, integration) off the crowd.
+  std::unique_ptr<btCollisionObject> object;
+  btRigidBody* rigid() const { return btRigidBody::upcast(object.get()); }
+};
+
+// Decides trigger pairs with a sphere on either side during the broadphase pass, so the crowd
+// walking through range spheres costs no Bullet manifolds. Other trigger pairs (box against
+// box, ...) and all solid pairs go on to Bullet's narrowphase.
+struct PhysicsWorld::SphereTriggers : GridBroadphase::Shortcut {
+  PhysicsWorld& world;
+  explicit SphereTriggers(PhysicsWorld& w) : world(w) {}
+  bool take(const btBroadphaseProxy& pa, const btBroadphaseProxy& pb) override {
+    const auto* oa = static_cast<const btCollisionObject*>(pa.m_clientObject);
+    const auto* ob = static_cast<const btCollisionObject*>(pb.m_clientObject);
+    const int sa = oa->getUserIndex(), sb = ob->getUserIndex();
+    const Entry& a = world.entries_[sa];
+    const Entry& b = world.entries_[sb];
+    if (!a.trigger && !b.trigger) return false;
+    const bool turned = a.shape.kind != ColliderShape::Kind::Sphere || b.shape.kind != ColliderShape::Kind::Sphere;
+    const Quat none(1, 0, 0, 0);
+    const btTransform& ta = oa->getWorldTransform();
+    const btTransform& tb = ob->getWorldTransform();
+    const std::optional<bool> overlap =
+        sphereOverlap(a.shape, vec(ta.getOrigin()), turned ? quat(ta.getRotation()) : none, b.shape,
+                      vec(tb.getOrigin()), turned ? quat(tb.getRotation()) : none);
+    if (!overlap) return false;
+    if (*overlap) world.found_.emplace_back(sa, sb);
+    return true;
+  }
+};
+
+PhysicsWorld::PhysicsWorld()
+    : config_(std::make_unique<btDefaultCollisionConfiguration>()),
+      dispatcher_(std::make_unique<btCollisionDispatcher>(config_.get())),
+      broadphase_(std::make_unique<GridBroadphase>(kSeekers)),
+      solver_(std::make_unique<btSequentialImpulseConstraintSolver>()),
+      world_(std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
+                                                       config_.get())) {
+  world_->setGravity(bt(gravity_));
+  sphereTriggers_ = std::make_unique<SphereTriggers>(*this);
+  broadphase_->setShortcut(sphereTriggers_.get());
+  // Moved objects are pushed to the broadphase by sync(); Bullet refreshes only active bodies.
+  world_->setForceUpdateAllAabbs(false);
+}
+
+PhysicsWorld::~PhysicsWorld() {
+  for (Entry& e : entries_) {
+    if (!e.collider) continue;
+    if (e.inWorld) world_->removeCollisionObject(e.object.get());
+    e.collider->binding_.reset();
+  }
+  entries_.clear();
+}
+
+void PhysicsWorld::setGravity(Vec3 g) {
+  gravity_ = g;
+  world_->setGravity(bt(g));
+}
+
+// ---- registration ----
+
+void PhysicsWorld::add(Collider& c) {
+  if (c.binding_.world) return;
+  int slot;
+  if (!free_.empty()) {
+    slot = free_.back();
+    free_.pop_back();
+  } else {
+    slot = static_cast<int>(entries_.size());
+    entries_.emplace_back();
+  }
+  Entry& e = entries_[slot];
+  e = Entry{};
+  e.collider = &c;
+  e.serial = nextSerial_++;
+  e.trigger = c.isTrigger;
+  c.binding_.world = this;
+  c.binding_.slot = slot;
+  ++count_;
+  const int layer = c.gameObject().layer();
+  if (layer < 0 || layer >= PhysicsLayers::kCount)
+    diagnostic(c.gameObject().path() + ": " + c.typeName() + " is on layer " + std::to_string(layer) +
+               "; layers are 0 to 31, so no query will see it");
+  rebind(c.gameObject());
+  sync(e, true);
+}
+
+void PhysicsWorld::remove(Collider& c) {
+  if (c.binding_.world != this) return;
+  Entry& e = entries_[c.binding_.slot];
+  if (e.inWorld) world_->removeCollisionObject(e.object.get());
+  free_.push_back(c.binding_.slot);
+  e = Entry{};  // the serial dies with it: its overlaps end without notices
+  c.binding_.reset();
+  --count_;
+  rebind(c.gameObject());
+}
+
+void PhysicsWorld::rebind(GameObject& object) {
+  Rigidbody* body = object.getComponent<Rigidbody>();
+  if (body && !body->isActiveAndEnabled()) body = nullptr;
+  bool first = true;
+  for (Collider* c : object.getComponents<Collider>()) {
+    if (c->binding_.world != this) continue;
+    Entry& e = entries_[c->binding_.slot];
+    e.body = body;
+    e.primary = first;
+    first = false;
+  }
+}
+
+void PhysicsWorld::bodyChanged(GameObject& object) { rebind(object); }
+
+PhysicsWorld::Motion PhysicsWorld::desiredMotion(const Entry& e) const {
+  if (!e.body) return Motion::Static;
+  return e.body->isKinematic || !e.primary ? Motion::Kinematic : Motion::Dynamic;
+}
+
+// ---- syncing with Bullet ----
+
+void PhysicsWorld::configure(Entry& e) {
+  if (e.inWorld) world_->removeCollisionObject(e.object.get());
+  e.inWorld = false;
+  const bool dynamic = e.motion == Motion::Dynamic;
+  if (dynamic != (e.rigid() != nullptr)) {
+    std::unique_ptr<btCollisionObject> next;
+    if (dynamic) {
+      btRigidBody::btRigidBodyConstructionInfo info(1, nullptr, e.btShape.get());
+      next = std::make_unique<btRigidBody>(info);
+    } else {
+      next = std::make_unique<btCollisionObject>();
+      next->setCollisionShape(e.btShape.get());
+    }
+    next->setWorldTransform(e.object->getWorldTransform());
+    next->setInterpolationWorldTransform(e.object->getWorldTransform());
+    next->setUserIndex(e.object->getUserIndex());
+    e.object = std::move(next);
+  }
+  btCollisionObject& o = *e.object;
+  int flags = o.getCollisionFlags() & ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT |
+                                        btCollisionObject::CF_NO_CONTACT_RESPONSE);
+  int group = kDynamic;
+  if (e.motion == Motion::Kinematic) {
+    group = kKinematic;
+    flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+  } else if (e.motion == Motion::Static) {
+    group = kStatic;
+    flags |= btCollisionObject::CF_STATIC_OBJECT;
+  }
+  int mask = kDynamic | kTrigger | kQuery;
+  if (dynamic) mask |= kStatic | kKinematic;
+  if (e.trigger) {
+    flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    group |= kTrigger;
+    mask = (mask | kStatic | kKinematic) & ~kQuery;
+  }
+  o.setCollisionFlags(flags);
+  if (btRigidBody* b = e.rigid()) {
+    e.mass = std::max(e.body->mass, 1e-4f);
+    btVector3 inertia(0, 0, 0);
+    e.btShape->calculateLocalInertia(e.mass, inertia);
+    b->setMassProps(e.mass, inertia);
+    b->updateInertiaTensor();
+    e.drag = e.body->drag;
+    e.angularDrag = e.body->angularDrag;
+    b->setDamping(std::clamp(e.drag, 0.f, 1.f), std::clamp(e.angularDrag, 0.f, 1.f));
+    e.useGravity = e.body->useGravity;
+    b->setFlags(e.useGravity ? 0 : BT_DISABLE_WORLD_GRAVITY);
+    world_->addRigidBody(b, group, mask);
+    if (!e.useGravity) b->setGravity(btVector3(0, 0, 0));
+    b->forceActivationState(ACTIVE_TAG);
+    b->activate(true);
+  } else {
+    world_->addCollisionObject(&o, group, mask);
+    // Solids wait to be found by seekers and are refreshed by sync() when they move; a trigger
+    // stays awake so that Bullet tests it even against a sleeping partner.
+    o.forceActivationState(e.trigger ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
+  }
+  e.inWorld = true;
+}
+
+void PhysicsWorld::sync(Entry& e, bool updateAabb) {
+  Collider& c = *e.collider;
+  const Transform& t = c.transform();
+  const ColliderShape shape = c.worldShape(t.lossyScale());
+  const Vec3 position = t.transformPoint(c.center);
+  const Quat rotation = t.rotation();
+  if (!finite(position) || !finite(shape.halfExtents) || !std::isfinite(shape.radius) ||
+      !std::isfinite(shape.halfHeight)) {
+    if (!e.reportedBad)
+      diagnostic(c.gameObject().path() + ": " + c.typeName() +
+                 " has a position or size that is not a finite number; it stays where it was");
+    e.reportedBad = true;
+    return;
+  }
+  e.reportedBad = false;
+
+  bool moved = false;
+  if (!e.object) {
+    e.shape = shape;
+    e.btShape = makeShape(shape);
+    e.object = std::make_unique<btCollisionObject>();
+    e.object->setCollisionShape(e.btShape.get());
+    e.object->setUserIndex(c.binding_.slot);
+    moved = true;
+  } else if (!(shape == e.shape)) {
+    e.shape = shape;
+    auto next = makeShape(shape);
+    e.object->setCollisionShape(next.get());
+    e.btShape = std::move(next);
+    if (btRigidBody* b = e.rigid()) {
+      btVector3 inertia(0, 0, 0);
+      e.btShape->calculateLocalInertia(e.mass, inertia);
+      b->setMassProps(e.mass, inertia);
+      b->updateInertiaTensor();
+    }
+    moved = true;
+  }
+  if (moved || position != e.position || rotation != e.rotation) {
+    e.position = position;
+    e.rotation = rotation;
+    btTransform pose(bt(glm::normalize(rotation)), bt(position));
+    e.object->setWorldTransform(pose);
+    e.object->setInterpolationWorldTransform(pose);
+    moved = true;
+  }
+
+  bool reconfigure = !e.inWorld;
+  if (c.isTrigger != e.trigger) {
+    // A trigger turning solid (or back) is a new collider as far as overlaps go.
+    e.trigger = c.isTrigger;
+    e.serial = nextSerial_++;
+    reconfigure = true;
+  }
+  const Motion motion = desiredMotion(e);
+  if (motion == Motion::Dynamic)
+    reconfigure = reconfigure || e.body->mass != e.mass || e.body->drag != e.drag ||
+                  e.body->angularDrag != e.angularDrag || e.body->useGravity != e.useGravity;
+  if (reconfigure || motion != e.motion) {
+    e.motion = motion;
+    configure(e);
+    moved = true;
+  }
+  if (moved) {
+    if (e.motion == Motion::Dynamic) e.object->activate(true);
+    if (updateAabb || e.motion != Motion::Dynamic) world_->updateSingleAabb(e.object.get());
+  }
+}
+
+void PhysicsWorld::syncTransforms() {
+  for (Entry& e : entries_)
+    if (e.collider) sync(e, true);
+}
+
+void PhysicsWorld::writeBack() {
+  for (Entry& e : entries_) {
+    if (!e.collider || e.motion != Motion::Dynamic) continue;
+    const btTransform& pose = e.object->getWorldTransform();
+    Transform& t = e.collider->transform();
+    const Quat rotation = glm::normalize(quat(pose.getRotation()));
+    const Vec3 offset = rotation * (t.lossyScale() * e.collider->center);
+    t.setPositionAndRotation(vec(pose.getOrigin()) - offset, rotation);
+    // Remember what the transform now says, so the next sync does not take it for a move by code.
+    e.position = t.transformPoint(e.collider->center);
+    e.rotation = t.rotation();
+  }
+}
+
+// ---- the step ----
+
+void PhysicsWorld::physicsStep(Scene&, const Time& time) {
+  const float dt = time.deltaTime;
+  if (!(dt > 0.f)) return;  // time scale 0: nothing moves, nothing is reported
+  for (Entry& e : entries_)
+    if (e.collider) sync(e, false);
+  const int steps = std::clamp(static_cast<int>(std::ceil(dt / maxStep)), 1, 16);
+  for (int i = 0; i < steps; ++i) {
+    world_->stepSimulation(dt / steps, 0);
+    writeBack();
+    collect();
+  }
+  dispatch();
+}
+
+ContactBook::Pair PhysicsWorld::orient(int sa, int sb) const {
+  const Entry& a = entries_[sa];
+  const Entry& b = entries_[sb];
+  const bool swap = a.trigger != b.trigger ? b.trigger : b.serial < a.serial;
+  return swap ? ContactBook::Pair{b.serial, a.serial, sb, sa} : ContactBook::Pair{a.serial, b.serial, sa, sb};
+}
+
+void PhysicsWorld::collect() {
+  for (const auto& [sa, sb] : found_) book_.addTrigger(orient(sa, sb));
+  found_.clear();
+  const int n = dispatcher_->getNumManifolds();
+  for (int i = 0; i < n; ++i) {
+    const btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
+    bool touching = false;
+    for (int k = 0; k < m->getNumContacts() && !touching; ++k) touching = m->getContactPoint(k).getDistance() < 0.f;
+    if (!touching) continue;
+    const int sa = m->getBody0()->getUserIndex(), sb = m->getBody1()->getUserIndex();
+    if (sa < 0 || sb < 0) continue;  // a query's probe
+    const Entry& a = entries_[sa];
+    const Entry& b = entries_[sb];
+    if (a.trigger || b.trigger)
+      book_.addTrigger(orient(sa, sb));
+    else if (a.motion == Motion::Dynamic || b.motion == Motion::Dynamic)
+      book_.addContact(orient(sa, sb));
+  }
+  changes_.clear();
+  book_.endPass(
+      [this](std::uint32_t serial, std::int32_t slot) {
+        return slot >= 0 && std::size_t(slot) < entries_.size() && entries_[slot].serial == serial;
+      },
+      changes_);
+  for (const ContactBook::Event& ev : changes_)
+    pending_.push_back(
+        {ev.change, Ref<Collider>(entries_[ev.pair.slotA].collider), Ref<Collider>(entries_[ev.pair.slotB].collider)});
+}
+
+void PhysicsWorld::dispatch() {
+  std::vector<Pending> events;
+  events.swap(pending_);
+  for (const Pending& ev : events) {
+    notify(ev.change, ev.a, ev.b);
+    notify(ev.change, ev.b, ev.a);
+  }
+}
+
+void PhysicsWorld::notify(ContactBook::Change change, const Ref<Collider>& self, const Ref<Collider>& other) {
+  Collider* s = self.get();
+  if (!s || !s->world()) return;
+  // Hooks may add or remove components: walk handles taken before the first call.
+  std::vector<Handle> receivers;
+  for (const auto& c : s->gameObject().components()) receivers.push_back(c->handle());
+  for (Handle h : receivers) {
+    auto* c = static_cast<Component*>(Object::resolve(h));
+    Collider* o = other.get();
+    if (!o || !o->world() || !self.get() || !self->world()) return;
+    if (!c || !c->isActiveAndEnabled()) continue;
+    switch (change) {
+      case ContactBook::Change::Entered:
+        c->triggerEntered(*o);
+        break;
+      case ContactBook::Change::Left:
+        c->triggerLeft(*o);
+        break;
+      case ContactBook::Change::Touched:
+        c->contact(*o);
+        break;
+    }
+  }
+}
+
+void PhysicsWorld::sceneEnding(Scene&) {
+  pending_.clear();
+  book_.clear();
+}
+
+// ---- bodies ----
+
+PhysicsWorld::Entry* PhysicsWorld::dynamicEntry(const GameObject& object) const {
+  for (Collider* c : object.getComponents<Collider>()) {
+    if (c->binding_.world != this) continue;
+    auto& e = const_cast<Entry&>(entries_[c->binding_.slot]);
+    if (e.inWorld && e.rigid()) return &e;
+  }
+  return nullptr;
+}
+
+Vec3 PhysicsWorld::velocity(const GameObject& object) const {
+  const Entry* e = dynamicEntry(object);
+  return e ? vec(e->rigid()->getLinearVelocity()) : Vec3(0.f);
+}
+
+void PhysicsWorld::setVelocity(const GameObject& object, Vec3 v) {
+  if (Entry* e = dynamicEntry(object)) {
+    e->rigid()->setLinearVelocity(bt(v));
+    e->rigid()->activate(true);
+  }
+}
+
+// ---- queries ----
+
+bool PhysicsWorld::passes(const Entry& e, LayerMask mask) const {
+  if (!e.collider || e.trigger) return false;
+  const int layer = e.collider->gameObject().layer();
+  return layer >= 0 && layer < PhysicsLayers::kCount && (mask & (LayerMask{1} << layer));
+}
+
+std::optional<RaycastHit> PhysicsWorld::raycast(const Ray& ray, float maxDistance, LayerMask mask) {
+  const float length = glm::length(ray.direction);
+  if (!finite(ray.origin) || !(length > 0.f) || !std::isfinite(length)) {
+    diagnostic("raycast: the ray needs a finite origin and a non-zero direction");
+    return std::nullopt;
+  }
+  if (!(maxDistance > 0.f)) return std::nullopt;
+  const float reach = std::min(maxDistance, kLongestRay);
+  const Vec3 dir = ray.direction / length;
+  struct Filter : btCollisionWorld::ClosestRayResultCallback {
+    const PhysicsWorld* world;
+    LayerMask mask;
+    Filter(const btVector3& from, const btVector3& to, const PhysicsWorld* w, LayerMask m)
+        : ClosestRayResultCallback(from, to), world(w), mask(m) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+      const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+      return world->passes(world->entries_[o->getUserIndex()], mask);
+    }
+  } hit(bt(ray.origin), bt(ray.origin + dir * reach), this, mask);
+  hit.m_collisionFilterGroup = kQuery;
+  hit.m_collisionFilterMask = kStatic | kKinematic | kDynamic;
+  world_->rayTest(hit.m_rayFromWorld, hit.m_rayToWorld, hit);
+  if (!hit.hasHit()) return std::nullopt;
+  RaycastHit out;
+  out.point = vec(hit.m_hitPointWorld);
+  out.normal = glm::normalize(vec(hit.m_hitNormalWorld));
+  out.distance = hit.m_closestHitFraction * reach;
+  out.collider = entries_[hit.m_collisionObject->getUserIndex()].collider;
+  out.bounds = out.collider->bounds();
+  return out;
+}
+
+std::vector<Collider*> PhysicsWorld::overlapSphere(Vec3 center, float radius, LayerMask mask) {
+  if (!finite(center) || !(radius >= 0.f) || !std::isfinite(radius)) {
+    diagnostic("overlapSphere: the centre must be finite and the radius a number of at least 0");
+    return {};
+  }
+  btSphereShape shape(std::max(radius, 1e-4f));
+  btCollisionObject probe;
+  probe.setCollisionShape(&shape);
+  probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), bt(center)));
+  probe.setUserIndex(-1);
+  struct Found : btCollisionWorld::ContactResultCallback {
+    const PhysicsWorld* world;
+    LayerMask mask;
+    std::vector<int> slots;
+    Found(const PhysicsWorld* w, LayerMask m) : world(w), mask(m) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+      const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+      return o->getUserIndex() >= 0 && world->passes(world->entries_[o->getUserIndex()], mask);
+    }
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* a, int, int,
+                             const btCollisionObjectWrapper* b, int, int) override {
+      // Bullet also reports near misses; only a negative distance is an overlap.
+      if (cp.getDistance() >= 0.f) return 0;
+      const int slot = a->getCollisionObject()->getUserIndex() >= 0 ? a->getCollisionObject()->getUserIndex()
+                                                                    : b->getCollisionObject()->getUserIndex();
+      if (slot >= 0) slots.push_back(slot);
+      return 0;
+    }
+  } found(this, mask);
+  found.m_collisionFilterGroup = kQuery;
+  found.m_collisionFilterMask = kStatic | kKinematic | kDynamic;
+  world_->contactTest(&probe, found);
+  std::sort(found.slots.begin(), found.slots.end(),
+            [&](int a, int b) { return entries_[a].serial < entries_[b].serial; });
+  found.slots.erase(std::unique(found.slots.begin(), found.slots.end()), found.slots.end());
+  std::vector<Collider*> out;
+  out.reserve(found.slots.size());
+  for (int s : found.slots) out.push_back(entries_[s].collider);
+  return out;
+}
+
+}  // namespace kl

@@ -1,0 +1,135 @@
+#pragma once
+
+#include "engine/core/Engine.h"
+#include "engine/core/Math.h"
+#include "engine/core/Ray.h"
+#include "engine/core/Ref.h"
+#include "engine/physics/ContactBook.h"
+#include "engine/physics/PhysicsLayers.h"
+#include "engine/physics/RaycastHit.h"
+
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+class btCollisionConfiguration;
+class btCollisionDispatcher;
+class btConstraintSolver;
+class btDiscreteDynamicsWorld;
+
+namespace kl {
+
+class Collider;
+class GameObject;
+class GridBroadphase;
+class Rigidbody;
+
+/// The physics of the running scene, on Bullet: colliders register themselves while they run;
+/// each frame's physics step syncs objects moved by code into Bullet, advances the simulation
+/// by the scaled frame time (nothing moves at time scale 0), writes dynamic bodies back to their
+/// transforms and then delivers trigger and contact notices to the components of the objects
+/// involved. Also answers ray and sphere queries and holds the project's named layers.
+///
+/// Notices (Component hooks): triggerEntered(other)/triggerLeft(other) when a collider starts or
+/// stops overlapping a trigger volume, contact(other) when two solid colliders start touching
+/// and at least one has a dynamic body. Trigger notices come for any pair with a trigger in it,
+/// whether or not either side has a Rigidbody. Both objects are told, each naming the other's
+/// collider: the trigger's object first (the earlier registered when both or neither are
+/// triggers). Per step: leaves, then enters, then contacts, each in registration order of the
+/// pair. No game code runs inside Bullet: notices are queued during the step and dispatched
+/// after it; a notice is skipped when its receiver or either collider is gone by then.
+///
+/// Queries never see trigger volumes and see colliders as of the last step (or syncTransforms()).
+class PhysicsWorld : public EngineModule {
+ public:
+  PhysicsWorld();
+  ~PhysicsWorld() override;
+  PhysicsWorld(const PhysicsWorld&) = delete;
+  PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+  // ---- layers ----
+  PhysicsLayers& layers() { return layers_; }
+  /// The 32 layer names (from content/project.json); see PhysicsLayers::setNames.
+  bool setLayers(const std::vector<std::string>& names, std::string_view where = "layers") {
+    return layers_.setNames(names, where);
+  }
+  int layerIndex(std::string_view name) const { return layers_.indexOf(name); }
+  template <class... Names>
+  LayerMask layerMask(const Names&... names) const {
+    return layers_.mask({std::string_view(names)...});
+  }
+
+  // ---- queries ----
+  /// The first solid collider on a layer in `mask` along the ray within `maxDistance`.
+  std::optional<RaycastHit> raycast(const Ray& ray, float maxDistance = std::numeric_limits<float>::infinity(),
+                                    LayerMask mask = PhysicsLayers::kDefaultRaycast);
+  /// Every solid collider on a layer in `mask` that overlaps the sphere, once each, in
+  /// registration order.
+  std::vector<Collider*> overlapSphere(Vec3 center, float radius, LayerMask mask = PhysicsLayers::kAll);
+  /// Brings every collider's pose and shape in line with its transform and fields now.
+  void syncTransforms();
+
+  // ---- settings ----
+  Vec3 gravity() const { return gravity_; }
+  void setGravity(Vec3 g);
+  /// Longest simulated step; a longer frame is split into equal sub-steps.
+  float maxStep = 1.f / 30.f;
+
+  std::size_t colliderCount() const { return count_; }
+  std::size_t triggerOverlapCount() const { return book_.triggerOverlaps(); }
+
+  // ---- EngineModule ----
+  void physicsStep(Scene&, const Time& time) override;
+  void sceneEnding(Scene&) override;
+
+  // ---- called by colliders and bodies ----
+  void add(Collider& c);
+  void remove(Collider& c);
+  /// A Rigidbody on `object` started or stopped running.
+  void bodyChanged(GameObject& object);
+  Vec3 velocity(const GameObject& object) const;
+  void setVelocity(const GameObject& object, Vec3 v);
+
+ private:
+  struct Entry;
+  struct SphereTriggers;
+  enum class Motion : std::uint8_t { Static, Kinematic, Dynamic };
+  struct Pending {
+    ContactBook::Change change;
+    Ref<Collider> a, b;
+  };
+
+  void rebind(GameObject& object);
+  Motion desiredMotion(const Entry& e) const;
+  void sync(Entry& e, bool updateAabb);
+  void configure(Entry& e);
+  void writeBack();
+  void collect();
+  ContactBook::Pair orient(int slotA, int slotB) const;
+  void dispatch();
+  void notify(ContactBook::Change change, const Ref<Collider>& self, const Ref<Collider>& other);
+  Entry* dynamicEntry(const GameObject& object) const;
+  bool passes(const Entry& e, LayerMask mask) const;
+
+  PhysicsLayers layers_;
+  Vec3 gravity_{0.f, -9.81f, 0.f};
+  std::unique_ptr<btCollisionConfiguration> config_;
+  std::unique_ptr<btCollisionDispatcher> dispatcher_;
+  std::unique_ptr<GridBroadphase> broadphase_;
+  std::unique_ptr<btConstraintSolver> solver_;
+  std::unique_ptr<btDiscreteDynamicsWorld> world_;
+  std::unique_ptr<SphereTriggers> sphereTriggers_;
+  std::vector<std::pair<int, int>> found_;  // trigger overlaps decided in the broadphase pass
+  std::vector<Entry> entries_;
+  std::vector<int> free_;
+  std::size_t count_ = 0;
+  std::uint32_t nextSerial_ = 1;
+  ContactBook book_;
+  std::vector<ContactBook::Event> changes_;
+  std::vector<Pending> pending_;
+};
+
+}  // namespace kl

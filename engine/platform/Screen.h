@@ -1,0 +1,16 @@
+#pragma once
+
+namespace kl {
+
+/// The size of the screen (window or headless frame) in pixels. The platform sets it when the
+/// window opens or changes size; cameras and screen-space layouts read it. Screen points have
+/// their origin at the bottom left, y up.
+struct Screen {
+  int width = 1280;
+  int height = 720;
+
+  /// Width over height (1 for a degenerate size, so projections stay finite).
+  float aspect() const { return width > 0 && height > 0 ? float(width) / float(height) : 1.f; }
+};
+
+}  // namespace kl

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+#include "engine/core/Ray.h"
+
+namespace kl {
+
+class Scene;
+
+/// A view into the scene from its object's position, looking along the object's +Z (left-handed
+/// view space: +X right, +Y up, +Z into the screen). Perspective with a vertical field of view,
+/// or orthographic with `orthographicSize` = half the view's height in world units. Screen
+/// points are pixels of the engine's Screen, origin bottom left, y up; their z is the distance
+/// in front of the camera along its forward axis.
+class Camera : public Component {
+ public:
+  float fieldOfView = 60.f;  // degrees, vertical
+  bool orthographic = false;
+  float orthographicSize = 5.f;
+  float nearClipPlane = 0.3f;
+  float farClipPlane = 1000.f;
+
+  void fields(Fields& f) override;
+
+  /// The first running camera tagged "MainCamera", else the first running camera, else nullptr.
+  static Camera* main(Scene& scene);
+
+  /// The ray from the near plane through a screen pixel (perspective: from the eye's direction;
+  /// orthographic: parallel to forward).
+  Ray screenPointToRay(Vec2 pixel) const;
+  /// Pixel position (x, y) and distance in front of the camera (z) of a world point.
+  Vec3 worldToScreenPoint(Vec3 world) const;
+  /// The world point at pixel (x, y) and distance z in front of the camera.
+  Vec3 screenToWorldPoint(Vec3 screen) const;
+
+  /// Width over height of the screen the camera draws to.
+  float aspect() const;
+  /// World to view space (left-handed, +Z forward), without the object's scale.
+  Mat4 viewMatrix() const;
+  /// View space to clip space (left-handed, depth -1..1), for the screen's aspect.
+  Mat4 projectionMatrix() const;
+
+ private:
+  // Half the view's width and height at distance 1 (perspective) or in all (orthographic).
+  Vec2 halfExtent() const;
+};
+
+/// Registers Camera for content. Idempotent.
+void registerCameraTypes();
+
+}  // namespace kl

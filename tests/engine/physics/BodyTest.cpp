@@ -1,0 +1,85 @@
+#include "tests/engine/physics/PhysicsFixture.h"
+
+#include "engine/core/Scene.h"
+
+namespace kl::test {
+namespace {
+
+class BodyTest : public PhysicsTest {
+ protected:
+  // A ball of radius 0.5 above a ground box whose top is at y = 0.
+  BodyTest() : ground(box("ground", {0, -0.5f, 0}, {20, 1, 20})), ball(sphere("ball", {0, 5, 0}, 0.5f)) {
+    body = &ball.gameObject().addComponent<Rigidbody>();
+    record(ground);
+    record(ball);
+  }
+  float height() const { return ball.transform().position().y; }
+  void run(float seconds) {
+    for (int i = 0; i < int(seconds * 60.f + 0.5f); ++i) frame();
+  }
+
+  BoxCollider& ground;
+  SphereCollider& ball;
+  Rigidbody* body = nullptr;
+};
+
+TEST_F(BodyTest, FallsOntoTheGroundWithOneContact) {
+  run(0.5f);
+  // Free fall: 5 - g t^2 / 2 = 3.77 after half a second (a little less with discrete steps).
+  EXPECT_NEAR(height(), 3.77f, 0.1f);
+  EXPECT_LT(ball.attachedRigidbody()->velocity().y, -4.f);
+  EXPECT_TRUE(journal.empty());
+  run(2.f);
+  EXPECT_NEAR(height(), 0.5f, 0.05f);  // resting on the ground
+  EXPECT_EQ(drain(), (Journal{"ground contact ball", "ball contact ground"}));
+  run(1.f);
+  EXPECT_TRUE(drain().empty());  // one notice per contact start
+}
+
+TEST_F(BodyTest, StandsStillAtTimeScaleZero) {
+  run(0.25f);
+  const float before = height();
+  engine.time().timeScale = 0.f;
+  run(1.f);
+  EXPECT_EQ(height(), before);
+  engine.time().timeScale = 1.f;
+  run(0.25f);
+  EXPECT_LT(height(), before);
+}
+
+TEST_F(BodyTest, KinematicHoldsUntilReleased) {
+  body->isKinematic = true;  // a rocket held in the sky
+  run(1.f);
+  EXPECT_EQ(height(), 5.f);
+  body->isKinematic = false;
+  run(0.5f);
+  EXPECT_LT(height(), 4.f);
+}
+
+TEST_F(BodyTest, WithoutGravityItKeepsItsVelocity) {
+  body->useGravity = false;
+  run(0.5f);
+  EXPECT_NEAR(height(), 5.f, 1e-4f);
+  body->setVelocity({1, 0, 0});
+  run(1.f);
+  EXPECT_NEAR(ball.transform().position().x, 1.f, 0.05f);
+  EXPECT_NEAR(height(), 5.f, 1e-4f);
+}
+
+TEST_F(BodyTest, DynamicTriggerFallsThroughAndReportsTheGround) {
+  ball.isTrigger = true;  // an arrow that only reports what it touches
+  run(2.f);
+  EXPECT_LT(height(), -1.f);
+  EXPECT_EQ(drain(), (Journal{"ball entered ground", "ground entered ball", "ball left ground", "ground left ball"}));
+}
+
+TEST_F(BodyTest, MovedByCodeTeleportsADynamicBody) {
+  run(0.25f);
+  ball.transform().setPosition({3, 10, 0});
+  frame();
+  EXPECT_NEAR(ball.transform().position().x, 3.f, 1e-4f);
+  EXPECT_GT(height(), 9.5f);
+}
+
+}  // namespace
+}  // namespace kl::test

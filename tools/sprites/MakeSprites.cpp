@@ -1,0 +1,283 @@
+// Draws the game's interface sprites (icons, stars, panels, buttons) as anti-aliased PNGs from
+// simple shapes, into content/sprites/. Run by hand: build/tools/sprites/make_sprites content/sprites
+// The shapes are signed-distance functions, so every icon stays crisp at any size it is drawn.
+
+#include <stb/stb_image_write.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Rgba {
+  float r, g, b, a;
+};
+Rgba hex(unsigned v, float a = 1.f) {
+  return {((v >> 16) & 255) / 255.f, ((v >> 8) & 255) / 255.f, (v & 255) / 255.f, a};
+}
+
+// Distance functions: negative inside.
+using Sdf = std::function<float(float x, float y)>;
+
+Sdf circle(float cx, float cy, float r) {
+  return [=](float x, float y) { return std::hypot(x - cx, y - cy) - r; };
+}
+Sdf roundRect(float x0, float y0, float x1, float y1, float radius) {
+  return [=](float x, float y) {
+    const float cx = (x0 + x1) / 2, cy = (y0 + y1) / 2;
+    const float hx = (x1 - x0) / 2 - radius, hy = (y1 - y0) / 2 - radius;
+    const float qx = std::abs(x - cx) - hx, qy = std::abs(y - cy) - hy;
+    return std::hypot(std::max(qx, 0.f), std::max(qy, 0.f)) + std::min(std::max(qx, qy), 0.f) - radius;
+  };
+}
+// Convex or concave polygon (even-odd), points in order.
+Sdf polygon(std::vector<std::pair<float, float>> p) {
+  return [=](float x, float y) {
+    float d = 1e9f;
+    bool inside = false;
+    for (std::size_t i = 0, j = p.size() - 1; i < p.size(); j = i++) {
+      const float ex = p[j].first - p[i].first, ey = p[j].second - p[i].second;
+      const float wx = x - p[i].first, wy = y - p[i].second;
+      const float t = std::clamp((wx * ex + wy * ey) / (ex * ex + ey * ey), 0.f, 1.f);
+      d = std::min(d, std::hypot(wx - ex * t, wy - ey * t));
+      if (((p[i].second > y) != (p[j].second > y)) &&
+          x < (p[j].first - p[i].first) * (y - p[i].second) / (p[j].second - p[i].second) + p[i].first)
+        inside = !inside;
+    }
+    return inside ? -d : d;
+  };
+}
+Sdf ring(float cx, float cy, float r, float width) {
+  return [=](float x, float y) { return std::abs(std::hypot(x - cx, y - cy) - r) - width / 2; };
+}
+Sdf star(float cx, float cy, float outer, float inner) {
+  std::vector<std::pair<float, float>> p;
+  for (int i = 0; i < 10; ++i) {
+    const float a = -1.5707963f + i * 3.14159265f / 5;
+    const float r = i % 2 ? inner : outer;
+    p.emplace_back(cx + r * std::cos(a), cy + r * std::sin(a));
+  }
+  return polygon(p);
+}
+
+class Canvas {
+ public:
+  Canvas(int w, int h) : w_(w), h_(h), px_(static_cast<std::size_t>(w * h), Rgba{0, 0, 0, 0}) {}
+  // Paints a shape, optionally with an outline of `outline` pixels.
+  void fill(const Sdf& shape, Rgba c, float outline = 0, Rgba line = {0, 0, 0, 1}) {
+    for (int y = 0; y < h_; ++y)
+      for (int x = 0; x < w_; ++x) {
+        const float d = shape(x + 0.5f, y + 0.5f);
+        if (outline > 0) blend(x, y, line, std::clamp(0.5f - d, 0.f, 1.f));
+        blend(x, y, c, std::clamp(0.5f - (d + outline), 0.f, 1.f));
+      }
+  }
+  bool save(const std::string& file) const {
+    std::vector<std::uint8_t> bytes;
+    for (const Rgba& p : px_)
+      for (float v : {p.r, p.g, p.b, p.a}) bytes.push_back(static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.f, 1.f) * 255)));
+    return stbi_write_png(file.c_str(), w_, h_, 4, bytes.data(), w_ * 4) != 0;
+  }
+
+ private:
+  void blend(int x, int y, Rgba c, float coverage) {
+    const float a = c.a * coverage;
+    if (a <= 0) return;
+    Rgba& d = px_[static_cast<std::size_t>(y * w_ + x)];
+    const float outA = a + d.a * (1 - a);
+    auto mix = [&](float s, float t) { return (s * a + t * d.a * (1 - a)) / outA; };
+    d = {mix(c.r, d.r), mix(c.g, d.g), mix(c.b, d.b), outA};
+  }
+  int w_, h_;
+  std::vector<Rgba> px_;
+};
+
+const Rgba kInk = hex(0x1b2430);
+
+void turretIcon(Canvas& c, Rgba body, Rgba barrel, int barrels, bool laser, bool mortar) {
+  c.fill(roundRect(18, 78, 110, 114, 10), hex(0x7d858c), 3, kInk);  // base
+  if (mortar) {
+    c.fill(roundRect(30, 46, 98, 84, 14), body, 3, kInk);
+    c.fill(polygon({{52, 50}, {76, 50}, {84, 18}, {44, 18}}), barrel, 3, kInk);
+    return;
+  }
+  c.fill(circle(64, 64, 26), body, 3, kInk);
+  for (int i = 0; i < barrels; ++i) {
+    const float x = barrels == 1 ? 64 : 52 + i * 24;
+    c.fill(roundRect(x - 6, 10, x + 6, 52, 4), barrel, 3, kInk);
+  }
+  if (laser) c.fill(circle(64, 12, 9), hex(0xff3b30), 2, kInk);
+}
+
+void enemyIcon(Canvas& c, Rgba body, bool shield, bool mount, float scale) {
+  const float s = scale;
+  if (mount) c.fill(roundRect(64 - 40 * s, 70, 64 + 40 * s, 100, 14), hex(0x8a5a2b), 3, kInk);
+  c.fill(roundRect(64 - 20 * s, 64 - 30 * s, 64 + 20 * s, 64 + 18 * s, 10 * s), body, 3, kInk);
+  c.fill(circle(64, 64 - 42 * s, 14 * s), hex(0xf1c27d), 3, kInk);
+  if (shield) c.fill(roundRect(64 + 8 * s, 64 - 24 * s, 64 + 30 * s, 64 + 14 * s, 5), hex(0x9aa5b1), 3, kInk);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string dir = argc > 1 ? argv[1] : "content/sprites";
+  int failed = 0;
+  auto save = [&](const Canvas& c, const std::string& name) {
+    if (!c.save(dir + "/" + name + ".png")) {
+      std::fprintf(stderr, "cannot write %s/%s.png\n", dir.c_str(), name.c_str());
+      ++failed;
+    }
+  };
+
+  // Turrets (base look and two skins each): gun, twin gun, laser, mortar.
+  struct Look {
+    const char* name;
+    unsigned body, barrel;
+    int barrels;
+    bool laser, mortar;
+  } turrets[] = {
+      {"turret_gun", 0x5b7fa6, 0x3f4f63, 1, false, false},       {"turret_gun_skin0", 0xc9a227, 0x6b5312, 1, false, false},
+      {"turret_gun_skin1", 0x8e3b46, 0x45161d, 1, false, false}, {"turret_twin", 0x3d4f66, 0x232c38, 2, false, false},
+      {"turret_twin_skin0", 0x2f7d5b, 0x174030, 2, false, false}, {"turret_twin_skin1", 0x6c4ea0, 0x35235a, 2, false, false},
+      {"turret_laser", 0xeef2f5, 0x9aa7b4, 1, true, false},      {"turret_laser_skin0", 0x88d4f2, 0x2d7896, 1, true, false},
+      {"turret_laser_skin1", 0xf2b8d4, 0x96306a, 1, true, false}, {"turret_mortar", 0x6b7a3a, 0x3f4a1e, 1, false, true},
+      {"turret_mortar_skin0", 0xa0703c, 0x5a3a17, 1, false, true}, {"turret_mortar_skin1", 0x4a5560, 0x22282e, 1, false, true},
+  };
+  for (const Look& t : turrets) {
+    Canvas c(128, 128);
+    turretIcon(c, hex(t.body), hex(t.barrel), t.barrels, t.laser, t.mortar);
+    save(c, t.name);
+  }
+
+  // Enemy kinds, indexed like EnemyType.
+  struct Kind {
+    const char* name;
+    unsigned body;
+    bool shield, mount;
+    float scale;
+  } kinds[] = {{"enemy_walking", 0xc0392b, false, false, 0.8f},  {"enemy_shieldedWalking", 0x2471a3, true, false, 0.8f},
+               {"enemy_riding", 0xd35400, false, true, 0.7f},    {"enemy_shieldedRiding", 0x7d3c98, true, true, 0.7f},
+               {"enemy_monster", 0x1e8449, false, false, 1.15f}};
+  for (const Kind& k : kinds) {
+    Canvas c(128, 128);
+    enemyIcon(c, hex(k.body), k.shield, k.mount, k.scale);
+    save(c, k.name);
+  }
+
+  // Stars, currency, health.
+  {
+    Canvas c(96, 96);
+    c.fill(star(48, 50, 44, 19), hex(0xffc83d), 4, hex(0x8a5a00));
+    save(c, "star_gold");
+  }
+  {
+    Canvas c(96, 96);
+    c.fill(star(48, 50, 44, 19), hex(0x4a4f57), 4, hex(0x23272d));
+    save(c, "star_empty");
+  }
+  {
+    Canvas c(64, 64);
+    c.fill(circle(32, 32, 28), hex(0xf5b700), 4, hex(0x8a5a00));
+    c.fill(circle(32, 32, 14), hex(0xffd54d));
+    save(c, "coin");
+  }
+  {
+    Canvas c(64, 64);
+    c.fill(polygon({{32, 4}, {58, 24}, {32, 60}, {6, 24}}), hex(0x35d0e8), 4, hex(0x0b5e6b));
+    save(c, "gem");
+  }
+  {
+    Canvas c(64, 64);
+    c.fill(polygon({{32, 58}, {6, 30}, {6, 16}, {18, 6}, {32, 14}, {46, 6}, {58, 16}, {58, 30}}), hex(0xe74c3c), 4, hex(0x6e1a12));
+    save(c, "heart");
+  }
+
+  // Interface: panels and buttons (drawn stretched by the interface), speed controls, heroes.
+  {
+    Canvas c(128, 128);
+    c.fill(roundRect(4, 4, 124, 124, 22), hex(0x22303f, 0.92f), 4, hex(0x0f161e));
+    save(c, "panel");
+  }
+  {
+    Canvas c(128, 64);
+    c.fill(roundRect(3, 3, 125, 61, 16), hex(0x3b8ed8), 3, hex(0x143d63));
+    save(c, "button");
+  }
+  {
+    Canvas c(128, 64);
+    c.fill(roundRect(3, 3, 125, 61, 16), hex(0x4caf50), 3, hex(0x1d5e20));
+    save(c, "button_green");
+  }
+  {
+    Canvas c(128, 64);
+    c.fill(roundRect(3, 3, 125, 61, 16), hex(0xd9534f), 3, hex(0x6e1a17));
+    save(c, "button_red");
+  }
+  {
+    Canvas c(64, 64);
+    c.fill(roundRect(14, 12, 26, 52, 3), hex(0xffffff), 3, kInk);
+    c.fill(roundRect(38, 12, 50, 52, 3), hex(0xffffff), 3, kInk);
+    save(c, "icon_pause");
+  }
+  {
+    Canvas c(64, 64);
+    c.fill(polygon({{18, 10}, {52, 32}, {18, 54}}), hex(0xffffff), 3, kInk);
+    save(c, "icon_play");
+  }
+  {
+    Canvas c(64, 64);
+    c.fill(polygon({{8, 12}, {32, 32}, {8, 52}}), hex(0xffffff), 3, kInk);
+    c.fill(polygon({{32, 12}, {56, 32}, {32, 52}}), hex(0xffffff), 3, kInk);
+    save(c, "icon_fast");
+  }
+  {
+    Canvas c(64, 64);
+    c.fill(ring(32, 32, 18, 10), hex(0xdfe6ee), 2, kInk);
+    for (int i = 0; i < 8; ++i) {
+      const float a = i * 3.14159265f / 4;
+      c.fill(circle(32 + 24 * std::cos(a), 32 + 24 * std::sin(a), 6), hex(0xdfe6ee), 2, kInk);
+    }
+    c.fill(circle(32, 32, 8), hex(0x22303f));
+    save(c, "icon_settings");
+  }
+  {
+    Canvas c(64, 64);
+    c.fill(polygon({{22, 10}, {46, 32}, {22, 54}, {16, 48}, {32, 32}, {16, 16}}), hex(0xffffff), 3, kInk);
+    save(c, "icon_next");
+  }
+  {
+    Canvas c(128, 128);
+    c.fill(polygon({{64, 8}, {84, 40}, {84, 92}, {44, 92}, {44, 40}}), hex(0xdfe6ee), 4, kInk);
+    c.fill(polygon({{44, 70}, {24, 100}, {44, 96}}), hex(0xd9534f), 3, kInk);
+    c.fill(polygon({{84, 70}, {104, 100}, {84, 96}}), hex(0xd9534f), 3, kInk);
+    c.fill(polygon({{50, 92}, {78, 92}, {64, 122}}), hex(0xff9f1c), 3, kInk);
+    save(c, "hero_rocket");
+  }
+  {
+    Canvas c(128, 128);
+    for (int i = 0; i < 3; ++i) {
+      const float x = 36 + i * 28;
+      c.fill(roundRect(x - 3, 30, x + 3, 112, 2), hex(0x8a5a2b), 2, kInk);
+      c.fill(polygon({{x, 8}, {x + 10, 34}, {x - 10, 34}}), hex(0xdfe6ee), 3, kInk);
+    }
+    save(c, "hero_arrows");
+  }
+  {
+    Canvas c(256, 256);
+    c.fill(ring(128, 128, 120, 6), hex(0xffffff, 0.85f));
+    save(c, "range_ring");
+  }
+  {
+    Canvas c(16, 16);
+    c.fill(roundRect(0, 0, 16, 16, 0), hex(0xffffff));
+    save(c, "white");
+  }
+  if (failed) return 1;
+  std::printf("sprites written to %s\n", dir.c_str());
+  return 0;
+}
