@@ -78,7 +78,7 @@ Box Dropdown::itemBox(int i) const {
   return {Vec2(own.min.x, y), Vec2(own.size.x, h)};
 }
 
-int Dropdown::itemAt(const UiRay& ray) const {
+int Dropdown::itemAt(const Ray& ray) const {
   const Rect* r = gameObject().getComponent<Rect>();
   if (!shown_ || !r) return -1;
   const auto local = r->rayToLocal(ray);

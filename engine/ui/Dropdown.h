@@ -53,7 +53,7 @@ class Dropdown : public Selectable {
   /// Item `i`'s rectangle in the dropdown's local space.
   Box itemBox(int i) const;
   /// The item the ray hits while the list is open, or -1.
-  int itemAt(const UiRay& ray) const;
+  int itemAt(const Ray& ray) const;
   /// Chooses item `i` from the open list and closes it.
   void choose(int i);
 

@@ -104,7 +104,7 @@ void PointerDispatcher::press(State& st, const Sample& s, const UiHit& hit) {
   if (control && control->isActiveAndEnabled()) {
     control->setPressed(control->isInteractable());
     control->pointerPressed(
-        {s.id, s.position, ui_.rayFor(control->gameObject(), s.position).value_or(UiRay::screen(s.position))});
+        {s.id, s.position, ui_.rayFor(control->gameObject(), s.position).value_or(screenSpaceRay(s.position))});
     ui_.markDirty();
   }
 }
@@ -115,7 +115,7 @@ void PointerDispatcher::drag(State& st, const Sample& s) {
   const bool overIt = nearestRunning<Selectable>(ui_.hitAt(s.position).object) == control;
   control->setPressed(overIt && control->isInteractable());
   control->pointerDragged(
-      {s.id, s.position, ui_.rayFor(control->gameObject(), s.position).value_or(UiRay::screen(s.position))});
+      {s.id, s.position, ui_.rayFor(control->gameObject(), s.position).value_or(screenSpaceRay(s.position))});
   ui_.markDirty();
 }
 
@@ -140,7 +140,7 @@ void PointerDispatcher::release(State& st, const Sample& s) {
   if (!control->isActiveAndEnabled()) return;
   const bool overIt = nearestRunning<Selectable>(ui_.hitAt(s.position).object) == control;
   control->pointerReleased(
-      {s.id, s.position, ui_.rayFor(control->gameObject(), s.position).value_or(UiRay::screen(s.position))}, overIt);
+      {s.id, s.position, ui_.rayFor(control->gameObject(), s.position).value_or(screenSpaceRay(s.position))}, overIt);
   ui_.markDirty();
 }
 

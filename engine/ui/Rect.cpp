@@ -54,7 +54,7 @@ Box Rect::screenBox() const {
 
 Vec3 Rect::center() const { return transform().transformPoint(Vec3(localBox().center(), 0.f)); }
 
-std::optional<Vec2> Rect::rayToLocal(const UiRay& ray, float* distance) const {
+std::optional<Vec2> Rect::rayToLocal(const Ray& ray, float* distance) const {
   const Mat4 toLocal = glm::inverse(transform().localToWorld());
   const Vec3 o = Vec3(toLocal * Vec4(ray.origin, 1.f));
   const Vec3 d = Vec3(toLocal * Vec4(ray.direction, 0.f));

@@ -50,7 +50,7 @@ class Rect : public UiElement {
   Vec3 center() const;
   /// Where `ray` meets this element's plane, in local units (inside or not), and the distance
   /// along the ray; nothing when the ray runs parallel to the plane or points away.
-  std::optional<Vec2> rayToLocal(const UiRay& ray, float* distance = nullptr) const;
+  std::optional<Vec2> rayToLocal(const Ray& ray, float* distance = nullptr) const;
 
   /// Layout results (UiLayout only).
   void setLayout(Vec2 size, Vec2 pivotUsed) {

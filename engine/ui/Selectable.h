@@ -18,7 +18,7 @@ class Image;
 struct UiPointer {
   int id = -1;
   Vec2 position{0.f};
-  UiRay ray;
+  Ray ray;
 };
 
 /// The colours a control's graphic is tinted with in each state. Disabled controls show at

@@ -1,18 +1,14 @@
 #pragma once
 
 #include "engine/core/Math.h"
+#include "engine/core/Ray.h"
 
 namespace kl {
 
-/// A ray in the space of a canvas: screen pixels (z toward the screen) for screen-space
-/// canvases, world units for world-space ones.
-struct UiRay {
-  Vec3 origin{0.f};
-  Vec3 direction{0.f, 0.f, 1.f};
-
-  /// The ray that hits a screen-space canvas at screen point `p`.
-  static UiRay screen(Vec2 p) { return {Vec3(p, -1000.f), Vec3(0.f, 0.f, 1.f)}; }
-};
+/// The ray that hits a screen-space canvas at screen point `p`. Rays into a canvas are in its
+/// space: screen pixels (z toward the screen) for screen-space canvases, the world for
+/// world-space ones.
+inline Ray screenSpaceRay(Vec2 p) { return {Vec3(p, -1000.f), Vec3(0.f, 0.f, 1.f)}; }
 
 /// An axis-aligned rectangle: lower-left corner and size.
 struct Box {

@@ -6,13 +6,13 @@
 
 namespace kl {
 
-std::optional<UiRay> UiRaycaster::rayFor(const UiCanvasEntry& c, Vec2 screen, const ScreenRayFn& worldRay) {
-  if (!c.worldSpace) return UiRay::screen(screen);
+std::optional<Ray> UiRaycaster::rayFor(const UiCanvasEntry& c, Vec2 screen, const ScreenRayFn& worldRay) {
+  if (!c.worldSpace) return screenSpaceRay(screen);
   if (!worldRay) return std::nullopt;
   return worldRay(screen);
 }
 
-bool UiRaycaster::catches(const UiNode& node, const UiRay& ray, float* distance) {
+bool UiRaycaster::catches(const UiNode& node, const Ray& ray, float* distance) {
   if (!node.group.blocksRaycasts || node.group.alpha <= 0.f) return false;
   const GameObject* o = node.object.get();
   const Rect* r = node.rect.get();
@@ -31,7 +31,7 @@ UiHit UiRaycaster::raycast(const UiFrame& frame, Vec2 screen, const ScreenRayFn&
   for (std::size_t ci = frame.canvases.size(); ci-- > 0;) {
     const UiCanvasEntry& c = frame.canvases[ci];
     if (c.worldSpace) break;
-    const UiRay ray = UiRay::screen(screen);
+    const Ray ray = screenSpaceRay(screen);
     for (std::size_t n = c.end; n-- > c.begin;)
       if (catches(frame.nodes[n], ray, nullptr)) return {frame.nodes[n].object.get(), static_cast<int>(ci)};
   }

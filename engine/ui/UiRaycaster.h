@@ -11,7 +11,7 @@ namespace kl {
 
 /// The ray from the main camera through a screen point, in world units; nothing when there
 /// is no camera. World-space canvases are only hit through it.
-using ScreenRayFn = std::function<std::optional<UiRay>(Vec2 screen)>;
+using ScreenRayFn = std::function<std::optional<Ray>(Vec2 screen)>;
 
 struct UiHit {
   GameObject* object = nullptr;
@@ -29,9 +29,9 @@ class UiRaycaster {
  public:
   static UiHit raycast(const UiFrame& frame, Vec2 screen, const ScreenRayFn& worldRay);
   /// The ray through `screen` in the space of canvas entry `c`.
-  static std::optional<UiRay> rayFor(const UiCanvasEntry& c, Vec2 screen, const ScreenRayFn& worldRay);
+  static std::optional<Ray> rayFor(const UiCanvasEntry& c, Vec2 screen, const ScreenRayFn& worldRay);
   /// Whether `node` catches `ray`; its distance along the ray in `distance`.
-  static bool catches(const UiNode& node, const UiRay& ray, float* distance);
+  static bool catches(const UiNode& node, const Ray& ray, float* distance);
 };
 
 }  // namespace kl

@@ -1,20 +1,28 @@
 #include "engine/ui/UiSystem.h"
 
+#include "engine/render/Camera.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Font.h"
+#include "engine/ui/Rect.h"
 #include "engine/ui/UiLayout.h"
 
 namespace kl {
 
 UiSystem::UiSystem(Engine& engine) : engine_(engine), dispatcher_(*this) {}
 
-void UiSystem::setScreenSize(Vec2 pixels) {
-  screen_ = pixels;
-  dirty_ = true;
+Vec2 UiSystem::screenSize() const {
+  const Screen& s = engine_.screen();
+  return Vec2(static_cast<float>(s.width), static_cast<float>(s.height));
+}
+
+std::optional<Ray> UiSystem::worldRay(Vec2 screen) const {
+  if (screenRay_) return screenRay_(screen);
+  if (const Camera* c = Camera::main(engine_.scene())) return c->screenPointToRay(screen);
+  return std::nullopt;
 }
 
 void UiSystem::layoutNow() {
-  UiLayout::run(engine_.scene(), screen_, frame_);
+  UiLayout::run(engine_.scene(), screenSize(), frame_);
   dirty_ = false;
 }
 
@@ -23,7 +31,9 @@ const UiFrame& UiSystem::frame() {
   return frame_;
 }
 
-UiHit UiSystem::hitAt(Vec2 screen) { return UiRaycaster::raycast(frame(), screen, screenRay_); }
+UiHit UiSystem::hitAt(Vec2 screen) {
+  return UiRaycaster::raycast(frame(), screen, [this](Vec2 p) { return worldRay(p); });
+}
 
 bool UiSystem::listOpen() {
   for (const UiOpenList& l : frame().openLists)
@@ -31,11 +41,24 @@ bool UiSystem::listOpen() {
   return false;
 }
 
-std::optional<UiRay> UiSystem::rayFor(const GameObject& element, Vec2 screen) const {
+std::optional<Ray> UiSystem::rayFor(const GameObject& element, Vec2 screen) const {
   const Canvas* c = Canvas::rootOf(element);
-  if (!c || c->renderMode == RenderMode::ScreenSpace) return UiRay::screen(screen);
-  if (!screenRay_) return std::nullopt;
-  return screenRay_(screen);
+  if (!c || c->renderMode == RenderMode::ScreenSpace) return screenSpaceRay(screen);
+  return worldRay(screen);
+}
+
+std::optional<Vec2> UiSystem::screenPointOf(const GameObject& element) {
+  const Rect* r = element.getComponent<Rect>();
+  const Canvas* c = Canvas::rootOf(element);
+  if (!r || !c) return std::nullopt;
+  frame();
+  const Vec3 center = r->center();
+  if (c->renderMode == RenderMode::ScreenSpace) return Vec2(center);
+  const Camera* camera = Camera::main(engine_.scene());
+  if (!camera) return std::nullopt;
+  const Vec3 p = camera->worldToScreenPoint(center);
+  if (p.z <= 0.f) return std::nullopt;
+  return Vec2(p);
 }
 
 const std::vector<UiDrawItem>& UiSystem::drawList() {

@@ -24,10 +24,10 @@ class UiSystem : public EngineModule {
  public:
   explicit UiSystem(Engine& engine);
 
-  /// Screen size in pixels (default 1280x720 until the platform sets the real one).
-  Vec2 screenSize() const { return screen_; }
-  void setScreenSize(Vec2 pixels);
-  /// The main camera's ray through a screen point; world-space canvases are hit only with it.
+  /// The engine's screen size in pixels.
+  Vec2 screenSize() const;
+  /// Replaces the ray world-space canvases are hit with (by default the main camera's ray
+  /// through the point; without a main camera they are not hit).
   void setScreenRay(ScreenRayFn ray) { screenRay_ = std::move(ray); }
 
   /// Lays every canvas of the active scene out now.
@@ -44,7 +44,11 @@ class UiSystem : public EngineModule {
   /// A dropdown list is open (it blocks the whole screen).
   bool listOpen();
   /// The ray through `screen` in the canvas space of `element`, if it can be made.
-  std::optional<UiRay> rayFor(const GameObject& element, Vec2 screen) const;
+  std::optional<Ray> rayFor(const GameObject& element, Vec2 screen) const;
+  /// Where an element's centre is on the screen, in pixels (world-space canvases through the
+  /// main camera): where a scripted click presses. Nothing for an object without a Rect, outside
+  /// every canvas, or behind the camera.
+  std::optional<Vec2> screenPointOf(const GameObject& element);
   /// Everything to draw this frame, laid out now.
   const std::vector<UiDrawItem>& drawList();
   /// An immediate-mode label for this frame (call from drawGui()): `screen` in pixels, origin
@@ -54,13 +58,14 @@ class UiSystem : public EngineModule {
   const std::vector<UiDrawItem>& guiItems() const { return gui_; }
   /// Something may have changed the layout; the next query lays out again.
   void markDirty() { dirty_ = true; }
+  /// The world ray through a screen point: setScreenRay's function, else the main camera's.
+  std::optional<Ray> worldRay(Vec2 screen) const;
 
   void beforeUpdate(Scene& scene, const Time& time) override;
   void sceneEnding(Scene& scene) override;
 
  private:
   Engine& engine_;
-  Vec2 screen_{1280.f, 720.f};
   ScreenRayFn screenRay_;
   UiFrame frame_;
   bool dirty_ = true;

@@ -109,9 +109,10 @@ TEST(UiContent, AuthoredHudLoadsAndPlays) {
   EXPECT_EQ(title.text, "English") << "the dropdown's caption shows its option";
 
   w.frame();
-  const Vec3 speed = s.find("HUD/Speed")->getComponent<Rect>()->center();
-  EXPECT_EQ(Vec2(speed), Vec2(1238, 678));
-  w.click(Vec2(speed));
+  const std::optional<Vec2> speed = w.ui.screenPointOf(*s.find("HUD/Speed"));
+  ASSERT_TRUE(speed);
+  EXPECT_EQ(*speed, Vec2(1238, 678));
+  w.click(*speed);
   EXPECT_EQ(volume.value, -10.f);
   EXPECT_EQ(s.find("HUD/Volume/Fill")->getComponent<Rect>()->anchorMax.x, 20.f / 30.f);
 

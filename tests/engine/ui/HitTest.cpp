@@ -1,3 +1,4 @@
+#include "engine/render/Camera.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Label.h"
 #include "tests/engine/ui/UiFixture.h"
@@ -154,9 +155,17 @@ TEST(HitTest, WorldSpaceCanvasesAreHitThroughTheCameraRayBelowScreenCanvases) {
   w.ui.layoutNow();
   EXPECT_EQ(nameAt(w, {640, 360}), "nothing") << "no camera, no world hits";
 
-  // An orthographic camera looking along +Z, 100 pixels per unit.
-  w.ui.setScreenRay([](Vec2 p) -> std::optional<UiRay> { return UiRay{Vec3(p / 100.f, -10.f), Vec3(0, 0, 1)}; });
+  // The main camera: orthographic, looking along +Z at the canvases, 100 pixels per unit.
+  GameObject& eye = w.scene().createObject("Camera");
+  eye.transform().setPosition({6.4f, 3.6f, -10});
+  Camera& camera = eye.addComponent<Camera>();
+  camera.orthographic = true;
+  camera.orthographicSize = 3.6f;
   EXPECT_EQ(nameAt(w, {640, 360}), "FarBox");
+  const auto clickPoint = w.ui.screenPointOf(*w.scene().find("Far/FarBox"));
+  ASSERT_TRUE(clickPoint);
+  EXPECT_NEAR(clickPoint->x, 640, 1e-2);
+  EXPECT_NEAR(clickPoint->y, 360, 1e-2);
   EXPECT_EQ(nameAt(w, {700, 360}), "nothing");  // 0.6 units right of the centre, the box is 0.5 wide each way
 
   worldCanvas("Near", 3);

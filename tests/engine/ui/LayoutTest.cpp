@@ -69,7 +69,7 @@ TEST(RectLayout, NestedRectsLandOnScreenPixelsThroughTheCanvasScale) {
   EXPECT_NEAR(fill.transform().position().x, 1960.f, 1e-3);
   EXPECT_NEAR(fill.transform().position().y, 1200.f, 1e-3);
 
-  w.ui.setScreenSize({1280, 720});
+  w.setScreen({1280, 720});
   w.ui.layoutNow();
   expectBox(w.rect(panel).screenBox(), {970, 500}, {300, 200}, "panel at the reference size");
 }

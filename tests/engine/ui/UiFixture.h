@@ -21,11 +21,15 @@ struct UiWorld {
 
   explicit UiWorld(Vec2 screen = {1280.f, 720.f}) {
     engine.addModule(ui);
-    ui.setScreenSize(screen);
+    setScreen(screen);
   }
   ~UiWorld() { engine.removeModule(ui); }
 
   Scene& scene() { return engine.scene(); }
+  void setScreen(Vec2 size) {
+    engine.screen().width = static_cast<int>(size.x);
+    engine.screen().height = static_cast<int>(size.y);
+  }
   Input& input() { return engine.input(); }
 
   GameObject& canvas(const std::string& name = "Canvas", int sortOrder = 0) {
