@@ -63,6 +63,7 @@ void Engine::frame(float realSeconds) {
   Scene& s = *scene_;
   s.runStartPhase();
   for (EngineModule* m : modules_) m->physicsStep(s, time_);
+  for (EngineModule* m : modules_) m->beforeUpdate(s, time_);
   s.runUpdate();
   s.runRoutines();
   s.runLateUpdate();

@@ -17,6 +17,9 @@ class EngineModule {
   virtual ~EngineModule() = default;
   /// After started(), before update(): step the simulation and deliver its notices.
   virtual void physicsStep(Scene&, const Time&) {}
+  /// After the physics step, right before update(): route this frame's input (the interface's
+  /// pointer dispatch), so update() can ask whether this frame's press belonged to the interface.
+  virtual void beforeUpdate(Scene&, const Time&) {}
   /// After lateUpdate(): draw the scene (drawGui() hooks run right after, then endRender).
   virtual void render(Scene&) {}
   virtual void endRender(Scene&) {}
@@ -39,8 +42,8 @@ class SceneSource {
 ///
 /// Frame order (frame()):
 ///   input (already set by the platform) -> started() of new components -> physics step and
-///   notices -> update() -> timed sequences -> lateUpdate() -> render, drawGui() -> end of frame:
-///   removals take effect, then a requested scene load.
+///   notices -> input routing (beforeUpdate) -> update() -> timed sequences -> lateUpdate() ->
+///   render, drawGui() -> end of frame: removals take effect, then a requested scene load.
 class Engine {
  public:
   Engine();
