@@ -4,6 +4,7 @@
 #include "app/Selector.h"
 #include "engine/core/Engine.h"
 #include "engine/render/Camera.h"
+#include "engine/ui/UiSystem.h"
 
 #include <nlohmann/json.hpp>
 
@@ -109,6 +110,22 @@ void defineInputScriptActions() {
                            });
                            return true;
                          }});
+  Script::define("click", {&checkSelector, [](Engine& engine, const Json& v, Script& script, std::string& error) {
+                             GameObject* o = resolveSelector(engine.scene(), v, error);
+                             if (!o) return false;
+                             UiSystem* ui = engine.module<UiSystem>();
+                             const std::optional<Vec2> p = ui ? ui->screenPointOf(*o) : std::nullopt;
+                             if (!p) {
+                               error = "\"" + o->path() + "\" is not an interface element on the screen";
+                               return false;
+                             }
+                             down(engine.input(), 0, *p);
+                             script.addOngoing([](Engine& e, double, std::string&) {
+                               up(e.input(), 0);
+                               return false;
+                             });
+                             return true;
+                           }});
   Script::define(
       "drag", {[](const Json& v, std::string& error) {
                  Vec2 p;

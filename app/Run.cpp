@@ -17,6 +17,8 @@
 #include "engine/platform/PlatformServices.h"
 #include "engine/platform/Preferences.h"
 #include "engine/render/Camera.h"
+#include "engine/ui/UiSystem.h"
+#include "engine/ui/UiTypes.h"
 #include "game/GameTypes.h"
 
 #include <cstdio>
@@ -48,6 +50,7 @@ void registerAllTypes() {
   defineInputScriptActions();
   registerPhysicsTypes();
   registerPlatformTypes();
+  registerUiTypes();
   registerAnimTypes();
   registerAudioTypes();
   registerCameraTypes();
@@ -93,7 +96,14 @@ int run(const Options& o) {
   engine.addModule(services);
   engine.addModule(physics);
   engine.addModule(audio);
+  UiSystem ui(engine);
+  engine.addModule(ui);
   ContentDatabase content(engine, o.content);
+  // Whatever way the run ends, its scene ends first, while content and modules still exist.
+  struct EndScene {
+    Engine& engine;
+    ~EndScene() { engine.shutdown(); }
+  } endScene{engine};
 
   if (!o.log.empty() && !setLogOutput(o.log, &error)) {
     fail(error);
@@ -148,9 +158,6 @@ int run(const Options& o) {
     // Without a frame limit, a run that has nothing left to do ends with its script.
     if (frameLimit < 0 && !o.script.empty() && script.finished()) break;
   }
-  // The scene ends before the content it refers to: components that save on disable still
-  // see their data.
-  engine.shutdown();
   closeLogOutput();
   return exitCode;
 }

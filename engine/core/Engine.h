@@ -69,7 +69,8 @@ class Engine {
   void loadScene(int index);
   /// Replaces the active scene now (start-up and tests). False if it could not be built.
   bool loadSceneNow(int index);
-  /// Replaces the active scene by one built by hand (tests, tools).
+  /// Replaces the active scene by one built by hand (tests, tools); inside a frame it takes
+  /// effect at the end of the frame.
   void setScene(std::unique_ptr<Scene> scene);
 
   /// Runs one frame that lasted `realSeconds`.
@@ -107,6 +108,8 @@ class Engine {
   SceneSource* source_ = nullptr;
   std::vector<EngineModule*> modules_;
   int pendingLoad_ = -1;
+  std::unique_ptr<Scene> pendingScene_;
+  bool inFrame_ = false;
   bool quit_ = false;
   int quality_ = 1;
   Engine* previous_ = nullptr;

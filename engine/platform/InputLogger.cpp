@@ -11,10 +11,14 @@ namespace kl {
 namespace {
 const char* phaseName(Input::Touch::Phase p) {
   switch (p) {
-    case Input::Touch::Phase::Began: return "Began";
-    case Input::Touch::Phase::Moved: return "Moved";
-    case Input::Touch::Phase::Stationary: return "Stationary";
-    case Input::Touch::Phase::Ended: return "Ended";
+    case Input::Touch::Phase::Began:
+      return "Began";
+    case Input::Touch::Phase::Moved:
+      return "Moved";
+    case Input::Touch::Phase::Stationary:
+      return "Stationary";
+    case Input::Touch::Phase::Ended:
+      return "Ended";
   }
   return "?";
 }
