@@ -1,12 +1,28 @@
 #include "app/Run.h"
 
+#include "app/InputActions.h"
 #include "app/Script.h"
+#include "engine/anim/AnimTypes.h"
+#include "engine/audio/Audio.h"
+#include "engine/audio/AudioTypes.h"
+#include "engine/audio/SilentAudioBackend.h"
 #include "engine/content/ContentDatabase.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/physics/PhysicsTypes.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/platform/DataDirectory.h"
+#include "engine/platform/InputLogger.h"
+#include "engine/platform/MemoryClipboard.h"
+#include "engine/platform/PlatformServices.h"
+#include "engine/platform/Preferences.h"
+#include "engine/platform/sdl/SdlClipboard.h"
 #include "engine/platform/sdl/SdlPlatform.h"
+#include "engine/render/Camera.h"
 #include "engine/render/RenderTypes.h"
 #include "engine/render/Renderer.h"
+#include "engine/ui/UiSystem.h"
+#include "engine/ui/UiTypes.h"
 #include "game/GameTypes.h"
 
 #include <nlohmann/json.hpp>
@@ -14,7 +30,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <random>
 
 namespace kl::app {
@@ -29,27 +44,6 @@ std::string defaultDataDir() {
   if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/Keepline";
   if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/Keepline";
   return "keepline-data";
-}
-
-// Creates the data directory if needed and proves it can be written.
-bool prepareDataDir(const std::string& dir, std::string& error) {
-  std::error_code ec;
-  fs::create_directories(dir, ec);
-  if (!fs::is_directory(dir)) {
-    error = "data directory '" + dir + "' cannot be created" + (ec ? ": " + ec.message() : "");
-    return false;
-  }
-  const fs::path probe = fs::path(dir) / ".keepline-write-test";
-  {
-    std::ofstream out(probe);
-    out << "ok";
-    if (!out) {
-      error = "data directory '" + dir + "' is not writable";
-      return false;
-    }
-  }
-  fs::remove(probe, ec);
-  return true;
 }
 
 void defineScreenshotAction() {
@@ -88,28 +82,39 @@ void registerAllTypes() {
   if (done) return;
   done = true;
   defineCoreScriptActions();
+  defineInputScriptActions();
+  registerPhysicsTypes();
+  registerPlatformTypes();
+  registerUiTypes();
+  registerAnimTypes();
+  registerAudioTypes();
+  registerRenderTypes();  // cameras too
   defineScreenshotAction();
   defineQualityAction();
-  registerRenderTypes();
   registerGameTypes();
 }
 
-int run(const Options& o) {
-  registerAllTypes();
+namespace {
+
+int checkContent(const Options& o) {
   Engine engine;
   ContentDatabase content(engine, o.content);
-
-  if (o.checkContent) {
-    ContentErrors errors;
-    content.checkAll(errors);
-    for (const ContentError& e : errors.all()) std::fprintf(stderr, "%s\n", e.text().c_str());
-    if (!errors.empty()) {
-      fail(std::to_string(errors.size()) + " content error(s) in '" + o.content + "'");
-      return kExitFailed;
-    }
-    std::printf("content '%s' is valid\n", o.content.c_str());
-    return kExitOk;
+  ContentErrors errors;
+  content.checkAll(errors);
+  for (const ContentError& e : errors.all()) std::fprintf(stderr, "%s\n", e.text().c_str());
+  if (!errors.empty()) {
+    fail(std::to_string(errors.size()) + " content error(s) in '" + o.content + "'");
+    return kExitFailed;
   }
+  std::printf("content '%s' is valid\n", o.content.c_str());
+  return kExitOk;
+}
+
+}  // namespace
+
+int run(const Options& o) {
+  registerAllTypes();
+  if (o.checkContent) return checkContent(o);
 
   std::string error;
   if (o.headless && (!o.screenshot.empty() || o.windowGiven)) {
@@ -119,10 +124,53 @@ int run(const Options& o) {
   std::string dataDir = o.dataDir;
   if (dataDir.empty() && !o.headless) dataDir = SdlPlatform::prefPath();
   if (dataDir.empty()) dataDir = defaultDataDir();
-  if (!prepareDataDir(dataDir, error)) {
+  std::unique_ptr<DataDirectory> data = DataDirectory::open(dataDir, error);
+  if (!data) {
     fail(error);
     return kExitFailed;
   }
+  // The window: SDL platform and GL renderer, made before the engine so that they outlive it
+  // (the renderer is a module until the last scene has ended) and the renderer dies before
+  // the GL context.
+  std::unique_ptr<SdlPlatform> platform;
+  std::unique_ptr<Renderer> renderer;
+  if (!o.headless) {
+    SdlPlatform::WindowOptions w;
+    w.width = o.windowWidth;
+    w.height = o.windowHeight;
+    platform = SdlPlatform::open(w, error);
+    if (platform) renderer = Renderer::create(&SdlPlatform::glProcAddress, platform->gles(), error);
+    if (!renderer) {
+      fail(error + " (use --headless to run without a window)");
+      return kExitFailed;
+    }
+  }
+  // The services outlive the engine: components still use them while the last scene ends.
+  Preferences preferences(*data);
+  MemoryClipboard memoryClipboard;
+  SdlClipboard sdlClipboard;
+  Clipboard& clipboard = platform ? static_cast<Clipboard&>(sdlClipboard) : memoryClipboard;
+  PlatformServices services(*data, preferences, clipboard);
+  SilentAudioBackend silence;
+  Audio audio(silence);
+  PhysicsWorld physics;
+  Engine engine;
+  engine.addModule(services);
+  engine.addModule(physics);
+  engine.addModule(audio);
+  UiSystem ui(engine);
+  engine.addModule(ui);
+  if (renderer) {
+    engine.screen() = {platform->pixelWidth(), platform->pixelHeight()};
+    engine.addModule(*renderer);  // after the interface: it draws what the interface laid out
+  }
+  ContentDatabase content(engine, o.content);
+  // Whatever way the run ends, its scene ends first, while content and modules still exist.
+  struct EndScene {
+    Engine& engine;
+    ~EndScene() { engine.shutdown(); }
+  } endScene{engine};
+
   if (!o.log.empty() && !setLogOutput(o.log, &error)) {
     fail(error);
     return kExitBadArguments;
@@ -143,29 +191,12 @@ int run(const Options& o) {
          " scenes)");
     return kExitBadArguments;
   }
+  if (!physics.setLayers(content.project().layers, "project.json: /layers")) return kExitFailed;
   Script script;
   if (!o.script.empty() && !script.load(o.script, error)) {
     fail(error);
     return kExitBadArguments;
   }
-  // The window: SDL platform and GL renderer. They go before the engine's scene starts so
-  // that the first frame already has its module; the renderer dies before the GL context.
-  std::unique_ptr<SdlPlatform> platform;
-  std::unique_ptr<Renderer> renderer;
-  if (!o.headless) {
-    SdlPlatform::WindowOptions w;
-    w.width = o.windowWidth;
-    w.height = o.windowHeight;
-    platform = SdlPlatform::open(w, error);
-    if (platform) renderer = Renderer::create(&SdlPlatform::glProcAddress, platform->gles(), error);
-    if (!renderer) {
-      fail(error + " (use --headless to run without a window)");
-      return kExitFailed;
-    }
-    engine.screen() = {platform->pixelWidth(), platform->pixelHeight()};
-    engine.addModule(*renderer);
-  }
-
   engine.setSceneSource(&content);
   if (!engine.loadSceneNow(o.scene)) {
     fail("scene " + std::to_string(o.scene) + " has content errors and cannot start");
@@ -199,14 +230,10 @@ int run(const Options& o) {
     // Without a frame limit, a run that has nothing left to do ends with its script.
     if (frameLimit < 0 && !o.script.empty() && script.finished()) break;
   }
-  // The scene ends before the content it refers to: components that save on disable still
-  // see their data.
-  engine.shutdown();
   if (exitCode == kExitOk && renderer && !o.screenshot.empty() && !renderer->screenshot(o.screenshot, error)) {
     fail(error);
     exitCode = kExitFailed;
   }
-  if (renderer) engine.removeModule(*renderer);
   closeLogOutput();
   return exitCode;
 }

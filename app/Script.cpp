@@ -18,7 +18,7 @@ std::map<std::string, Script::Action>& Script::actions() {
 void Script::define(const std::string& name, Action action) { actions()[name] = std::move(action); }
 
 bool Script::isKnownButUnavailable(const std::string& name) {
-  static const char* const later[] = {"tap", "click", "drag", "pinch", "screenshot"};
+  static const char* const later[] = {"screenshot"};
   return !actions().count(name) &&
          std::any_of(std::begin(later), std::end(later), [&](const char* n) { return name == n; });
 }

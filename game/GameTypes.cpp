@@ -1,11 +1,21 @@
 #include "game/GameTypes.h"
 
 #include "engine/core/TypeRegistry.h"
+#include "game/battle/EnemySpawner.h"
+#include "game/battle/GameManager.h"
+#include "game/battle/GameStatsController.h"
 #include "game/battle/Prefabs.h"
 #include "game/battle/WayPointMap.h"
+#include "game/enemies/EnemyAI.h"
+#include "game/enemies/EnemyBuffEffectLib.h"
+#include "game/enemies/EnemyStats.h"
+#include "game/enemies/HealthBar.h"
 #include "game/enemies/enemyDummy.h"
+#include "game/profile/SFXTable.h"
+#include "game/profile/SaveLoad.h"
 #include "game/profile/World.h"
 #include "game/profile/Worlds.h"
+#include "game/profile/settingsCs.h"
 
 void registerGameTypes() {
   kl::TypeRegistry& r = kl::TypeRegistry::instance();
@@ -14,4 +24,14 @@ void registerGameTypes() {
   r.asset<Prefabs>("Prefabs");
   r.component<WayPointMap>("WayPointMap");
   r.component<enemyDummy>("enemyDummy");
+  r.asset<SFXTable>("SFXTable");
+  r.asset<EnemyBuffEffectLib>("EnemyBuffEffectLib");
+  r.component<SaveLoad>("SaveLoad");
+  r.component<settingsCs>("settingsCs");
+  r.component<GameManager>("GameManager");
+  r.component<GameStatsController>("GameStatsController");
+  r.component<EnemySpawner>("EnemySpawner");
+  r.component<EnemyStats>("EnemyStats");
+  r.component<EnemyAI>("EnemyAI");
+  r.component<HealthBar>("HealthBar");
 }

@@ -137,10 +137,9 @@ void readCall(const Json& j, SceneCall& call, const std::string& where, ReadCont
         ctx.error(where + "/args/0", expected("a boolean, number or string", v));
     }
   }
-  if (!ctx.scene) {
-    ctx.error(where, "a data asset cannot bind calls to scene objects");
-    return;
-  }
+  // In a data asset (an animator controller's clip events) the call keeps its authored form:
+  // whoever uses the asset resolves it against its own objects.
+  if (!ctx.scene) return;
   ctx.calls.push_back({&call, where, ctx.base});
 }
 

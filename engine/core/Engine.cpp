@@ -45,7 +45,14 @@ bool Engine::loadSceneNow(int index) {
   return true;
 }
 
-void Engine::setScene(std::unique_ptr<Scene> scene) { replaceScene(std::move(scene)); }
+void Engine::setScene(std::unique_ptr<Scene> scene) {
+  // Inside a frame the running scene must stay until the frame ends.
+  if (inFrame_) {
+    pendingScene_ = std::move(scene);
+    return;
+  }
+  replaceScene(std::move(scene));
+}
 
 void Engine::replaceScene(std::unique_ptr<Scene> next) {
   // The leaving scene's components are all disabled (and removed) before any component of the
@@ -59,10 +66,12 @@ void Engine::replaceScene(std::unique_ptr<Scene> next) {
 }
 
 void Engine::frame(float realSeconds) {
+  inFrame_ = true;
   time_.advance(realSeconds);
   Scene& s = *scene_;
   s.runStartPhase();
   for (EngineModule* m : modules_) m->physicsStep(s, time_);
+  for (EngineModule* m : modules_) m->beforeUpdate(s, time_);
   s.runUpdate();
   s.runRoutines();
   s.runLateUpdate();
@@ -70,6 +79,12 @@ void Engine::frame(float realSeconds) {
   s.runDrawGui();
   for (EngineModule* m : modules_) m->endRender(s);
   s.endOfFrame();
+  inFrame_ = false;
+  if (pendingScene_) {
+    replaceScene(std::move(pendingScene_));
+    pendingLoad_ = -1;
+    return;
+  }
   if (pendingLoad_ >= 0) {
     const int index = pendingLoad_;
     pendingLoad_ = -1;

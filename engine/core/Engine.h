@@ -17,6 +17,9 @@ class EngineModule {
   virtual ~EngineModule() = default;
   /// After started(), before update(): step the simulation and deliver its notices.
   virtual void physicsStep(Scene&, const Time&) {}
+  /// After the physics step, right before update(): route this frame's input (the interface's
+  /// pointer dispatch), so update() can ask whether this frame's press belonged to the interface.
+  virtual void beforeUpdate(Scene&, const Time&) {}
   /// After lateUpdate(): draw the scene (drawGui() hooks run right after, then endRender).
   virtual void render(Scene&) {}
   virtual void endRender(Scene&) {}
@@ -39,8 +42,8 @@ class SceneSource {
 ///
 /// Frame order (frame()):
 ///   input (already set by the platform) -> started() of new components -> physics step and
-///   notices -> update() -> timed sequences -> lateUpdate() -> render, drawGui() -> end of frame:
-///   removals take effect, then a requested scene load.
+///   notices -> input routing (beforeUpdate) -> update() -> timed sequences -> lateUpdate() ->
+///   render, drawGui() -> end of frame: removals take effect, then a requested scene load.
 class Engine {
  public:
   Engine();
@@ -66,7 +69,8 @@ class Engine {
   void loadScene(int index);
   /// Replaces the active scene now (start-up and tests). False if it could not be built.
   bool loadSceneNow(int index);
-  /// Replaces the active scene by one built by hand (tests, tools).
+  /// Replaces the active scene by one built by hand (tests, tools); inside a frame it takes
+  /// effect at the end of the frame.
   void setScene(std::unique_ptr<Scene> scene);
 
   /// Runs one frame that lasted `realSeconds`.
@@ -104,6 +108,8 @@ class Engine {
   SceneSource* source_ = nullptr;
   std::vector<EngineModule*> modules_;
   int pendingLoad_ = -1;
+  std::unique_ptr<Scene> pendingScene_;
+  bool inFrame_ = false;
   bool quit_ = false;
   int quality_ = 1;
   Engine* previous_ = nullptr;

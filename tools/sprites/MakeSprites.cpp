@@ -80,7 +80,8 @@ class Canvas {
   bool save(const std::string& file) const {
     std::vector<std::uint8_t> bytes;
     for (const Rgba& p : px_)
-      for (float v : {p.r, p.g, p.b, p.a}) bytes.push_back(static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.f, 1.f) * 255)));
+      for (float v : {p.r, p.g, p.b, p.a})
+        bytes.push_back(static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.f, 1.f) * 255)));
     return stbi_write_png(file.c_str(), w_, h_, 4, bytes.data(), w_ * 4) != 0;
   }
 
@@ -141,12 +142,18 @@ int main(int argc, char** argv) {
     int barrels;
     bool laser, mortar;
   } turrets[] = {
-      {"turret_gun", 0x5b7fa6, 0x3f4f63, 1, false, false},       {"turret_gun_skin0", 0xc9a227, 0x6b5312, 1, false, false},
-      {"turret_gun_skin1", 0x8e3b46, 0x45161d, 1, false, false}, {"turret_twin", 0x3d4f66, 0x232c38, 2, false, false},
-      {"turret_twin_skin0", 0x2f7d5b, 0x174030, 2, false, false}, {"turret_twin_skin1", 0x6c4ea0, 0x35235a, 2, false, false},
-      {"turret_laser", 0xeef2f5, 0x9aa7b4, 1, true, false},      {"turret_laser_skin0", 0x88d4f2, 0x2d7896, 1, true, false},
-      {"turret_laser_skin1", 0xf2b8d4, 0x96306a, 1, true, false}, {"turret_mortar", 0x6b7a3a, 0x3f4a1e, 1, false, true},
-      {"turret_mortar_skin0", 0xa0703c, 0x5a3a17, 1, false, true}, {"turret_mortar_skin1", 0x4a5560, 0x22282e, 1, false, true},
+      {"turret_gun", 0x5b7fa6, 0x3f4f63, 1, false, false},
+      {"turret_gun_skin0", 0xc9a227, 0x6b5312, 1, false, false},
+      {"turret_gun_skin1", 0x8e3b46, 0x45161d, 1, false, false},
+      {"turret_twin", 0x3d4f66, 0x232c38, 2, false, false},
+      {"turret_twin_skin0", 0x2f7d5b, 0x174030, 2, false, false},
+      {"turret_twin_skin1", 0x6c4ea0, 0x35235a, 2, false, false},
+      {"turret_laser", 0xeef2f5, 0x9aa7b4, 1, true, false},
+      {"turret_laser_skin0", 0x88d4f2, 0x2d7896, 1, true, false},
+      {"turret_laser_skin1", 0xf2b8d4, 0x96306a, 1, true, false},
+      {"turret_mortar", 0x6b7a3a, 0x3f4a1e, 1, false, true},
+      {"turret_mortar_skin0", 0xa0703c, 0x5a3a17, 1, false, true},
+      {"turret_mortar_skin1", 0x4a5560, 0x22282e, 1, false, true},
   };
   for (const Look& t : turrets) {
     Canvas c(128, 128);
@@ -160,8 +167,10 @@ int main(int argc, char** argv) {
     unsigned body;
     bool shield, mount;
     float scale;
-  } kinds[] = {{"enemy_walking", 0xc0392b, false, false, 0.8f},  {"enemy_shieldedWalking", 0x2471a3, true, false, 0.8f},
-               {"enemy_riding", 0xd35400, false, true, 0.7f},    {"enemy_shieldedRiding", 0x7d3c98, true, true, 0.7f},
+  } kinds[] = {{"enemy_walking", 0xc0392b, false, false, 0.8f},
+               {"enemy_shieldedWalking", 0x2471a3, true, false, 0.8f},
+               {"enemy_riding", 0xd35400, false, true, 0.7f},
+               {"enemy_shieldedRiding", 0x7d3c98, true, true, 0.7f},
                {"enemy_monster", 0x1e8449, false, false, 1.15f}};
   for (const Kind& k : kinds) {
     Canvas c(128, 128);
@@ -193,7 +202,8 @@ int main(int argc, char** argv) {
   }
   {
     Canvas c(64, 64);
-    c.fill(polygon({{32, 58}, {6, 30}, {6, 16}, {18, 6}, {32, 14}, {46, 6}, {58, 16}, {58, 30}}), hex(0xe74c3c), 4, hex(0x6e1a12));
+    c.fill(polygon({{32, 58}, {6, 30}, {6, 16}, {18, 6}, {32, 14}, {46, 6}, {58, 16}, {58, 30}}), hex(0xe74c3c), 4,
+           hex(0x6e1a12));
     save(c, "heart");
   }
 

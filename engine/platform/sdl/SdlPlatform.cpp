@@ -125,13 +125,4 @@ std::string SdlPlatform::prefPath() {
   return p;
 }
 
-void SdlPlatform::setClipboardText(const std::string& text) { SDL_SetClipboardText(text.c_str()); }
-
-std::string SdlPlatform::clipboardText() const {
-  char* t = SDL_GetClipboardText();
-  std::string s = t ? t : "";
-  SDL_free(t);
-  return s;
-}
-
 }  // namespace kl

@@ -15,7 +15,8 @@ class Engine;
 /// The desktop and phone platform on SDL2: one resizable, high-DPI aware window with an
 /// OpenGL 3.3 core context (OpenGL ES 3.0 when built with KEEPLINE_GLES, or when the desktop
 /// context cannot be made), the frame clock from SDL's performance counter, input from mouse,
-/// touch and keyboard (see SdlInput), the clipboard and the per-user data directory.
+/// touch and keyboard (see SdlInput) and the per-user data directory (SdlClipboard is the
+/// clipboard).
 class SdlPlatform {
  public:
   struct WindowOptions {
@@ -51,9 +52,6 @@ class SdlPlatform {
   /// SDL's per-user writable directory for this game, without a trailing slash; empty when
   /// the system has none.
   static std::string prefPath();
-  /// The system clipboard (needs the open window's video subsystem).
-  void setClipboardText(const std::string& text);
-  std::string clipboardText() const;
 
  private:
   SdlPlatform() = default;

@@ -1,0 +1,55 @@
+#include "engine/anim/AnimationClip.h"
+
+#include "engine/core/Reflection.h"
+
+#include <algorithm>
+
+namespace kl {
+
+void Keyframe::fields(Fields& f) {
+  f("time", time);
+  f("value", value);
+}
+
+void AnimationTrack::fields(Fields& f) {
+  f("path", path);
+  f("property", property);
+  f("keys", keys);
+}
+
+void AnimationEvent::fields(Fields& f) {
+  f("time", time);
+  f("call", call);
+}
+
+void AnimationClip::fields(Fields& f) {
+  f("name", name);
+  f("length", length);
+  f("tracks", tracks);
+  f("events", events);
+}
+
+float AnimationClip::duration() const {
+  if (length > 0.f) return length;
+  float end = 0.f;
+  for (const AnimationTrack& t : tracks)
+    if (!t.keys.empty()) end = std::max(end, t.keys.back().time);
+  for (const AnimationEvent& e : events) end = std::max(end, e.time);
+  return end;
+}
+
+bool AnimationTrack::sample(float t, bool step, std::vector<float>& out) const {
+  if (keys.empty()) return false;
+  // First key later than t; keys are few per track, so a binary search is all the indexing.
+  auto next =
+      std::upper_bound(keys.begin(), keys.end(), t, [](float time, const Keyframe& k) { return time < k.time; });
+  const Keyframe& a = next == keys.begin() ? *next : *(next - 1);
+  const Keyframe& b = next == keys.end() ? keys.back() : *next;
+  out.assign(a.value.begin(), a.value.end());
+  if (step || &a == &b || b.time <= a.time || t <= a.time) return true;
+  const float w = (t - a.time) / (b.time - a.time);
+  for (std::size_t i = 0; i < out.size() && i < b.value.size(); ++i) out[i] += (b.value[i] - out[i]) * w;
+  return true;
+}
+
+}  // namespace kl

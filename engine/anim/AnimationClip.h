@@ -1,0 +1,57 @@
+#pragma once
+
+#include "engine/core/Methods.h"
+
+#include <string>
+#include <vector>
+
+namespace kl {
+
+class Fields;
+
+/// One key of a track: a time in seconds from the clip's start and the value there, as a list
+/// of numbers (1 for a float, int or bool, 2-4 for vectors, 4 for a colour).
+struct Keyframe {
+  float time = 0.f;
+  std::vector<float> value;
+  void fields(Fields& f);
+};
+
+/// Animates one property of one object over time. `path` names the object relative to the
+/// animator's ("" is the animator's own object, "Panel/Icon" a descendant). `property` is one
+/// of "position", "rotation" (local Euler degrees), "scale", "active", or
+/// "ComponentType.fieldName" for a float, int, bool, vector or colour field of a component on
+/// that object ("CanvasGroup.alpha", "Image.color"). Numbers are interpolated linearly between
+/// keys and hold their first/last key's value outside them; bools and the active flag step
+/// (a key's value holds until the next key; >= 0.5 is true).
+struct AnimationTrack {
+  std::string path;
+  std::string property;
+  std::vector<Keyframe> keys;  // in time order
+  void fields(Fields& f);
+
+  /// The value at `t` into `out` (resized to the keys' width); false when there are no keys.
+  bool sample(float t, bool step, std::vector<float>& out) const;
+};
+
+/// A call made when playback passes a time of the clip (a scene-bound call whose target path
+/// is relative to the animator's object).
+struct AnimationEvent {
+  float time = 0.f;
+  SceneCall call;
+  void fields(Fields& f);
+};
+
+/// A named clip of a controller: tracks and events. Its length is `length` when given (> 0),
+/// else the time of its last key or event.
+struct AnimationClip {
+  std::string name;
+  float length = 0.f;
+  std::vector<AnimationTrack> tracks;
+  std::vector<AnimationEvent> events;
+  void fields(Fields& f);
+
+  float duration() const;
+};
+
+}  // namespace kl

@@ -1,0 +1,397 @@
+#include "engine/anim/Animator.h"
+
+#include "engine/anim/AnimatorController.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Reflection.h"
+#include "engine/core/TypeRegistry.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kl {
+namespace {
+
+using Type = AnimatorController::ParameterType;
+using Mode = AnimatorController::ConditionMode;
+
+constexpr int kFloat = 1, kInt = 2, kFlag = 4;  // bool and trigger
+
+int maskOf(Type t) { return t == Type::Float ? kFloat : t == Type::Int ? kInt : kFlag; }
+
+// Exit time `e` is reached when the normalised time passes it; a looping state passes it again
+// at e + 1, e + 2, ...
+bool exitReached(double from, double to, bool loop, float e) {
+  if (to < e) return false;
+  if (!loop) return true;
+  return from < e || std::floor(to - e) > std::floor(from - e);
+}
+
+}  // namespace
+
+void Animator::fields(Fields& f) {
+  f("controller", controller);
+  f("speed", speed);
+  f("unscaledTime", unscaledTime);
+  f("keepStateOnDisable", keepStateOnDisable);
+}
+
+void Animator::methods(Methods& m) {
+  m("SetTrigger", &Animator::setTrigger);
+  m("ResetTrigger", &Animator::resetTrigger);
+  m("Play", &Animator::play);
+}
+
+const AnimatorController* Animator::ready() {
+  const AnimatorController* c = controller.get();
+  if (!c) return nullptr;
+  if (!run_.ready) {
+    run_.ready = true;
+    run_.params.assign(c->parameters.size(), {});
+    for (std::size_t i = 0; i < c->parameters.size(); ++i) {
+      const float d = c->parameters[i].defaultValue;
+      run_.params[i] = {d, static_cast<int>(std::lround(d)), d != 0.f};
+    }
+    run_.state = c->compiled().defaultState;
+    run_.time = 0.0;
+    run_.next = -1;
+    run_.entered = false;
+  }
+  return c;
+}
+
+void Animator::report(std::string_view name, const std::string& message) const {
+  if (std::find(run_.reported.begin(), run_.reported.end(), name) != run_.reported.end()) return;
+  run_.reported.emplace_back(name);
+  diagnostic("animator on " + gameObject().path() + ": " + message);
+}
+
+Animator::Value* Animator::param(std::string_view name, int kindMask, const char* what) {
+  const AnimatorController* c = ready();
+  if (!c) {
+    report("", "no controller; parameter \"" + std::string(name) + "\" ignored");
+    return nullptr;
+  }
+  const int i = c->findParameter(name);
+  if (i < 0) {
+    report(name, "no parameter \"" + std::string(name) + "\"");
+    return nullptr;
+  }
+  if (!(maskOf(c->parameters[i].type) & kindMask)) {
+    report(name, "parameter \"" + std::string(name) + "\" is not a " + what);
+    return nullptr;
+  }
+  return &run_.params[i];
+}
+
+const Animator::Value* Animator::param(std::string_view name, int kindMask, const char* what) const {
+  return const_cast<Animator*>(this)->param(name, kindMask, what);
+}
+
+void Animator::setFloat(std::string_view name, float value) {
+  if (Value* v = param(name, kFloat, "float")) v->f = value;
+}
+void Animator::setInteger(std::string_view name, int value) {
+  if (Value* v = param(name, kInt, "int")) v->i = value;
+}
+void Animator::setBool(std::string_view name, bool value) {
+  if (Value* v = param(name, kFlag, "bool or trigger")) v->b = value;
+}
+void Animator::setTrigger(const std::string& name) { setBool(name, true); }
+void Animator::resetTrigger(const std::string& name) { setBool(name, false); }
+float Animator::getFloat(std::string_view name) const {
+  const Value* v = param(name, kFloat, "float");
+  return v ? v->f : 0.f;
+}
+int Animator::getInteger(std::string_view name) const {
+  const Value* v = param(name, kInt, "int");
+  return v ? v->i : 0;
+}
+bool Animator::getBool(std::string_view name) const {
+  const Value* v = param(name, kFlag, "bool or trigger");
+  return v && v->b;
+}
+bool Animator::hasParameter(std::string_view name) const {
+  const AnimatorController* c = controller.get();
+  return c && c->findParameter(name) >= 0;
+}
+
+void Animator::play(const std::string& state) {
+  const AnimatorController* c = ready();
+  const int s = c ? c->findState(state) : -1;
+  if (s < 0) {
+    report(state, "no state \"" + state + "\" to play");
+    return;
+  }
+  run_.state = s;
+  run_.time = 0.0;
+  run_.next = -1;
+  run_.entered = false;  // the next step fires its entry events and writes its first values
+}
+
+std::string Animator::currentState() const {
+  const AnimatorController* c = const_cast<Animator*>(this)->ready();  // state is made lazily
+  const int s = run_.next >= 0 ? run_.next : run_.state;
+  return c && s >= 0 ? c->states[s].name : std::string();
+}
+
+double Animator::stateTime() const { return run_.next >= 0 ? run_.nextTime : run_.time; }
+
+double Animator::normalizedTime() const {
+  const int s = run_.next >= 0 ? run_.next : run_.state;
+  const double len = clipLength(s);
+  return len > 0 ? stateTime() / len : 1.0;
+}
+
+void Animator::started() {
+  if (const AnimatorController* c = ready()) bind(*c);
+}
+
+void Animator::lateUpdate() {
+  const Time& t = time();
+  advance(unscaledTime ? t.unscaledDeltaTime : t.deltaTime);
+}
+
+void Animator::disabled() {
+  if (!keepStateOnDisable) run_.ready = false;
+}
+
+void Animator::bind(const AnimatorController& c) {
+  run_.bound = true;
+  run_.bindings.assign(c.clips.size(), {});
+  run_.events.assign(c.clips.size(), {});
+  for (std::size_t i = 0; i < c.clips.size(); ++i) {
+    const AnimationClip& clip = c.clips[i];
+    for (std::size_t k = 0; k < clip.tracks.size(); ++k) {
+      std::string error;
+      run_.bindings[i].push_back(PropertyBinding::resolve(gameObject(), clip.tracks[k], error));
+      if (!error.empty())
+        diagnostic("animator on " + gameObject().path() + ": clip \"" + clip.name + "\" tracks[" + std::to_string(k) +
+                   "]: " + error + "; the track is skipped");
+    }
+    for (std::size_t k = 0; k < clip.events.size(); ++k)
+      run_.events[i].push_back(
+          resolveCall(clip.events[k].call, "clip \"" + clip.name + "\" events[" + std::to_string(k) + "]"));
+  }
+}
+
+SceneCall Animator::resolveCall(const SceneCall& authored, const std::string& where) {
+  SceneCall call = authored;
+  call.target.reset();
+  call.method = nullptr;
+  auto fail = [&](const std::string& why) {
+    diagnostic("animator on " + gameObject().path() + ": " + where + ": " + why + "; the event does nothing");
+    return call;
+  };
+  GameObject* object = authored.targetPath.empty() ? &gameObject() : gameObject().find(authored.targetPath);
+  if (!object) return fail("no object \"" + authored.targetPath + "\"");
+  const MethodInfo* method = nullptr;
+  Object* target = object;
+  if (authored.component.empty() || authored.component == "GameObject") {
+    method = TypeRegistry::instance().gameObjectMethod(authored.methodName);
+  } else {
+    Component* found = nullptr;
+    for (const auto& comp : object->components())
+      if (comp->typeName() == authored.component) {
+        found = comp.get();
+        break;
+      }
+    if (!found) return fail("no " + authored.component + " on " + object->path());
+    target = found;
+    method = found->type() ? found->type()->method(authored.methodName) : nullptr;
+  }
+  if (!method) return fail(authored.component + " has no bindable method \"" + authored.methodName + "\"");
+  using K = CallArg::Kind;
+  if (method->param != K::None && !authored.hasArg) return fail(authored.methodName + " needs an argument");
+  if (authored.hasArg && method->param != K::None && authored.arg.kind != method->param &&
+      !(authored.arg.kind == K::Int && method->param == K::Float))
+    return fail("the argument of " + authored.methodName + " has the wrong type");
+  call.target = Ref<Object>(target);
+  call.method = method;
+  return call;
+}
+
+float Animator::stateSpeed(int state) const {
+  const AnimatorController* c = controller.get();
+  return c && state >= 0 ? std::max(0.f, c->states[state].speed) : 0.f;
+}
+
+double Animator::clipLength(int state) const {
+  const AnimatorController* c = controller.get();
+  if (!c || state < 0) return 0.0;
+  const int clip = c->compiled().stateClip[state];
+  return clip >= 0 ? c->clips[clip].duration() : 0.0;
+}
+
+void Animator::collectEvents(int state, double from, double to, std::vector<SceneCall>& fired) const {
+  const AnimatorController* c = controller.get();
+  const int clip = c->compiled().stateClip[state];
+  if (clip < 0 || run_.events.empty()) return;
+  const double len = clipLength(state);
+  const bool loop = c->states[state].loop && len > 0;
+  const auto& events = c->clips[clip].events;
+  for (std::size_t i = 0; i < events.size(); ++i) {
+    const double e = events[i].time;
+    // Passed when (from, to] holds e, or in a loop e + k * len for some k >= 0.
+    const bool passed = loop ? std::floor((to - e) / len) > std::floor((from - e) / len) && to >= e
+                             : from < e && e <= std::min(to, len);
+    if (passed) fired.push_back(run_.events[clip][i]);
+  }
+}
+
+void Animator::enter(int state, std::vector<SceneCall>& fired) {
+  run_.state = state;
+  run_.time = 0.0;
+  run_.entered = true;
+  const AnimatorController* c = controller.get();
+  const int clip = c->compiled().stateClip[state];
+  if (clip < 0 || run_.events.empty()) return;
+  const auto& events = c->clips[clip].events;
+  for (std::size_t i = 0; i < events.size(); ++i)
+    if (events[i].time <= 0.f) fired.push_back(run_.events[clip][i]);
+}
+
+void Animator::apply(int state, double t) {
+  const AnimatorController* c = controller.get();
+  const int clip = c->compiled().stateClip[state];
+  if (clip < 0) return;
+  const double len = clipLength(state);
+  const float at = static_cast<float>(c->states[state].loop && len > 0 ? std::fmod(t, len) : std::min(t, len));
+  const auto& tracks = c->clips[clip].tracks;
+  for (std::size_t i = 0; i < tracks.size(); ++i) {
+    const PropertyBinding& b = run_.bindings[clip][i];
+    if (b.valid() && tracks[i].sample(at, b.discrete(), run_.scratch)) b.write(run_.scratch);
+  }
+}
+
+void Animator::applyFade(double t, float w) {
+  const AnimatorController* c = controller.get();
+  const int clip = c->compiled().stateClip[run_.next];
+  if (clip < 0) return;
+  const double len = clipLength(run_.next);
+  const float at = static_cast<float>(c->states[run_.next].loop && len > 0 ? std::fmod(t, len) : std::min(t, len));
+  const auto& tracks = c->clips[clip].tracks;
+  for (std::size_t i = 0; i < tracks.size(); ++i) {
+    const PropertyBinding& b = run_.bindings[clip][i];
+    if (!b.valid() || !tracks[i].sample(at, b.discrete(), run_.scratch)) continue;
+    std::vector<float>& v = run_.scratch;
+    if (b.discrete() || i >= run_.fadeFrom.size() || run_.fadeFrom[i].size() != v.size()) {
+      b.write(v);
+    } else if (b.isRotation()) {
+      b.writeRotation(slerp(run_.fadeFromRotation[i], eulerDegrees({v[0], v[1], v[2]}), w));
+    } else {
+      for (std::size_t k = 0; k < v.size(); ++k) v[k] = run_.fadeFrom[i][k] + (v[k] - run_.fadeFrom[i][k]) * w;
+      b.write(v);
+    }
+  }
+}
+
+int Animator::pickTransition(double from, double to) const {
+  const AnimatorController* c = controller.get();
+  const auto& list = c->compiled().transitions;
+  const double len = clipLength(run_.state);
+  const bool loop = c->states[run_.state].loop && len > 0;
+  const double nFrom = len > 0 ? from / len : 1.0, nTo = len > 0 ? to / len : 1.0;
+  auto holds = [&](const AnimatorController::Compiled::Trans& t) {
+    if (t.source->hasExitTime && !exitReached(nFrom, nTo, loop, t.source->exitTime)) return false;
+    for (const auto& cond : t.conditions) {
+      const Value& v = run_.params[cond.parameter];
+      const bool isInt = c->parameters[cond.parameter].type == Type::Int;
+      const double x = isInt ? v.i : v.f;
+      bool ok = false;
+      switch (cond.mode) {
+        case Mode::True:
+          ok = v.b;
+          break;
+        case Mode::False:
+          ok = !v.b;
+          break;
+        case Mode::Greater:
+          ok = x > cond.threshold;
+          break;
+        case Mode::Less:
+          ok = x < cond.threshold;
+          break;
+        case Mode::Equals:
+          ok = v.i == std::lround(cond.threshold);
+          break;
+        case Mode::NotEqual:
+          ok = v.i != std::lround(cond.threshold);
+          break;
+      }
+      if (!ok) return false;
+    }
+    return true;
+  };
+  for (int pass = 0; pass < 2; ++pass)
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      const auto& t = list[i];
+      const bool any = t.from < 0;
+      if (pass == 0 ? !any : t.from != run_.state) continue;
+      if (any && t.to == run_.state && !t.source->canTransitionToSelf) continue;
+      if (holds(t)) return static_cast<int>(i);
+    }
+  return -1;
+}
+
+void Animator::startTransition(int index, std::vector<SceneCall>& fired) {
+  const AnimatorController* c = controller.get();
+  const auto& t = c->compiled().transitions[index];
+  for (const auto& cond : t.conditions)
+    if (c->parameters[cond.parameter].type == Type::Trigger) run_.params[cond.parameter].b = false;
+  if (t.source->duration <= 0.f) {
+    enter(t.to, fired);
+    apply(t.to, 0.0);
+    return;
+  }
+  // Cross-fade: remember where the destination's properties are now.
+  run_.next = t.to;
+  run_.nextTime = 0.0;
+  run_.fadeElapsed = 0.f;
+  run_.fadeDuration = t.source->duration;
+  const int clip = c->compiled().stateClip[t.to];
+  const std::size_t n = clip >= 0 ? run_.bindings[clip].size() : 0;
+  run_.fadeFrom.assign(n, {});
+  run_.fadeFromRotation.assign(n, Quat(1, 0, 0, 0));
+  for (std::size_t i = 0; i < n; ++i) {
+    const PropertyBinding& b = run_.bindings[clip][i];
+    b.read(run_.fadeFrom[i]);
+    if (b.isRotation()) run_.fadeFromRotation[i] = b.readRotation();
+  }
+  if (clip < 0) return;
+  const auto& events = c->clips[clip].events;
+  for (std::size_t i = 0; i < events.size(); ++i)
+    if (events[i].time <= 0.f) fired.push_back(run_.events[clip][i]);
+}
+
+void Animator::advance(float seconds) {
+  const AnimatorController* c = ready();
+  if (!c || run_.state < 0) return;
+  if (!run_.bound) bind(*c);
+  const double dt = std::max(0.f, seconds) * std::max(0.f, speed);
+  std::vector<SceneCall> fired;
+  if (!run_.entered) enter(run_.state, fired);
+  if (run_.next >= 0) {
+    const double from = run_.nextTime;
+    run_.nextTime += dt * stateSpeed(run_.next);
+    collectEvents(run_.next, from, run_.nextTime, fired);
+    run_.fadeElapsed += static_cast<float>(dt);
+    const float w = std::min(1.f, run_.fadeElapsed / run_.fadeDuration);
+    applyFade(run_.nextTime, w);
+    if (w >= 1.f) {
+      run_.state = run_.next;
+      run_.time = run_.nextTime;
+      run_.next = -1;
+    }
+  } else {
+    const double from = run_.time;
+    run_.time += dt * stateSpeed(run_.state);
+    collectEvents(run_.state, from, run_.time, fired);
+    apply(run_.state, run_.time);
+    if (const int t = pickTransition(from, run_.time); t >= 0) startTransition(t, fired);
+  }
+  invokeAll(fired);
+}
+
+}  // namespace kl

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+
+#include <vector>
+
+namespace kl {
+
+class Methods;
+
+/// Emits and moves particles as plain data (position, velocity, colour, size, age) for the
+/// renderer to draw; no drawing happens here.
+///
+/// A cycle lasts `duration` seconds: `burstCount` particles at its start, then `emissionRate`
+/// per second. A looping system starts a new cycle when one ends; otherwise it stops emitting
+/// and counts as playing until its last particle dies. Particles start at the object's origin
+/// (within `shapeRadius`), fly in a random direction within `coneAngle` degrees of the object's
+/// forward (+Z) at `startSpeed`, fall with `gravityModifier` times 9.81 m/s² along -Y of the
+/// simulation space, and die after `startLifetime` seconds. Emission happens in update(), so a
+/// start colour set right after the effect is copied (the heal effect's magenta) colours every
+/// particle. With `worldSpace` the particles stay where they were emitted as the object moves;
+/// otherwise they are in the object's local space and move with it.
+class ParticleSystem : public Component {
+ public:
+  struct Particle {
+    Vec3 position{0.f};
+    Vec3 velocity{0.f};
+    Color color;
+    float size = 1.f;
+    float age = 0.f;
+    float lifetime = 1.f;
+  };
+
+  Color startColor;
+  float startSize = 1.f;
+  float startSpeed = 5.f;
+  float startLifetime = 5.f;
+  float emissionRate = 10.f;  // per second
+  int burstCount = 0;         // at the start of every cycle
+  float duration = 5.f;
+  bool looping = true;
+  bool playOnAwake = true;
+  int maxParticles = 1000;
+  float coneAngle = 25.f;
+  float shapeRadius = 0.f;
+  float gravityModifier = 0.f;
+  bool worldSpace = false;
+  bool unscaledTime = false;
+  bool removeWhenDone = false;  // remove the object once the system has played out
+
+  void fields(Fields& f) override;
+  static void methods(Methods& m);
+
+  /// Starts a new cycle (restarting one that runs); existing particles live on.
+  void play();
+  /// Stops emitting; isPlaying() turns false at once and the particles left die out.
+  void stop();
+  /// Removes every particle.
+  void clear();
+  bool isPlaying() const { return run_.playing; }
+  bool isEmitting() const { return run_.emitting; }
+  const std::vector<Particle>& particles() const { return run_.particles; }
+  /// Emits `count` particles now (capped at maxParticles alive).
+  void emit(int count);
+  /// Simulates `seconds` (update() calls it with the frame time).
+  void simulate(float seconds);
+
+  void enabled() override;
+  void update() override;
+
+ private:
+  struct Runtime {
+    bool playing = false, emitting = false, burstDone = false, played = false, removed = false;
+    float cycleTime = 0.f;
+    int emittedInCycle = 0;  // by the emission rate, bursts not counted
+    std::vector<Particle> particles;
+    Runtime() = default;
+    Runtime(const Runtime&) {}
+    Runtime& operator=(const Runtime&) { return *this; }
+  };
+  Runtime run_;
+};
+
+}  // namespace kl

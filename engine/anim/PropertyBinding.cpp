@@ -1,0 +1,187 @@
+#include "engine/anim/PropertyBinding.h"
+
+#include "engine/anim/AnimationClip.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Reflection.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace kl {
+namespace {
+
+int widthOf(FieldKind k) {
+  switch (k) {
+    case FieldKind::Bool:
+    case FieldKind::Int:
+    case FieldKind::Float:
+      return 1;
+    case FieldKind::Vector2:
+      return 2;
+    case FieldKind::Vector3:
+      return 3;
+    case FieldKind::Vector4:
+    case FieldKind::Rgba:
+      return 4;
+    default:
+      return 0;
+  }
+}
+
+}  // namespace
+
+PropertyBinding PropertyBinding::resolve(GameObject& root, const AnimationTrack& track, std::string& error) {
+  PropertyBinding b;
+  GameObject* target = track.path.empty() ? &root : root.find(track.path);
+  if (!target) {
+    error = "no object \"" + track.path + "\" under " + root.path();
+    return b;
+  }
+  b.object_ = Ref<GameObject>(target);
+  const std::string& p = track.property;
+  if (p == "position" || p == "rotation" || p == "scale") {
+    b.kind_ = p == "position" ? Kind::Position : p == "rotation" ? Kind::Rotation : Kind::Scale;
+    b.width_ = 3;
+  } else if (p == "active") {
+    b.kind_ = Kind::Active;
+    b.width_ = 1;
+  } else {
+    const auto dot = p.find('.');
+    if (dot == std::string::npos) {
+      error = "unknown property \"" + p + "\" (position, rotation, scale, active or ComponentType.field)";
+      return b;
+    }
+    const std::string typeName = p.substr(0, dot), fieldName = p.substr(dot + 1);
+    Component* component = nullptr;
+    for (const auto& c : target->components())
+      if (c->typeName() == typeName) {
+        component = c.get();
+        break;
+      }
+    if (!component) {
+      error = "no " + typeName + " on " + target->path();
+      return b;
+    }
+    forEachField(*component, [&](const char* name, void* value, const FieldType& type) {
+      if (!b.field_ && fieldName == name) {
+        b.field_ = value;
+        b.type_ = &type;
+      }
+    });
+    if (!b.field_) {
+      error = typeName + " has no field \"" + fieldName + "\"";
+      return b;
+    }
+    b.width_ = widthOf(b.type_->kind);
+    if (b.width_ == 0) {
+      error = typeName + "." + fieldName + " is a " + std::string(b.type_->typeName) + ", which cannot be animated";
+      b.field_ = nullptr;
+      return b;
+    }
+    b.kind_ = Kind::Field;
+    b.component_ = Ref<Component>(component);
+    b.discreteField_ = b.type_->kind == FieldKind::Bool;
+  }
+  for (const Keyframe& k : track.keys)
+    if (static_cast<int>(k.value.size()) != b.width_) {
+      error = "keys of \"" + p + "\" need " + std::to_string(b.width_) + " numbers, one has " +
+              std::to_string(k.value.size());
+      b.kind_ = Kind::None;
+      return b;
+    }
+  return b;
+}
+
+bool PropertyBinding::read(std::vector<float>& out) const {
+  GameObject* o = object_.get();
+  if (!o || kind_ == Kind::None) return false;
+  Transform& t = o->transform();
+  auto put = [&out](Vec3 v) { out = {v.x, v.y, v.z}; };
+  switch (kind_) {
+    case Kind::Position:
+      put(t.localPosition());
+      return true;
+    case Kind::Rotation:
+      put(t.localEulerAngles());
+      return true;
+    case Kind::Scale:
+      put(t.localScale());
+      return true;
+    case Kind::Active:
+      out = {o->activeSelf() ? 1.f : 0.f};
+      return true;
+    case Kind::Field:
+      break;
+    case Kind::None:
+      return false;
+  }
+  if (!component_) return false;
+  switch (type_->kind) {
+    case FieldKind::Bool:
+      out = {*static_cast<const bool*>(field_) ? 1.f : 0.f};
+      break;
+    case FieldKind::Int:
+      out = {static_cast<float>(type_->getInt(field_))};
+      break;
+    case FieldKind::Float:
+      out = {static_cast<float>(type_->getFloat(field_))};
+      break;
+    default: {
+      // Vec2/3/4 and Color are plain structs of `width_` floats.
+      out.resize(static_cast<std::size_t>(width_));
+      std::memcpy(out.data(), field_, sizeof(float) * out.size());
+    }
+  }
+  return true;
+}
+
+void PropertyBinding::write(const std::vector<float>& v) const {
+  GameObject* o = object_.get();
+  if (!o || static_cast<int>(v.size()) < width_ || kind_ == Kind::None) return;
+  Transform& t = o->transform();
+  switch (kind_) {
+    case Kind::Position:
+      t.setLocalPosition({v[0], v[1], v[2]});
+      return;
+    case Kind::Rotation:
+      t.setLocalRotation(eulerDegrees({v[0], v[1], v[2]}));
+      return;
+    case Kind::Scale:
+      t.setLocalScale({v[0], v[1], v[2]});
+      return;
+    case Kind::Active:
+      if (o->activeSelf() != (v[0] >= 0.5f)) o->setActive(v[0] >= 0.5f);
+      return;
+    case Kind::Field:
+      break;
+    case Kind::None:
+      return;
+  }
+  if (!component_) return;
+  switch (type_->kind) {
+    case FieldKind::Bool:
+      *static_cast<bool*>(field_) = v[0] >= 0.5f;
+      break;
+    case FieldKind::Int:
+      type_->setInt(field_,
+                    std::clamp(static_cast<std::int64_t>(std::llround(v[0])), type_->minValue, type_->maxValue));
+      break;
+    case FieldKind::Float:
+      type_->setFloat(field_, v[0]);
+      break;
+    default:
+      std::memcpy(field_, v.data(), sizeof(float) * static_cast<std::size_t>(width_));
+  }
+}
+
+Quat PropertyBinding::readRotation() const {
+  GameObject* o = object_.get();
+  return o ? o->transform().localRotation() : Quat(1, 0, 0, 0);
+}
+
+void PropertyBinding::writeRotation(Quat q) const {
+  if (GameObject* o = object_.get()) o->transform().setLocalRotation(q);
+}
+
+}  // namespace kl

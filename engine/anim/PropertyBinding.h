@@ -1,0 +1,52 @@
+#pragma once
+
+#include "engine/core/Math.h"
+#include "engine/core/Ref.h"
+
+#include <string>
+#include <vector>
+
+namespace kl {
+
+class Component;
+class GameObject;
+struct AnimationTrack;
+struct FieldType;
+
+/// One animated property of one object, resolved from a track's path and property name: a
+/// transform value, the active flag, or a reflected field of a component found by its
+/// registered type name (so anim knows nothing of the UI's CanvasGroup or Image, yet animates
+/// their alpha and colour). Writes go straight to the field; components read their fields each
+/// frame, so nothing else needs telling.
+class PropertyBinding {
+ public:
+  /// Resolves `track` against `root`; on failure the binding is empty and `error` says why.
+  static PropertyBinding resolve(GameObject& root, const AnimationTrack& track, std::string& error);
+
+  bool valid() const { return kind_ != Kind::None; }
+  /// Numbers per value (1 float/int/bool, 2-4 vectors, 4 colour).
+  int width() const { return width_; }
+  /// Bools and the active flag step instead of interpolating.
+  bool discrete() const { return kind_ == Kind::Active || discreteField_; }
+  bool isRotation() const { return kind_ == Kind::Rotation; }
+
+  /// The property's current value (rotation as Euler degrees), false once the target is gone.
+  bool read(std::vector<float>& out) const;
+  /// Writes a value of width() numbers (shorter values are ignored).
+  void write(const std::vector<float>& v) const;
+  /// Rotation only: the current local rotation, and writing one directly (for cross-fades).
+  Quat readRotation() const;
+  void writeRotation(Quat q) const;
+
+ private:
+  enum class Kind { None, Position, Rotation, Scale, Active, Field };
+  Kind kind_ = Kind::None;
+  Ref<GameObject> object_;
+  Ref<Component> component_;
+  void* field_ = nullptr;  // inside component_, valid while component_ lives
+  const FieldType* type_ = nullptr;
+  int width_ = 0;
+  bool discreteField_ = false;
+};
+
+}  // namespace kl

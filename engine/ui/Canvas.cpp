@@ -1,0 +1,54 @@
+#include "engine/ui/Canvas.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Methods.h"
+#include "engine/core/Reflection.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace kl {
+
+void Canvas::fields(Fields& f) {
+  f("renderMode", renderMode);
+  f("sortOrder", sortOrder);
+  f("scaleMode", scaleMode);
+  f("referenceResolution", referenceResolution);
+  f("matchWidthOrHeight", matchWidthOrHeight);
+  f("scaleFactor", scaleFactor);
+}
+
+void Canvas::methods(Methods& m) { m("SetSortOrder", &Canvas::setSortOrder); }
+
+namespace {
+std::vector<Canvas*>& runningCanvases() {
+  static std::vector<Canvas*> list;
+  return list;
+}
+}  // namespace
+
+void Canvas::enabled() { runningCanvases().push_back(this); }
+void Canvas::disabled() { std::erase(runningCanvases(), this); }
+const std::vector<Canvas*>& Canvas::running() { return runningCanvases(); }
+
+float Canvas::scaleFor(Vec2 screen) const {
+  if (scaleMode == ScaleMode::ConstantPixelSize) return scaleFactor > 0.f ? scaleFactor : 1.f;
+  if (referenceResolution.x <= 0.f || referenceResolution.y <= 0.f || screen.x <= 0.f || screen.y <= 0.f) return 1.f;
+  // Blending the two ratios in log space keeps the scale symmetric: a screen twice as wide
+  // and half as high as the reference gives 1 at match 0.5.
+  const float w = std::log2(screen.x / referenceResolution.x);
+  const float h = std::log2(screen.y / referenceResolution.y);
+  const float t = std::clamp(matchWidthOrHeight, 0.f, 1.f);
+  return std::exp2(w + (h - w) * t);
+}
+
+Canvas* Canvas::rootOf(const GameObject& object) {
+  Canvas* root = nullptr;
+  for (const GameObject* o = &object; o; o = o->parent())
+    for (Canvas* c : o->getComponents<Canvas>())
+      if (c->isEnabled()) root = c;
+  return root;
+}
+
+}  // namespace kl

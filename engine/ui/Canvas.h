@@ -1,0 +1,56 @@
+#pragma once
+
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace kl {
+
+class Methods;
+
+enum class RenderMode { ScreenSpace, WorldSpace };
+inline constexpr std::string_view kRenderModeNames[] = {"ScreenSpace", "WorldSpace"};
+constexpr std::span<const std::string_view> enumNames(RenderMode) { return kRenderModeNames; }
+
+enum class ScaleMode { ConstantPixelSize, ScaleWithScreenSize };
+inline constexpr std::string_view kScaleModeNames[] = {"ConstantPixelSize", "ScaleWithScreenSize"};
+constexpr std::span<const std::string_view> enumNames(ScaleMode) { return kScaleModeNames; }
+
+/// The root of a tree of interface elements. A screen-space canvas covers the screen: its
+/// object is placed at the screen's centre and scaled so that the reference resolution fills
+/// the screen (blending between matching the width and the height, like a canvas scaler);
+/// elements are then laid out in canvas units. A world-space canvas stays where its transform
+/// puts it; its own Rect gives its size in local units. Canvases draw in sort order (higher on
+/// top), screen-space ones over the world. A canvas inside another canvas is laid out as part
+/// of the outer one; only the outermost canvas's settings count.
+class Canvas : public Component {
+ public:
+  RenderMode renderMode = RenderMode::ScreenSpace;
+  int sortOrder = 0;
+  ScaleMode scaleMode = ScaleMode::ScaleWithScreenSize;
+  Vec2 referenceResolution{1280.f, 720.f};
+  /// 0 matches the width, 1 the height; values between blend the two on a log scale.
+  float matchWidthOrHeight = 0.5f;
+  /// Canvas units to pixels for ConstantPixelSize.
+  float scaleFactor = 1.f;
+
+  void fields(Fields& f) override;
+  static void methods(Methods& m);
+
+  void enabled() override;
+  void disabled() override;
+
+  void setSortOrder(int order) { sortOrder = order; }
+  /// Canvas units to screen pixels on a screen of `screen` pixels (screen-space canvases).
+  float scaleFor(Vec2 screen) const;
+  /// The outermost enabled canvas above `object` (itself included), or nullptr.
+  static Canvas* rootOf(const GameObject& object);
+  /// Every running canvas of every scene, in the order they started running (the layout pass
+  /// reads this instead of searching the whole scene each frame).
+  static const std::vector<Canvas*>& running();
+};
+
+}  // namespace kl

@@ -1,0 +1,43 @@
+#include "engine/ui/CanvasGroup.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Methods.h"
+#include "engine/core/Reflection.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace kl {
+
+void CanvasGroup::fields(Fields& f) {
+  f("alpha", alpha);
+  f("interactable", interactable);
+  f("blocksRaycasts", blocksRaycasts);
+  f("ignoreParentGroups", ignoreParentGroups);
+}
+
+void CanvasGroup::methods(Methods& m) {
+  m("SetAlpha", &CanvasGroup::setAlpha);
+  m("SetInteractable", &CanvasGroup::setInteractable);
+  m("SetBlocksRaycasts", &CanvasGroup::setBlocksRaycasts);
+}
+
+CanvasGroup::State CanvasGroup::apply(State parent) const {
+  State s = ignoreParentGroups ? State{} : parent;
+  s.alpha *= std::clamp(alpha, 0.f, 1.f);
+  s.interactable = s.interactable && interactable;
+  s.blocksRaycasts = s.blocksRaycasts && blocksRaycasts;
+  return s;
+}
+
+CanvasGroup::State CanvasGroup::stateAt(const GameObject& object) {
+  std::vector<const CanvasGroup*> path;  // nearest first
+  for (const GameObject* o = &object; o; o = o->parent())
+    for (const CanvasGroup* g : o->getComponents<CanvasGroup>())
+      if (g->isEnabled()) path.push_back(g);
+  State s;
+  for (auto it = path.rbegin(); it != path.rend(); ++it) s = (*it)->apply(s);
+  return s;
+}
+
+}  // namespace kl

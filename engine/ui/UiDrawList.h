@@ -1,0 +1,64 @@
+#pragma once
+
+#include "engine/core/Math.h"
+#include "engine/ui/Alignment.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/TextLayout.h"
+#include "engine/ui/UiFrame.h"
+
+#include <array>
+#include <vector>
+
+namespace kl {
+
+class Component;
+class Font;
+class Scene;
+class Sprite;
+
+/// One thing the renderer draws: a (possibly filled) image or a set text, on a rectangle given
+/// in the element's local units (`box`) with the matrix from those units to the screen (pixels,
+/// origin lower left; screen-space canvases) or to the world (world-space canvases and world
+/// labels). Pointers are valid until the scene changes; read the list in the frame it was
+/// built.
+struct UiDrawItem {
+  enum class Kind { Image, Text };
+  Kind kind = Kind::Image;
+  bool worldSpace = false;
+  int sortOrder = 0;
+  Mat4 toSpace{1.f};
+  Box box;
+  std::array<Vec3, 4> corners{};  // box corners through toSpace: lower-left, upper-left, upper-right, lower-right
+  /// Graphic colour x control tint x canvas-group alpha (world labels: the face colour).
+  Color color;
+  // Images.
+  const Sprite* sprite = nullptr;  // nullptr: a plain colour
+  ImageType imageType = ImageType::Simple;
+  FillMethod fillMethod = FillMethod::Radial360;
+  int fillOrigin = 0;
+  float fillAmount = 1.f;
+  bool fillClockwise = true;
+  bool preserveAspect = false;
+  // Texts: lines with baselines relative to box.min, the size after best fit.
+  const Font* font = nullptr;
+  TextLayout text;
+  Alignment alignment = Alignment::UpperLeft;
+  const Component* source = nullptr;
+};
+
+/// Turns a laid-out frame into draw items in draw order: world labels and world-space canvases
+/// first (the renderer draws them with the scene), then screen-space canvases from the lowest
+/// sort order up, then open dropdown lists over everything. Invisible items (alpha 0) are left
+/// out.
+class UiDrawList {
+ public:
+  void build(const UiFrame& frame, const Scene& scene);
+  const std::vector<UiDrawItem>& items() const { return items_; }
+
+ private:
+  void element(const UiNode& node, const UiCanvasEntry& canvas);
+  void openList(const UiOpenList& list, const UiCanvasEntry& canvas);
+  std::vector<UiDrawItem> items_;
+};
+
+}  // namespace kl

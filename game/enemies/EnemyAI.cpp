@@ -1,0 +1,47 @@
+#include "game/enemies/EnemyAI.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/Reflection.h"
+#include "engine/core/Scene.h"
+#include "game/battle/WayPointMap.h"
+#include "game/enemies/EnemyStats.h"
+
+void EnemyAI::fields(kl::Fields& f) {
+  f("rotateSpeed", rotateSpeed);
+  f("nextWaypointDistance", nextWaypointDistance);
+  f("speed", speed);
+}
+
+void EnemyAI::started() {
+  if (WayPointMap* map = scene().findFirst<WayPointMap>()) wayPoints = map->GetWayPointList();
+  UpdateNextWayPoint();
+}
+
+kl::Vec3 EnemyAI::GetNextWayPoint() const {
+  if (nextWaypoint < 0 || nextWaypoint >= static_cast<int>(wayPoints.size())) return transform().position();
+  const kl::GameObject* w = wayPoints[static_cast<std::size_t>(nextWaypoint)].get();
+  return w ? w->transform().position() : transform().position();
+}
+
+void EnemyAI::UpdateNextWayPoint() {
+  ++nextWaypoint;
+  if (nextWaypoint >= static_cast<int>(wayPoints.size()) && !ended_) {
+    // Once past the end this component is removed by the death sequence; it must not call twice
+    // while it waits for the end of the frame.
+    ended_ = true;
+    if (EnemyStats* stats = gameObject().getComponent<EnemyStats>()) stats->ReachedToEnd();
+  }
+}
+
+void EnemyAI::update() {
+  if (ended_) return;
+  const kl::Vec3 w = GetNextWayPoint();
+  kl::Transform& t = transform();
+  const kl::Vec3 target(w.x, t.position().y, w.z);
+  const float dt = time().deltaTime;
+  const kl::Vec3 p = kl::moveTowards(t.position(), target, speed * dt);
+  t.setPosition(p);
+  if (glm::distance(p, target) <= nextWaypointDistance) UpdateNextWayPoint();
+  const kl::Vec3 look = target - p;
+  if (glm::dot(look, look) > 1e-12f) t.setRotation(kl::slerp(t.rotation(), kl::lookRotation(look), dt * rotateSpeed));
+}
