@@ -9,10 +9,14 @@
 
 namespace kl {
 
+struct CameraView;
+
 /// The OpenGL renderer: an engine module that draws the active scene every frame. render()
 /// draws the 3D world (shadow map from the scene's Light, then every MeshRenderer in instanced
-/// batches, opaque before transparent) into an offscreen buffer at the quality level's scale
-/// and samples; endRender() puts it in the window's framebuffer. The frame is as large as the
+/// batches, opaque before transparent, then line renderers, particles, world labels and
+/// world-space canvases) into an offscreen buffer at the quality level's scale and samples;
+/// endRender() draws the screen-space interface and this frame's immediate-mode labels over
+/// it at full resolution and puts it in the window's framebuffer. The frame is as large as the
 /// engine's Screen, and the quality level (RenderQuality) is the engine's. Windowed runs add one;
 /// headless runs add none, and nothing in the game needs it to exist.
 /// Needs a current GL 3.3 core or GL ES 3.0 context for its whole life.
@@ -44,6 +48,7 @@ class Renderer : public EngineModule {
   struct Gl;
   Renderer();
   void drawWorld(Scene& scene);
+  void drawEffects(Scene& scene, const CameraView& camera);
 
   std::unique_ptr<Gl> gl_;
   int qualityLevel_ = 1;

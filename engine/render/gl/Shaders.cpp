@@ -124,6 +124,8 @@ void main() {
     fragColor = texture(uTexture, vUv) * vColor;
   else if (uMode == 2)
     fragColor = vec4(vColor.rgb, vColor.a * texture(uTexture, vUv).r);
+  else if (uMode == 3)
+    fragColor = vec4(vColor.rgb, vColor.a * (1.0 - smoothstep(0.55, 1.0, length(vUv * 2.0 - 1.0))));
   else
     fragColor = vColor;
 }

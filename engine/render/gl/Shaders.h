@@ -15,7 +15,8 @@ extern const std::string_view kLitFragment;
 extern const std::string_view kShadowVertex;
 extern const std::string_view kShadowFragment;
 // Unlit coloured and textured triangles (interface, text, lines, particles). Attributes:
-// 0 position, 1 uv, 2 colour. uMode: 0 colour, 1 texture x colour, 2 glyph coverage x colour.
+// 0 position, 1 uv, 2 colour. uMode: 0 colour, 1 texture x colour, 2 glyph coverage x colour,
+// 3 a soft round dot (particles).
 extern const std::string_view kFlatVertex;
 extern const std::string_view kFlatFragment;
 
