@@ -41,7 +41,8 @@ GlyphAtlas::FontInfo* GlyphAtlas::info(const Font& font) {
   if (!slot) {
     slot = std::make_unique<FontInfo>();
     const std::vector<unsigned char>& bytes = font.bytes();
-    slot->ok = !bytes.empty() && stbtt_InitFont(&slot->info, bytes.data(), stbtt_GetFontOffsetForIndex(bytes.data(), 0));
+    slot->ok =
+        !bytes.empty() && stbtt_InitFont(&slot->info, bytes.data(), stbtt_GetFontOffsetForIndex(bytes.data(), 0));
   }
   return slot->ok ? slot.get() : nullptr;
 }

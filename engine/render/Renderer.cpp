@@ -1,11 +1,11 @@
 #include "engine/render/Renderer.h"
 
+#include "engine/anim/LineRenderer.h"
+#include "engine/anim/ParticleSystem.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Transform.h"
-#include "engine/anim/LineRenderer.h"
-#include "engine/anim/ParticleSystem.h"
 #include "engine/render/CameraView.h"
 #include "engine/render/GlyphAtlas.h"
 #include "engine/render/Light.h"
@@ -17,9 +17,9 @@
 #include "engine/render/gl/GlProgram.h"
 #include "engine/render/gl/MeshCache.h"
 #include "engine/render/gl/Shaders.h"
+#include "engine/render/gl/ShadowMap.h"
 #include "engine/ui/Sprite.h"
 #include "engine/ui/UiSystem.h"
-#include "engine/render/gl/ShadowMap.h"
 
 #include <stb_image_write.h>
 #include <glm/gtc/matrix_transform.hpp>
@@ -113,9 +113,9 @@ GLuint Renderer::Gl::spriteTexture(const Sprite& sprite) {
   GLuint t = 0;
   a.GenTextures(1, &t);
   a.BindTexture(TEXTURE_2D, t);
-  const bool hasPixels =
-      sprite.width() > 0 && sprite.height() > 0 &&
-      sprite.pixels().size() == static_cast<std::size_t>(sprite.width()) * static_cast<std::size_t>(sprite.height()) * 4;
+  const bool hasPixels = sprite.width() > 0 && sprite.height() > 0 &&
+                         sprite.pixels().size() ==
+                             static_cast<std::size_t>(sprite.width()) * static_cast<std::size_t>(sprite.height()) * 4;
   static const std::uint8_t white[4] = {255, 255, 255, 255};  // a sprite made in code without pixels
   a.PixelStorei(UNPACK_ALIGNMENT, 1);
   a.TexImage2D(TEXTURE_2D, 0, static_cast<GLint>(RGBA8), hasPixels ? sprite.width() : 1,

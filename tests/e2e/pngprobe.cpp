@@ -4,8 +4,11 @@
 //   pngprobe FILE pixel X Y                  -> "R G B"
 //   pngprobe FILE count X Y W H R G B TOL    -> how many pixels of the rectangle are within TOL
 //                                               of (R, G, B) in every channel
+//   pngprobe FILE bounds X Y W H R G B TOL   -> "X0 Y0 X1 Y1", the box around those pixels
+//                                               (inclusive), or "none"
 #include <stb_image.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -14,7 +17,7 @@ namespace {
 
 int usage() {
   std::fprintf(stderr,
-               "usage: pngprobe FILE size | pixel X Y | count X Y W H R G B TOL\n"
+               "usage: pngprobe FILE size | pixel X Y | count|bounds X Y W H R G B TOL\n"
                "  (origin bottom left, y up)\n");
   return 2;
 }
@@ -51,19 +54,27 @@ int main(int argc, char** argv) {
       const unsigned char* p = at(x, y);
       std::printf("%d %d %d\n", p[0], p[1], p[2]);
     }
-  } else if (what == "count" && argc == 11) {
+  } else if ((what == "count" || what == "bounds") && argc == 11) {
     int v[8];
     for (int i = 0; i < 8; ++i) v[i] = number(argv[3 + i], ok);
     if (!ok) {
       result = usage();
     } else {
-      int count = 0;
+      int count = 0, x0 = w, y0 = h, x1 = -1, y1 = -1;
       for (int y = std::max(v[1], 0); y < std::min(v[1] + v[3], h); ++y)
         for (int x = std::max(v[0], 0); x < std::min(v[0] + v[2], w); ++x) {
           const unsigned char* p = at(x, y);
-          if (std::abs(p[0] - v[4]) <= v[7] && std::abs(p[1] - v[5]) <= v[7] && std::abs(p[2] - v[6]) <= v[7]) ++count;
+          if (std::abs(p[0] - v[4]) <= v[7] && std::abs(p[1] - v[5]) <= v[7] && std::abs(p[2] - v[6]) <= v[7]) {
+            ++count;
+            x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+          }
         }
-      std::printf("%d\n", count);
+      if (what == "count")
+        std::printf("%d\n", count);
+      else if (count == 0)
+        std::printf("none\n");
+      else
+        std::printf("%d %d %d %d\n", x0, y0, x1, y1);
     }
   } else {
     result = usage();

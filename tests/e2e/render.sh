@@ -60,6 +60,27 @@ expect_pixel "$shot" 160 104 "r > 150 && g > 150 && b < 90"  # its lit top
 expect_pixel "$shot" 160 20 "$(green)"
 expect_pixel "$shot" 40 160 "$(green)"
 
+# The interface over a black screen at half the reference size (a canvas unit is half a pixel):
+# a magenta image covers exactly its rectangle, an image in a group at alpha 0.5 shows at half
+# strength, and two labels of the same size: "GIS" and "ĞİŞ", whose breve and dot reach above
+# the capitals and whose cedilla hangs below them (letters, not boxes of a missing glyph).
+shot="$WORK/ui.png"
+expect_run 0 --content "$FIXTURE" --scene 2 --window 640x360 --frames 2 --screenshot "$shot" --data-dir "$DATA"
+[ "$("$PROBE" "$shot" count 0 0 640 360 255 0 255 10)" = 5000 ] ||
+  { echo "FAIL: the magenta image does not cover 100x50 pixels"; failures=$((failures + 1)); }
+[ "$("$PROBE" "$shot" bounds 0 0 640 360 255 0 255 10)" = "50 75 149 124" ] ||
+  { echo "FAIL: the magenta image is not at 50,75-149,124"; failures=$((failures + 1)); }
+expect_pixel "$shot" 100 250 "r > 100 && r < 160 && g < 10 && b < 10"
+read -r _ plainBottom _ plainTop <<<"$("$PROBE" "$shot" bounds 200 175 300 100 255 255 255 60)"
+read -r _ turkishBottom _ turkishTop <<<"$("$PROBE" "$shot" bounds 200 50 300 100 255 255 255 60)"
+# Rectangles centred at y = 225 and y = 100; letters are measured from there.
+if ! ((turkishTop - 100 > plainTop - 225 + 6 && turkishBottom - 100 < plainBottom - 225 - 4)); then
+  echo "FAIL: ĞİŞ spans $turkishBottom..$turkishTop around 100, GIS $plainBottom..$plainTop around 225"
+  failures=$((failures + 1))
+fi
+lit=$("$PROBE" "$shot" count 200 50 300 100 255 255 255 60)
+((lit > 300 && lit < 6000)) || { echo "FAIL: ĞİŞ has $lit lit pixels"; failures=$((failures + 1)); }
+
 # The script's screenshot is the last finished frame, at the window's size.
 s=$(script shot "[{\"at\": 0.05, \"screenshot\": \"$WORK/scripted.png\"}]")
 expect_run 0 --content "$FIXTURE" --window 160x90 --frames 10 --script "$s" --data-dir "$DATA"

@@ -38,9 +38,9 @@ TEST_F(GlyphAtlasTest, EveryTurkishLetterIsDrawnWithItsMarks) {
     char32_t marked, plain;
     bool above;
   };
-  for (const Pair& p : {Pair{U'Ğ', U'G', true}, Pair{U'İ', U'I', true}, Pair{U'Ö', U'O', true},
-                        Pair{U'Ü', U'U', true}, Pair{U'Ç', U'C', false}, Pair{U'Ş', U'S', false},
-                        Pair{U'ş', U's', false}, Pair{U'i', U'ı', true}}) {
+  for (const Pair& p :
+       {Pair{U'Ğ', U'G', true}, Pair{U'İ', U'I', true}, Pair{U'Ö', U'O', true}, Pair{U'Ü', U'U', true},
+        Pair{U'Ç', U'C', false}, Pair{U'Ş', U'S', false}, Pair{U'ş', U's', false}, Pair{U'i', U'ı', true}}) {
     const GlyphAtlas::Glyph* m = atlas.glyph(*font, p.marked, 32);
     const GlyphAtlas::Glyph* q = atlas.glyph(*font, p.plain, 32);
     ASSERT_TRUE(m && q);
@@ -69,8 +69,8 @@ TEST_F(GlyphAtlasTest, GlyphsArePackedWithoutOverlapAndReused) {
     EXPECT_NEAR((a.uvMax.x - a.uvMin.x) / texel, a.size.x, 1e-3f);
     for (std::size_t j = i + 1; j < all.size(); ++j) {
       const GlyphAtlas::Glyph& b = *all[j];
-      const bool apart = a.uvMax.x <= b.uvMin.x || b.uvMax.x <= a.uvMin.x || a.uvMax.y <= b.uvMin.y ||
-                         b.uvMax.y <= a.uvMin.y;
+      const bool apart =
+          a.uvMax.x <= b.uvMin.x || b.uvMax.x <= a.uvMin.x || a.uvMax.y <= b.uvMin.y || b.uvMax.y <= a.uvMin.y;
       EXPECT_TRUE(apart) << i << " overlaps " << j;
     }
   }
@@ -82,7 +82,7 @@ TEST_F(GlyphAtlasTest, BlanksHaveNoBitmapAndMissingLettersNoGlyph) {
   ASSERT_NE(space, nullptr);
   EXPECT_EQ(space->size, Vec2(0.f));
   EXPECT_EQ(atlas.glyph(*font, U'\U0010FFFD', 24), nullptr);  // a private-use code point
-  EXPECT_FALSE(atlas.glyph(*font, U'\U0010FFFD', 24));          // asked again: still none
+  EXPECT_FALSE(atlas.glyph(*font, U'\U0010FFFD', 24));        // asked again: still none
 }
 
 TEST_F(GlyphAtlasTest, AFullAtlasRefusesUntilTheNextFrameEmptiesIt) {
