@@ -17,6 +17,7 @@
 #include "engine/platform/PlatformServices.h"
 #include "engine/platform/Preferences.h"
 #include "engine/platform/sdl/SdlClipboard.h"
+#include "engine/platform/sdl/SdlMixerBackend.h"
 #include "engine/platform/sdl/SdlPlatform.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderTypes.h"
@@ -151,8 +152,14 @@ int run(const Options& o) {
   SdlClipboard sdlClipboard;
   Clipboard& clipboard = platform ? static_cast<Clipboard&>(sdlClipboard) : memoryClipboard;
   PlatformServices services(*data, preferences, clipboard);
+  // Sound through SDL_mixer with the window; a machine without a sound device plays silently.
   SilentAudioBackend silence;
-  Audio audio(silence);
+  std::unique_ptr<SdlMixerBackend> mixer;
+  if (platform) {
+    mixer = SdlMixerBackend::open(error);
+    if (!mixer) diagnostic("audio: " + error + "; playing silently");
+  }
+  Audio audio(mixer ? static_cast<AudioBackend&>(*mixer) : silence);
   PhysicsWorld physics;
   Engine engine;
   engine.addModule(services);

@@ -88,6 +88,14 @@ expect_run 0 --content "$FIXTURE" --window 160x90 --frames 10 --script "$s" --da
   { echo "FAIL: the scripted screenshot is missing or has the wrong size"; failures=$((failures + 1)); }
 expect_pixel "$WORK/scripted.png" 53 54 "r > 150 && g < 80"  # the box, 9 pixels per unit
 
+# Sound goes through SDL_mixer (the dummy driver here); without a sound device the run goes
+# on silently after one line saying so.
+expect_run 0 --content "$FIXTURE" --window 64x64 --frames 2 --data-dir "$DATA"
+if grep -q "playing silently" "$WORK/err"; then echo "FAIL: the dummy sound driver was refused"; failures=$((failures + 1)); fi
+SDL_AUDIODRIVER=no-such-driver expect_run 0 --content "$FIXTURE" --window 64x64 --frames 2 --data-dir "$DATA"
+[ "$(grep -c "playing silently" "$WORK/err")" = 1 ] ||
+  { echo "FAIL: no single line about playing silently"; failures=$((failures + 1)); }
+
 # Screenshots need a window, a place to go and a frame; quality levels are 0 to 4.
 expect_run 2 --headless --screenshot "$WORK/x.png" --data-dir "$DATA"
 expect_err "cannot be used with --headless"
