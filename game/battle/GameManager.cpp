@@ -129,6 +129,8 @@ void GameManager::SpawnNextTroop() {
 void GameManager::NoNeedHelp(int id) {
   kl::Preferences* p = game::preferences(*this);
   if (!p) return;
-  if (id == 1) p->setInt("nextTroopHelp", 1);
-  else if (id == 0) p->setInt("pauseHelp", 1);
+  if (id == 1)
+    p->setInt("nextTroopHelp", 1);
+  else if (id == 0)
+    p->setInt("pauseHelp", 1);
 }

@@ -47,8 +47,7 @@ void SaveLoad::started() {
   }
   SetSFx(sfxValue);
   SetMsc(mscValue);
-  if (kl::Template* music = mainMusic.get())
-    scene().instantiate(*music, transform().position(), kl::Quat(1, 0, 0, 0));
+  if (kl::Template* music = mainMusic.get()) scene().instantiate(*music, transform().position(), kl::Quat(1, 0, 0, 0));
   UnMuteAllWeaponSounds();
   if (kl::Slider* s = sfxSlider.get()) s->setValue(sfxValue);
   if (kl::Slider* s = mscSlider.get()) s->setValue(mscValue);
