@@ -21,13 +21,6 @@
 #include <cstdlib>
 #include <string>
 
-void buttonCont::HeroPower::fields(kl::Fields& f) {
-  f("prefab", prefab);
-  f("price", price);
-  f("cooldown", cooldown);
-  f("timer", timer);
-}
-
 void buttonCont::fields(kl::Fields& f) {
   f("turretPrefabs", turretPrefabs);
   f("CreativeModePanel", CreativeModePanel);

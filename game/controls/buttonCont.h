@@ -8,6 +8,7 @@
 #include "engine/core/Template.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Label.h"
+#include "game/controls/HeroPowers.h"
 #include "game/turrets/TurretPrefabs.h"
 
 #include <array>
@@ -23,13 +24,8 @@ class cameraCont;
 /// the build operation and the hero powers.
 class buttonCont : public kl::Component {
  public:
-  struct HeroPower {
-    kl::Ref<kl::Template> prefab;
-    std::int32_t price = 100;
-    float cooldown = 60.f;
-    float timer = 0.f;
-    void fields(kl::Fields& f);
-  };
+  /// One hero power: the same record as a HeroPowers table's.
+  using HeroPower = HeroPowers::HeroPower;
 
   // Authored.
   kl::Ref<TurretPrefabs> turretPrefabs;
