@@ -108,7 +108,8 @@ TEST_F(LevelScene, WithNoPlayerTheTroopsGoOutOnTheTimerLeakAndTheLevelIsLost) {
       [&] {
         if (kl::GameObject* e = first.get(); e && e->getComponent<EnemyAI>())
           for (std::size_t i = 0; i < points.size(); ++i)
-            closest[i] = std::min(closest[i], glm::distance(e->transform().position(), points[i]->transform().position()));
+            closest[i] =
+                std::min(closest[i], glm::distance(e->transform().position(), points[i]->transform().position()));
         return logged("girdi");
       },
       kDt, 120));
