@@ -16,10 +16,17 @@
 #include "engine/platform/MemoryClipboard.h"
 #include "engine/platform/PlatformServices.h"
 #include "engine/platform/Preferences.h"
+#include "engine/platform/sdl/SdlClipboard.h"
+#include "engine/platform/sdl/SdlMixerBackend.h"
+#include "engine/platform/sdl/SdlPlatform.h"
 #include "engine/render/Camera.h"
+#include "engine/render/RenderTypes.h"
+#include "engine/render/Renderer.h"
 #include "engine/ui/UiSystem.h"
 #include "engine/ui/UiTypes.h"
 #include "game/GameTypes.h"
+
+#include <nlohmann/json.hpp>
 
 #include <cstdio>
 #include <cstdlib>
@@ -40,6 +47,35 @@ std::string defaultDataDir() {
   return "keepline-data";
 }
 
+void defineScreenshotAction() {
+  Script::define("screenshot", {[](const Json& v, std::string& error) {
+                                  if (v.is_string() && !v.get<std::string>().empty()) return true;
+                                  error = "needs a file name such as \"shot.png\"";
+                                  return false;
+                                },
+                                [](Engine& engine, const Json& v, Script&, std::string& error) {
+                                  Renderer* renderer = engine.module<Renderer>();
+                                  if (!renderer) {
+                                    error = "a screenshot needs the window (this run is headless)";
+                                    return false;
+                                  }
+                                  return renderer->screenshot(v.get<std::string>(), error);
+                                }});
+}
+
+// {"at": 0, "quality": 4}: the graphics quality level, as the settings panel sets it.
+void defineQualityAction() {
+  Script::define("quality", {[](const Json& v, std::string& error) {
+                               if (v.is_number_integer() && v.get<int>() >= 0 && v.get<int>() <= 4) return true;
+                               error = "needs a quality level 0 to 4";
+                               return false;
+                             },
+                             [](Engine& engine, const Json& v, Script&, std::string&) {
+                               engine.setQualityLevel(v.get<int>());
+                               return true;
+                             }});
+}
+
 }  // namespace
 
 void registerAllTypes() {
@@ -53,7 +89,9 @@ void registerAllTypes() {
   registerUiTypes();
   registerAnimTypes();
   registerAudioTypes();
-  registerCameraTypes();
+  registerRenderTypes();  // cameras too
+  defineScreenshotAction();
+  defineQualityAction();
   registerGameTypes();
 }
 
@@ -80,17 +118,48 @@ int run(const Options& o) {
   if (o.checkContent) return checkContent(o);
 
   std::string error;
-  std::unique_ptr<DataDirectory> data = DataDirectory::open(o.dataDir.empty() ? defaultDataDir() : o.dataDir, error);
+  if (o.headless && (!o.screenshot.empty() || o.windowGiven)) {
+    fail("--screenshot and --window need the window; they cannot be used with --headless");
+    return kExitBadArguments;
+  }
+  std::string dataDir = o.dataDir;
+  if (dataDir.empty() && !o.headless) dataDir = SdlPlatform::prefPath();
+  if (dataDir.empty()) dataDir = defaultDataDir();
+  std::unique_ptr<DataDirectory> data = DataDirectory::open(dataDir, error);
   if (!data) {
     fail(error);
     return kExitFailed;
   }
+  // The window: SDL platform and GL renderer, made before the engine so that they outlive it
+  // (the renderer is a module until the last scene has ended) and the renderer dies before
+  // the GL context.
+  std::unique_ptr<SdlPlatform> platform;
+  std::unique_ptr<Renderer> renderer;
+  if (!o.headless) {
+    SdlPlatform::WindowOptions w;
+    w.width = o.windowWidth;
+    w.height = o.windowHeight;
+    platform = SdlPlatform::open(w, error);
+    if (platform) renderer = Renderer::create(&SdlPlatform::glProcAddress, platform->gles(), error);
+    if (!renderer) {
+      fail(error + " (use --headless to run without a window)");
+      return kExitFailed;
+    }
+  }
   // The services outlive the engine: components still use them while the last scene ends.
   Preferences preferences(*data);
-  MemoryClipboard clipboard;
+  MemoryClipboard memoryClipboard;
+  SdlClipboard sdlClipboard;
+  Clipboard& clipboard = platform ? static_cast<Clipboard&>(sdlClipboard) : memoryClipboard;
   PlatformServices services(*data, preferences, clipboard);
+  // Sound through SDL_mixer with the window; a machine without a sound device plays silently.
   SilentAudioBackend silence;
-  Audio audio(silence);
+  std::unique_ptr<SdlMixerBackend> mixer;
+  if (platform) {
+    mixer = SdlMixerBackend::open(error);
+    if (!mixer) diagnostic("audio: " + error + "; playing silently");
+  }
+  Audio audio(mixer ? static_cast<AudioBackend&>(*mixer) : silence);
   PhysicsWorld physics;
   Engine engine;
   engine.addModule(services);
@@ -98,6 +167,10 @@ int run(const Options& o) {
   engine.addModule(audio);
   UiSystem ui(engine);
   engine.addModule(ui);
+  if (renderer) {
+    engine.screen() = {platform->pixelWidth(), platform->pixelHeight()};
+    engine.addModule(*renderer);  // after the interface: it draws what the interface laid out
+  }
   ContentDatabase content(engine, o.content);
   // Whatever way the run ends, its scene ends first, while content and modules still exist.
   struct EndScene {
@@ -109,11 +182,6 @@ int run(const Options& o) {
     fail(error);
     return kExitBadArguments;
   }
-  if (!o.screenshot.empty() || o.windowGiven) {
-    fail("--screenshot and --window need the window, which this build does not have yet");
-    return kExitBadArguments;
-  }
-  if (!o.headless) std::fprintf(stderr, "keepline: no window in this build yet; running headless\n");
   if (o.seed)
     engine.random().setSeed(*o.seed);
   else
@@ -142,21 +210,36 @@ int run(const Options& o) {
     return kExitFailed;
   }
 
-  // The headless clock: every frame lasts exactly dt, so runs replay exactly.
-  const long long frameLimit = o.frames ? *o.frames : o.seconds ? static_cast<long long>(*o.seconds / o.dt + 0.5) : -1;
+  // The headless clock: every frame lasts exactly dt, so runs replay exactly. A window runs
+  // on real time.
+  const long long frameLimit = o.frames    ? *o.frames
+                               : platform  ? -1
+                               : o.seconds ? static_cast<long long>(*o.seconds / o.dt + 0.5)
+                                           : -1;
   int exitCode = kExitOk;
+  if (platform) platform->frameSeconds();  // loading is not the first frame's time
   for (long long frame = 0; frameLimit < 0 || frame < frameLimit; ++frame) {
     engine.input().beginFrame();
+    if (platform) {
+      if (!platform->pollEvents(engine)) break;  // the window was closed
+      engine.screen() = {platform->pixelWidth(), platform->pixelHeight()};
+      if (o.seconds && engine.time().unscaledTime >= *o.seconds) break;
+    }
     if (!script.fireDue(engine, engine.time().unscaledTime, error)) {
       fail(error);
       exitCode = kExitFailed;
       break;
     }
     if (engine.quitRequested()) break;
-    engine.frame(o.dt);
+    engine.frame(platform ? static_cast<float>(platform->frameSeconds()) : o.dt);
+    if (platform) platform->present();
     if (engine.quitRequested()) break;
     // Without a frame limit, a run that has nothing left to do ends with its script.
     if (frameLimit < 0 && !o.script.empty() && script.finished()) break;
+  }
+  if (exitCode == kExitOk && renderer && !o.screenshot.empty() && !renderer->screenshot(o.screenshot, error)) {
+    fail(error);
+    exitCode = kExitFailed;
   }
   closeLogOutput();
   return exitCode;

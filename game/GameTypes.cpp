@@ -16,6 +16,13 @@
 #include "game/profile/World.h"
 #include "game/profile/Worlds.h"
 #include "game/profile/settingsCs.h"
+#include "game/turrets/BombCs.h"
+#include "game/turrets/BulletCs.h"
+#include "game/turrets/DestroyEffect.h"
+#include "game/turrets/TurretAI.h"
+#include "game/turrets/TurretBase.h"
+#include "game/turrets/TurretBought.h"
+#include "game/turrets/TurretPrefabs.h"
 
 void registerGameTypes() {
   kl::TypeRegistry& r = kl::TypeRegistry::instance();
@@ -34,4 +41,11 @@ void registerGameTypes() {
   r.component<EnemyStats>("EnemyStats");
   r.component<EnemyAI>("EnemyAI");
   r.component<HealthBar>("HealthBar");
+  r.asset<TurretPrefabs>("TurretPrefabs");
+  r.asset<TurretBought>("TurretBought");
+  r.component<TurretAI>("TurretAI");
+  r.component<TurretBase>("TurretBase");
+  r.component<BulletCs>("BulletCs");
+  r.component<BombCs>("BombCs");
+  r.component<DestroyEffect>("DestroyEffect");
 }

@@ -63,7 +63,12 @@ float angleDegrees(Vec3 a, Vec3 b) {
   return glm::degrees(std::acos(std::clamp(glm::dot(a, b) / denom, -1.f, 1.f)));
 }
 
-Quat slerp(Quat a, Quat b, float t) { return glm::slerp(a, b, std::clamp(t, 0.f, 1.f)); }
+Quat slerp(Quat a, Quat b, float t) {
+  // The ends exactly: a frozen frame (t = 0) must not nudge a rotation by rounding.
+  if (!(t > 0.f)) return a;
+  if (t >= 1.f) return b;
+  return glm::slerp(a, b, t);
+}
 
 Vec3 slerp(Vec3 a, Vec3 b, float t) {
   t = std::clamp(t, 0.f, 1.f);

@@ -1,0 +1,128 @@
+#include "engine/platform/sdl/SdlPlatform.h"
+
+#include "engine/core/Engine.h"
+
+#include <SDL.h>
+
+namespace kl {
+
+namespace {
+
+#ifdef KL_GLES
+constexpr bool kPreferGles = true;
+#else
+constexpr bool kPreferGles = false;
+#endif
+
+void requestContext(bool gles) {
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, gles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, gles ? 0 : 3);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  // The renderer draws into its own framebuffers and copies the result to the window, so the
+  // window needs neither depth nor alpha.
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+  SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 0);
+  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+}
+
+}  // namespace
+
+std::unique_ptr<SdlPlatform> SdlPlatform::open(const WindowOptions& options, std::string& error) {
+  // The platform turns the mouse into touches itself (finger id 0); SDL's own translations in
+  // either direction would deliver every press twice. Hints must be set before SDL_Init.
+  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "0");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    error = std::string("cannot start SDL video: ") + SDL_GetError();
+    return nullptr;
+  }
+  std::unique_ptr<SdlPlatform> p(new SdlPlatform);
+  const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  std::string why;
+  for (bool gles : {kPreferGles, !kPreferGles}) {
+    requestContext(gles);
+    p->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
+                                  options.height, flags);
+    if (!p->window_) {
+      why = std::string("cannot open a window: ") + SDL_GetError();
+      break;  // no display at all: a different context will not help
+    }
+    p->context_ = SDL_GL_CreateContext(p->window_);
+    if (p->context_) {
+      p->gles_ = gles;
+      break;
+    }
+    why = std::string("cannot make an OpenGL ") + (gles ? "ES 3.0" : "3.3 core") + " context: " + SDL_GetError();
+    SDL_DestroyWindow(p->window_);
+    p->window_ = nullptr;
+  }
+  if (!p->context_) {
+    error = why;
+    return nullptr;  // the destructor shuts SDL video down again
+  }
+  SDL_GL_SetSwapInterval(options.vsync ? 1 : 0);
+  p->updateSize();
+  p->lastCounter_ = SDL_GetPerformanceCounter();
+  return p;
+}
+
+SdlPlatform::~SdlPlatform() {
+  if (context_) SDL_GL_DeleteContext(context_);
+  if (window_) SDL_DestroyWindow(window_);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+void SdlPlatform::updateSize() {
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window_, &w, &h);
+  SDL_GL_GetDrawableSize(window_, &pixelWidth_, &pixelHeight_);
+  input_.setViewport(Vec2(float(w), float(h)), Vec2(float(pixelWidth_), float(pixelHeight_)));
+}
+
+bool SdlPlatform::pollEvents(Engine& engine) {
+  bool open = true;
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    switch (input_.handle(e, engine.input())) {
+      case SdlInput::Notice::Quit:
+        open = false;
+        break;
+      case SdlInput::Notice::FocusLost:
+        engine.focusLost();
+        break;
+      case SdlInput::Notice::Resized:
+        updateSize();
+        break;
+      case SdlInput::Notice::None:
+        break;
+    }
+  }
+  input_.finishEvents(engine.input());
+  return open;
+}
+
+void SdlPlatform::present() { SDL_GL_SwapWindow(window_); }
+
+double SdlPlatform::frameSeconds() {
+  const std::uint64_t now = SDL_GetPerformanceCounter();
+  const double seconds = double(now - lastCounter_) / double(SDL_GetPerformanceFrequency());
+  lastCounter_ = now;
+  return seconds;
+}
+
+void* SdlPlatform::glProcAddress(const char* name) { return SDL_GL_GetProcAddress(name); }
+
+std::string SdlPlatform::prefPath() {
+  char* path = SDL_GetPrefPath("", "Keepline");
+  if (!path) return {};
+  std::string p(path);
+  SDL_free(path);
+  while (p.size() > 1 && p.back() == '/') p.pop_back();
+  return p;
+}
+
+}  // namespace kl

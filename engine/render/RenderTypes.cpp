@@ -1,0 +1,19 @@
+#include "engine/render/RenderTypes.h"
+
+#include "engine/core/TypeRegistry.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshRenderer.h"
+
+namespace kl {
+
+void registerRenderTypes() {
+  registerCameraTypes();
+  TypeRegistry& r = TypeRegistry::instance();
+  r.component<MeshRenderer>("MeshRenderer");
+  r.component<Light>("Light");
+  r.asset<Material>("Material");
+}
+
+}  // namespace kl

@@ -1,0 +1,396 @@
+#include "engine/render/Renderer.h"
+
+#include "engine/anim/LineRenderer.h"
+#include "engine/anim/ParticleSystem.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Transform.h"
+#include "engine/render/CameraView.h"
+#include "engine/render/GlyphAtlas.h"
+#include "engine/render/Light.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/Painter.h"
+#include "engine/render/RenderBatcher.h"
+#include "engine/render/gl/FlatBatch.h"
+#include "engine/render/gl/FrameTargets.h"
+#include "engine/render/gl/GlProgram.h"
+#include "engine/render/gl/MeshCache.h"
+#include "engine/render/gl/Shaders.h"
+#include "engine/render/gl/ShadowMap.h"
+#include "engine/ui/Sprite.h"
+#include "engine/ui/UiSystem.h"
+
+#include <stb_image_write.h>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include <cmath>
+#include <set>
+#include <unordered_map>
+
+namespace kl {
+
+using namespace gl;
+
+namespace {
+
+// Shadows cover the view up to this distance from the camera (world units): the battlefield
+// seen from the game's camera height, looking down.
+constexpr float kShadowDistance = 40.f;
+
+Vec3 linear(const Color& c, float scale = 1.f) {
+  return Vec3(std::pow(c.r, 2.2f), std::pow(c.g, 2.2f), std::pow(c.b, 2.2f)) * scale;
+}
+
+// The sun when a scene has no Light: from the upper left of the screen, as the art asks.
+const Light& defaultLight() {
+  static const Light light;
+  return light;
+}
+const Quat& defaultSunRotation() {
+  static const Quat q = eulerDegrees(Vec3(50, 150, 0));
+  return q;
+}
+
+}  // namespace
+
+struct Renderer::Gl {
+  bool gles = false;
+  GlProgram lit, shadow, flat;
+  FrameTargets targets;
+  ShadowMap shadowMap;
+  MeshCache meshes;
+  RenderBatcher batcher, shadowBatcher;
+  GLuint instanceBuffer = 0, shadowInstanceBuffer = 0;
+  GlyphAtlas atlas;
+  GLuint atlasTexture = 0;
+  std::unordered_map<const Sprite*, GLuint> sprites;  // sprites live for the whole run
+  std::unique_ptr<FlatBatch> flatBatch;
+  std::set<GLenum> reportedErrors;
+
+  GLuint texture(const void* key);
+  GLuint spriteTexture(const Sprite& sprite);
+
+  ~Gl() {
+    if (api().DeleteBuffers) {
+      api().DeleteBuffers(1, &instanceBuffer);
+      api().DeleteBuffers(1, &shadowInstanceBuffer);
+      api().DeleteTextures(1, &atlasTexture);
+      for (auto& [sprite, t] : sprites) api().DeleteTextures(1, &t);
+    }
+  }
+};
+
+GLuint Renderer::Gl::texture(const void* key) {
+  const Api& a = api();
+  if (key != &atlas) return spriteTexture(*static_cast<const Sprite*>(key));
+  if (!atlasTexture) {
+    a.GenTextures(1, &atlasTexture);
+    a.BindTexture(TEXTURE_2D, atlasTexture);
+    a.TexParameteri(TEXTURE_2D, TEXTURE_MIN_FILTER, static_cast<GLint>(LINEAR));
+    a.TexParameteri(TEXTURE_2D, TEXTURE_MAG_FILTER, static_cast<GLint>(LINEAR));
+    a.TexParameteri(TEXTURE_2D, TEXTURE_WRAP_S, static_cast<GLint>(CLAMP_TO_EDGE));
+    a.TexParameteri(TEXTURE_2D, TEXTURE_WRAP_T, static_cast<GLint>(CLAMP_TO_EDGE));
+    a.PixelStorei(UNPACK_ALIGNMENT, 1);
+    a.TexImage2D(TEXTURE_2D, 0, static_cast<GLint>(R8), atlas.size(), atlas.size(), 0, RED, UNSIGNED_BYTE,
+                 atlas.pixels().data());
+    atlas.markUploaded();
+  } else if (atlas.dirty()) {
+    // New glyphs since the last draw: the batch is drawn after all of its glyphs were packed.
+    a.BindTexture(TEXTURE_2D, atlasTexture);
+    a.PixelStorei(UNPACK_ALIGNMENT, 1);
+    a.TexSubImage2D(TEXTURE_2D, 0, 0, 0, atlas.size(), atlas.size(), RED, UNSIGNED_BYTE, atlas.pixels().data());
+    atlas.markUploaded();
+  }
+  return atlasTexture;
+}
+
+GLuint Renderer::Gl::spriteTexture(const Sprite& sprite) {
+  auto it = sprites.find(&sprite);
+  if (it != sprites.end()) return it->second;
+  const Api& a = api();
+  GLuint t = 0;
+  a.GenTextures(1, &t);
+  a.BindTexture(TEXTURE_2D, t);
+  const bool hasPixels = sprite.width() > 0 && sprite.height() > 0 &&
+                         sprite.pixels().size() ==
+                             static_cast<std::size_t>(sprite.width()) * static_cast<std::size_t>(sprite.height()) * 4;
+  static const std::uint8_t white[4] = {255, 255, 255, 255};  // a sprite made in code without pixels
+  a.PixelStorei(UNPACK_ALIGNMENT, 1);
+  a.TexImage2D(TEXTURE_2D, 0, static_cast<GLint>(RGBA8), hasPixels ? sprite.width() : 1,
+               hasPixels ? sprite.height() : 1, 0, RGBA, UNSIGNED_BYTE, hasPixels ? sprite.pixels().data() : white);
+  a.GenerateMipmap(TEXTURE_2D);
+  a.TexParameteri(TEXTURE_2D, TEXTURE_MIN_FILTER, static_cast<GLint>(LINEAR_MIPMAP_LINEAR));
+  a.TexParameteri(TEXTURE_2D, TEXTURE_MAG_FILTER, static_cast<GLint>(LINEAR));
+  a.TexParameteri(TEXTURE_2D, TEXTURE_WRAP_S, static_cast<GLint>(CLAMP_TO_EDGE));
+  a.TexParameteri(TEXTURE_2D, TEXTURE_WRAP_T, static_cast<GLint>(CLAMP_TO_EDGE));
+  sprites.emplace(&sprite, t);
+  return t;
+}
+
+Renderer::Renderer() : gl_(std::make_unique<Gl>()) {}
+Renderer::~Renderer() = default;
+
+std::unique_ptr<Renderer> Renderer::create(gl::ProcLoader loader, bool gles, std::string& error) {
+  if (!gl::load(loader, error)) return nullptr;
+  std::unique_ptr<Renderer> r(new Renderer);
+  Gl& g = *r->gl_;
+  g.gles = gles;
+  if (!g.lit.build("lit", shaders::kLitVertex, shaders::kLitFragment, gles, error) ||
+      !g.shadow.build("shadow", shaders::kShadowVertex, shaders::kShadowFragment, gles, error) ||
+      !g.flat.build("flat", shaders::kFlatVertex, shaders::kFlatFragment, gles, error))
+    return nullptr;
+  api().GenBuffers(1, &g.instanceBuffer);
+  api().GenBuffers(1, &g.shadowInstanceBuffer);
+  g.flatBatch = std::make_unique<FlatBatch>([&g](const void* key) { return g.texture(key); });
+  return r;
+}
+
+namespace {
+
+void upload(GLuint buffer, const std::vector<DrawInstance>& instances) {
+  const Api& g = api();
+  g.BindBuffer(ARRAY_BUFFER, buffer);
+  const auto bytes = static_cast<GLsizeiptr>(instances.size() * sizeof(DrawInstance));
+  g.BufferData(ARRAY_BUFFER, bytes, nullptr, STREAM_DRAW);  // orphan last frame's data
+  if (bytes) g.BufferSubData(ARRAY_BUFFER, 0, bytes, instances.data());
+}
+
+}  // namespace
+
+void Renderer::render(Scene& scene) {
+  stats_ = {};
+  Gl& g = *gl_;
+  Engine& engine = scene.engine();
+  qualityLevel_ = engine.qualityLevel();
+  quality_ = RenderQuality::level(qualityLevel_);
+  g.targets.ensure(engine.screen().width, engine.screen().height, quality_.renderScale, quality_.msaaSamples);
+  g.atlas.beginFrame();
+  drawWorld(scene);
+  g.targets.sceneToFinal();
+}
+
+namespace {
+
+// How many screen pixels one unit of a world-space item's box covers, measured along the
+// box's y axis at its corner (world labels have an empty box); 0 when it is behind the camera.
+float worldPixelsPerUnit(const UiDrawItem& item, const Mat4& viewProjection, Vec2 screen) {
+  const Vec4 a = viewProjection * item.toSpace * Vec4(item.box.min, 0.f, 1.f);
+  const Vec4 b = viewProjection * item.toSpace * Vec4(item.box.min + Vec2(0.f, 1.f), 0.f, 1.f);
+  if (a.w <= 1e-4f || b.w <= 1e-4f) return 0.f;
+  return glm::distance(Vec2(a) / a.w * 0.5f * screen, Vec2(b) / b.w * 0.5f * screen);
+}
+
+void blendOn() {
+  api().Enable(BLEND);
+  // The destination keeps alpha 1, so read-back pixels are never see-through.
+  api().BlendFuncSeparate(SRC_ALPHA, ONE_MINUS_SRC_ALPHA, ONE, ONE_MINUS_SRC_ALPHA);
+}
+
+}  // namespace
+
+void Renderer::drawEffects(Scene& scene, const CameraView& camera) {
+  Gl& g = *gl_;
+  const Api& a = api();
+  blendOn();
+  a.Disable(CULL_FACE);
+  a.DepthMask(FALSE);
+  FlatBatch& batch = *g.flatBatch;
+  batch.begin(g.flat, camera.viewProjection(), &stats_.drawCalls);
+  // Lines and particles are plain data on their components: one walk finds them.
+  const Vec3 right = camera.rotation * Vec3(1, 0, 0), up = camera.rotation * Vec3(0, 1, 0);
+  scene.visit(false, [&](const GameObject& o) {
+    for (const auto& c : o.components()) {
+      if (!c->isActiveAndEnabled()) continue;
+      if (auto* line = dynamic_cast<const LineRenderer*>(c.get()))
+        paintLine(line->worldPositions(), line->width, line->color, camera.position, batch);
+      else if (auto* particles = dynamic_cast<const ParticleSystem*>(c.get()))
+        paintParticles(*particles, quality_.particleDensity, right, up, batch);
+    }
+    return true;
+  });
+  // World labels and world-space canvases, with the scene's depth so the world hides them.
+  if (UiSystem* ui = scene.engine().module<UiSystem>()) {
+    const Vec2 screen(float(scene.engine().screen().width), float(scene.engine().screen().height));
+    for (const UiDrawItem& item : ui->drawList()) {
+      if (!item.worldSpace) continue;
+      if (item.kind == UiDrawItem::Kind::Image)
+        paintImage(item, batch);
+      else if (const float ppu = worldPixelsPerUnit(item, camera.viewProjection(), screen); ppu > 0.f)
+        paintText(item, g.atlas, ppu, batch);
+    }
+  }
+  batch.end();
+  a.DepthMask(TRUE);
+  a.Disable(BLEND);
+}
+
+void Renderer::drawWorld(Scene& scene) {
+  Gl& g = *gl_;
+  const Api& a = api();
+  CameraView camera;
+  const bool hasCamera = CameraView::ofScene(scene, camera);
+
+  g.targets.bindScene();
+  a.ClearColor(camera.background.r, camera.background.g, camera.background.b, 1.f);
+  a.Clear(COLOR_BUFFER_BIT | DEPTH_BUFFER_BIT);
+  if (!hasCamera) return;
+
+  // The sun: the first running Light of this scene.
+  const Light* light = &defaultLight();
+  Quat sunRotation = defaultSunRotation();
+  for (const Light* l : RunningSet<Light>::all())
+    if (&l->scene() == &scene) {
+      light = l;
+      sunRotation = l->transform().rotation();
+      break;
+    }
+  const Vec3 toLight = -(sunRotation * Vec3(0, 0, 1));
+  const bool shadows = light->shadows && quality_.shadowMapSize > 0;
+
+  g.batcher.clear();
+  g.shadowBatcher.clear();
+  for (const MeshRenderer* r : RunningSet<MeshRenderer>::all()) {
+    if (&r->scene() != &scene) continue;
+    const Mesh& mesh = builtinMesh(r->mesh);
+    const Transform& t = r->transform();
+    DrawInstance d;
+    d.model = t.localToWorld();
+    const Color c = r->finalColor(), e = r->finalEmission();
+    d.color = Vec4(c.r, c.g, c.b, c.a);
+    d.emission = Vec3(e.r, e.g, e.b);
+    d.receiveShadows = r->receiveShadows ? 1.f : 0.f;
+    const bool transparent = r->transparent();
+    const Vec3 position(d.model[3]);
+    g.batcher.add({&mesh, nullptr, transparent}, d, glm::dot(position - camera.position, camera.forward));
+    if (shadows && r->castShadows && !transparent) g.shadowBatcher.add({&mesh, nullptr, false}, d);
+  }
+  g.batcher.build();
+
+  Mat4 lightViewProjection(1.f);
+  float texelWorld = 0.f;
+  if (shadows) {
+    g.shadowBatcher.build();
+    g.shadowMap.ensure(quality_.shadowMapSize);
+    lightViewProjection = ShadowMap::fit(camera, toLight, kShadowDistance, quality_.shadowMapSize, texelWorld);
+    upload(g.shadowInstanceBuffer, g.shadowBatcher.instances());
+    g.shadowMap.begin();
+    a.Enable(DEPTH_TEST);
+    a.DepthFunc(LEQUAL);
+    a.DepthMask(TRUE);
+    a.Disable(CULL_FACE);  // thin shapes (planes, quads) cast from both sides
+    a.Enable(POLYGON_OFFSET_FILL);
+    a.PolygonOffset(1.5f, 3.f);
+    g.shadow.use();
+    a.UniformMatrix4fv(g.shadow.uniform("uLightViewProjection"), 1, FALSE, glm::value_ptr(lightViewProjection));
+    for (const RenderBatcher::Batch& b : g.shadowBatcher.opaque()) {
+      g.meshes.drawInstanced(*b.key.mesh, g.shadowInstanceBuffer, b.first, b.count);
+      ++stats_.drawCalls;
+      ++stats_.shadowDrawCalls;
+    }
+    a.Disable(POLYGON_OFFSET_FILL);
+    g.targets.bindScene();
+  }
+
+  upload(g.instanceBuffer, g.batcher.instances());
+  a.Enable(DEPTH_TEST);
+  a.DepthFunc(LEQUAL);
+  a.DepthMask(TRUE);
+  a.Enable(CULL_FACE);
+  a.CullFace(BACK);
+  // Meshes are wound so that cross(b - a, c - a) points outward; in a left-handed world seen
+  // through a left-handed projection that is clockwise on screen.
+  a.FrontFace(CW);
+  a.Disable(BLEND);
+  g.lit.use();
+  a.UniformMatrix4fv(g.lit.uniform("uViewProjection"), 1, FALSE, glm::value_ptr(camera.viewProjection()));
+  a.UniformMatrix4fv(g.lit.uniform("uLightViewProjection"), 1, FALSE, glm::value_ptr(lightViewProjection));
+  a.Uniform1f(g.lit.uniform("uShadowNormalOffset"), texelWorld * 1.5f);
+  const Vec3 dir = glm::normalize(toLight);
+  a.Uniform3f(g.lit.uniform("uLightDirection"), dir.x, dir.y, dir.z);
+  const Vec3 sun = linear(light->color, light->intensity);
+  a.Uniform3f(g.lit.uniform("uLightColor"), sun.x, sun.y, sun.z);
+  const Vec3 ambient = linear(light->ambientColor);
+  a.Uniform3f(g.lit.uniform("uAmbient"), ambient.x, ambient.y, ambient.z);
+  a.Uniform1f(g.lit.uniform("uShadowStrength"), light->shadowStrength);
+  a.Uniform1i(g.lit.uniform("uShadowTaps"), shadows ? quality_.shadowFilterTaps : 0);
+  a.Uniform1f(g.lit.uniform("uShadowTexel"), shadows ? 1.f / float(quality_.shadowMapSize) : 0.f);
+  a.Uniform1i(g.lit.uniform("uTextured"), 0);
+  a.Uniform1i(g.lit.uniform("uTexture"), 0);
+  a.Uniform1i(g.lit.uniform("uShadowMap"), 1);
+  a.ActiveTexture(TEXTURE0 + 1);
+  a.BindTexture(TEXTURE_2D, shadows ? g.shadowMap.texture() : 0);
+  a.ActiveTexture(TEXTURE0);
+
+  for (const RenderBatcher::Batch& b : g.batcher.opaque()) {
+    g.meshes.drawInstanced(*b.key.mesh, g.instanceBuffer, b.first, b.count);
+    ++stats_.drawCalls;
+    stats_.instances += static_cast<int>(b.count);
+  }
+  if (!g.batcher.transparent().empty()) {
+    a.Enable(BLEND);
+    // The destination keeps alpha 1, so read-back pixels are never see-through.
+    a.BlendFuncSeparate(SRC_ALPHA, ONE_MINUS_SRC_ALPHA, ONE, ONE_MINUS_SRC_ALPHA);
+    a.DepthMask(FALSE);
+    for (const RenderBatcher::Batch& b : g.batcher.transparent()) {
+      g.meshes.drawInstanced(*b.key.mesh, g.instanceBuffer, b.first, b.count);
+      ++stats_.drawCalls;
+      stats_.instances += static_cast<int>(b.count);
+    }
+    a.DepthMask(TRUE);
+    a.Disable(BLEND);
+  }
+  a.BindVertexArray(0);
+  drawEffects(scene, camera);
+}
+
+void Renderer::endRender(Scene& scene) {
+  Gl& g = *gl_;
+  const Api& a = api();
+  // The interface on top of the finished 3D picture, at the window's own resolution.
+  if (UiSystem* ui = scene.engine().module<UiSystem>()) {
+    g.targets.bindFinal();
+    a.Disable(DEPTH_TEST);
+    a.Disable(CULL_FACE);
+    blendOn();
+    const float w = float(g.targets.width()), h = float(g.targets.height());
+    FlatBatch& batch = *g.flatBatch;
+    batch.begin(g.flat, glm::orthoLH_NO(0.f, w, 0.f, h, -1.f, 1.f), &stats_.drawCalls);
+    auto paint = [&](const UiDrawItem& item) {
+      if (item.worldSpace) return;
+      if (item.kind == UiDrawItem::Kind::Image) {
+        paintImage(item, batch);
+      } else {
+        // Screen items map box units to pixels; a canvas scaled to its reference size scales them.
+        const float ppu = glm::length(Vec3(item.toSpace[1]));
+        paintText(item, g.atlas, ppu, batch);
+      }
+    };
+    for (const UiDrawItem& item : ui->drawList()) paint(item);
+    for (const UiDrawItem& item : ui->guiItems()) paint(item);
+    batch.end();
+    a.Disable(BLEND);
+  }
+  g.targets.finalToWindow();
+  frameDrawn_ = true;
+  // One line per kind of GL error per run: a broken driver must not flood stderr.
+  for (GLenum e = api().GetError(); e != NO_ERROR; e = api().GetError())
+    if (g.reportedErrors.insert(e).second) diagnostic("render: GL error " + std::to_string(e));
+}
+
+bool Renderer::screenshot(const std::string& file, std::string& error) const {
+  if (!frameDrawn_) {
+    error = "no frame has been drawn yet";
+    return false;
+  }
+  const FrameTargets& t = gl_->targets;
+  const std::vector<std::uint8_t> rgb = t.readFinal();
+  if (!stbi_write_png(file.c_str(), t.width(), t.height(), 3, rgb.data(), t.width() * 3)) {
+    error = "cannot write the screenshot '" + file + "'";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace kl

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "engine/core/Engine.h"
+#include "engine/render/RenderQuality.h"
+#include "engine/render/gl/GlApi.h"
+
+#include <memory>
+#include <string>
+
+namespace kl {
+
+struct CameraView;
+
+/// The OpenGL renderer: an engine module that draws the active scene every frame. render()
+/// draws the 3D world (shadow map from the scene's Light, then every MeshRenderer in instanced
+/// batches, opaque before transparent, then line renderers, particles, world labels and
+/// world-space canvases) into an offscreen buffer at the quality level's scale and samples;
+/// endRender() draws the screen-space interface and this frame's immediate-mode labels over
+/// it at full resolution and puts it in the window's framebuffer. The frame is as large as the
+/// engine's Screen, and the quality level (RenderQuality) is the engine's. Windowed runs add one;
+/// headless runs add none, and nothing in the game needs it to exist.
+/// Needs a current GL 3.3 core or GL ES 3.0 context for its whole life.
+class Renderer : public EngineModule {
+ public:
+  struct Stats {
+    int drawCalls = 0;        // all GL draw calls of the frame, shadow pass included
+    int shadowDrawCalls = 0;  // of which in the shadow pass
+    int instances = 0;        // mesh instances drawn in the main pass
+  };
+
+  /// Loads GL through `loader` and builds the shaders; nullptr with `error` on failure.
+  static std::unique_ptr<Renderer> create(gl::ProcLoader loader, bool gles, std::string& error);
+  ~Renderer() override;
+
+  /// The quality level of the last frame: each frame applies Engine::qualityLevel().
+  int quality() const { return qualityLevel_; }
+  const RenderQuality& qualitySettings() const { return quality_; }
+
+  /// Writes the last finished frame as a PNG; false with `error` when there is none yet or
+  /// the file cannot be written.
+  bool screenshot(const std::string& file, std::string& error) const;
+  const Stats& stats() const { return stats_; }
+
+  void render(Scene& scene) override;
+  void endRender(Scene& scene) override;
+
+ private:
+  struct Gl;
+  Renderer();
+  void drawWorld(Scene& scene);
+  void drawEffects(Scene& scene, const CameraView& camera);
+
+  std::unique_ptr<Gl> gl_;
+  int qualityLevel_ = 1;
+  RenderQuality quality_ = RenderQuality::level(1);
+  bool frameDrawn_ = false;
+  Stats stats_;
+};
+
+}  // namespace kl

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "engine/render/Painter.h"
+#include "engine/render/gl/GlApi.h"
+
+#include <functional>
+#include <vector>
+
+namespace kl::gl {
+
+class GlProgram;
+
+/// Draws painters' triangles with the flat shader: triangles gather while the state (texture,
+/// mode) stays the same, and each run becomes one draw call, so a panel of images that share
+/// a sprite, or a label's glyphs, cost one draw.
+class FlatBatch : public TriangleSink {
+ public:
+  /// `texture` turns a painter's picture key into a GL texture.
+  explicit FlatBatch(std::function<GLuint(const void*)> texture);
+  ~FlatBatch() override;
+  FlatBatch(const FlatBatch&) = delete;
+  FlatBatch& operator=(const FlatBatch&) = delete;
+
+  /// Starts a pass with the flat program and a matrix from the triangles' space to clip space;
+  /// draw calls are counted into `drawCalls`.
+  void begin(GlProgram& program, const Mat4& matrix, int* drawCalls);
+  /// Draws what is gathered.
+  void end();
+
+  void state(const void* texture, FlatMode mode) override;
+  void triangle(const FlatVertex& a, const FlatVertex& b, const FlatVertex& c) override;
+
+ private:
+  void flush();
+
+  std::function<GLuint(const void*)> texture_;
+  GlProgram* program_ = nullptr;
+  int* drawCalls_ = nullptr;
+  const void* key_ = nullptr;
+  FlatMode mode_ = FlatMode::Color;
+  std::vector<FlatVertex> vertices_;
+  GLuint vao_ = 0, vbo_ = 0;
+};
+
+}  // namespace kl::gl

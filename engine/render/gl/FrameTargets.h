@@ -1,0 +1,47 @@
+#pragma once
+
+#include "engine/render/gl/GlApi.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace kl::gl {
+
+/// The framebuffers of a frame. The 3D scene is drawn into `scene` (at the quality level's
+/// render scale, multisampled when asked; multisampling implies full scale), then copied into
+/// `final`, a window-sized colour texture on which the interface is drawn. `final` is what
+/// the window shows and what a screenshot reads, so a screenshot taken between frames is the
+/// last finished frame.
+class FrameTargets {
+ public:
+  FrameTargets() = default;
+  ~FrameTargets();
+  FrameTargets(const FrameTargets&) = delete;
+  FrameTargets& operator=(const FrameTargets&) = delete;
+
+  /// (Re)makes the buffers when the window size, scale or sample count changed.
+  void ensure(int width, int height, float scale, int samples);
+  void bindScene() const;
+  /// Resolves (and scales) the scene into the final buffer.
+  void sceneToFinal() const;
+  void bindFinal() const;
+  /// Copies the final buffer into the window's framebuffer.
+  void finalToWindow() const;
+  /// The final buffer's pixels, top row first, RGB.
+  std::vector<std::uint8_t> readFinal() const;
+
+  int width() const { return width_; }
+  int height() const { return height_; }
+  int sceneWidth() const { return sceneWidth_; }
+  int sceneHeight() const { return sceneHeight_; }
+
+ private:
+  void release();
+
+  int width_ = 0, height_ = 0, sceneWidth_ = 0, sceneHeight_ = 0, samples_ = -1;
+  float scale_ = 0.f;
+  GLuint sceneFbo_ = 0, sceneColor_ = 0, sceneDepth_ = 0;
+  GLuint finalFbo_ = 0, finalColor_ = 0;
+};
+
+}  // namespace kl::gl

@@ -1,0 +1,258 @@
+#include "game/turrets/TurretAI.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Reflection.h"
+#include "engine/core/Scene.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/SphereCollider.h"
+#include "game/common/Services.h"
+#include "game/enemies/EnemyStats.h"
+#include "game/turrets/BombCs.h"
+#include "game/turrets/BulletCs.h"
+#include "game/turrets/TurretBase.h"
+
+#include <algorithm>
+#include <string>
+
+void TurretAI::BonusDamages::fields(kl::Fields& f) {
+  f("enemyType", enemyType);
+  f("percentDamage", percentDamage);
+}
+
+void TurretAI::fields(kl::Fields& f) {
+  f("turretType", turretType);
+  f("laserLine", laserLine);
+  f("sparkleFx", sparkleFx);
+  f("bulletOrBombPrefab", bulletOrBombPrefab);
+  f("firePositions", firePositions);
+  f("allAtOnce", allAtOnce);
+  f("attackSfx", attackSfx);
+  f("bonusdmgs", bonusdmgs);
+  f("attackRange", attackRange);
+  f("timeBetweenAttacks", timeBetweenAttacks);
+  f("damage", damage);
+  f("price", price);
+  f("turretLevel", turretLevel);
+  f("rotateSpeed", rotateSpeed);
+  f("angle", angle);
+}
+
+float TurretAI::stat(const std::vector<float>& values, const char* name) const {
+  if (turretLevel >= 0 && turretLevel < static_cast<int>(values.size()))
+    return values[static_cast<std::size_t>(turretLevel)];
+  kl::diagnostic("TurretAI on " + gameObject().path() + ": no " + name + " for level " + std::to_string(turretLevel));
+  return values.empty() ? 0.f : values.back();
+}
+
+kl::Vec3 TurretAI::aimPoint(const kl::GameObject& enemy) {
+  const auto* box = enemy.getComponent<kl::BoxCollider>();
+  const float height = box ? box->size.y : 0.f;
+  return enemy.transform().position() + kl::Vec3(0, 0.25f * height, 0);
+}
+
+void TurretAI::created() {
+  SetRadius();
+  anim = gameObject().getComponentInChildren<kl::Animator>(true);
+  SetAnimationSpeed();
+  SetIdleLookAtPosition();
+  SetBonusDmgDict();
+  if (!game::inMenuScene(*this)) {
+    kl::GameObject* parent = gameObject().parent();
+    kl::GameObject* spot = parent ? parent->parent() : nullptr;
+    if (TurretBase* base = spot ? spot->getComponent<TurretBase>() : nullptr) base->UpdateCurrentTurret(this);
+  } else {
+    SetTarget();
+  }
+}
+
+void TurretAI::started() {
+  if (turretType == TurretAttackType::LaserBeam && !laserSfx)
+    if (kl::Template* t = attackSfx.get(); t && t->root())
+      laserSfx = scene().instantiate(*t, &gameObject()).getComponent<kl::AudioSource>();
+}
+
+void TurretAI::SetRadius() {
+  if (auto* sphere = gameObject().getComponent<kl::SphereCollider>()) sphere->radius = stat(attackRange, "attackRange");
+  if (!game::inMenuScene(*this)) SetVisualRadius();
+}
+
+void TurretAI::SetVisualRadius() {
+  // The ring is the second child of the build spot's upgrade/sell menu (the spot's first child).
+  kl::GameObject* parent = gameObject().parent();
+  kl::GameObject* spot = parent ? parent->parent() : nullptr;
+  kl::GameObject* menu = spot ? spot->child(0) : nullptr;
+  kl::GameObject* ring = menu ? menu->child(1) : nullptr;
+  if (!ring) return;
+  const float r = stat(attackRange, "attackRange");
+  ring->transform().setLocalScale(kl::Vec3(2 * r, 3, 2 * r));
+}
+
+void TurretAI::SetAnimationSpeed() {
+  if (kl::Animator* a = anim.get()) {
+    const float interval = stat(timeBetweenAttacks, "timeBetweenAttacks");
+    a->speed = interval > 0 ? std::max(1.f, 1.f / interval) : 1.f;
+  }
+}
+
+void TurretAI::SetIdleLookAtPosition() { idleLookAtPosition = transform().position() + kl::Vec3(0, 0, -5); }
+
+void TurretAI::SetBonusDmgDict() {
+  if (bonusDic) return;
+  auto table = std::make_shared<::BonusDamages>();
+  for (const BonusDamages& row : bonusdmgs) (*table)[row.enemyType] = row.percentDamage;
+  bonusDic = std::move(table);
+}
+
+const ::BonusDamages& TurretAI::GetBonusDamageDict() {
+  SetBonusDmgDict();
+  return *bonusDic;
+}
+
+void TurretAI::SetTarget() {
+  if (target) return;  // a live target stays the target
+  for (const auto& e : enemiesInRange)
+    if (kl::GameObject* o = e.get(); o && o->getComponent<EnemyStats>()) {
+      target = *o;
+      return;
+    }
+}
+
+void TurretAI::AddEnemyToList(kl::GameObject& enemy) {
+  enemiesInRange.emplace_back(enemy);
+  if (auto* stats = enemy.getComponent<EnemyStats>())
+    stats->removeFromList.push_back([self = kl::Ref<TurretAI>(this)](kl::GameObject& e) {
+      if (TurretAI* t = self.get()) t->RemoveEnemyFromList(e);
+    });
+  SetTarget();
+}
+
+void TurretAI::RemoveEnemyFromList(kl::GameObject& enemy) {
+  auto it = std::find_if(enemiesInRange.begin(), enemiesInRange.end(),
+                         [&](const kl::Ref<kl::GameObject>& r) { return r.get() == &enemy; });
+  if (it != enemiesInRange.end()) enemiesInRange.erase(it);
+  if (target.get() == &enemy) target.reset();
+  // Entries of enemies removed meanwhile read empty: drop them while the list is being edited.
+  std::erase_if(enemiesInRange, [](const kl::Ref<kl::GameObject>& r) { return !r; });
+  SetTarget();
+}
+
+void TurretAI::triggerEntered(kl::Collider& other) {
+  if (other.gameObject().compareTag("enemy")) AddEnemyToList(other.gameObject());
+}
+
+void TurretAI::triggerLeft(kl::Collider& other) {
+  if (other.gameObject().compareTag("enemy")) RemoveEnemyFromList(other.gameObject());
+}
+
+void TurretAI::turnToward(kl::Vec3 point) {
+  const kl::Vec3 dir = point - transform().position();
+  if (glm::dot(dir, dir) < 1e-12f) return;
+  transform().setRotation(kl::slerp(transform().rotation(), kl::lookRotation(dir), time().deltaTime * rotateSpeed));
+}
+
+void TurretAI::update() {
+  const float dt = time().deltaTime;
+  kl::GameObject* t = target.get();
+  const bool laser = turretType == TurretAttackType::LaserBeam;
+  if (t) {
+    const kl::Vec3 aim = aimPoint(*t);
+    if (laser) {
+      if (kl::GameObject* fx = sparkleFx.get()) fx->transform().setPosition(aim);
+      if (kl::LineRenderer* line = laserLine.get()) {
+        if (kl::GameObject* m = muzzle(0)) line->setPosition(0, m->transform().position());
+        line->setPosition(1, aim);
+      }
+    }
+    if (timeSinceLastAttack >= stat(timeBetweenAttacks, "timeBetweenAttacks") && isTurretFacingEnemy) {
+      if (laser) {
+        if (kl::LineRenderer* line = laserLine.get()) line->gameObject().setActive(true);
+        if (kl::GameObject* fx = sparkleFx.get()) {
+          fx->setActive(true);
+          fx->transform().setRotation(kl::lookRotation(-transform().forward()));
+        }
+        if (kl::AudioSource* s = laserSfx.get(); s && !s->isPlaying()) s->play();
+      }
+      Attack();
+      timeSinceLastAttack = 0;
+    } else {
+      turnToward(aim);
+      isTurretFacingEnemy = kl::angleDegrees(transform().forward(), aim - transform().position()) < angle;
+    }
+  } else {
+    if (laser) {
+      if (kl::LineRenderer* line = laserLine.get()) line->gameObject().setActive(false);
+      if (kl::GameObject* fx = sparkleFx.get()) fx->setActive(false);
+      if (kl::AudioSource* s = laserSfx.get(); s && s->isPlaying()) s->stop();
+    }
+    if (kl::angleDegrees(transform().forward(), idleLookAtPosition - transform().position()) > 1.f)
+      turnToward(idleLookAtPosition);
+    isTurretFacingEnemy = false;
+  }
+  timeSinceLastAttack += dt;
+}
+
+kl::GameObject* TurretAI::muzzle(int index) const {
+  if (index < 0 || index >= static_cast<int>(firePositions.size())) return nullptr;
+  return firePositions[static_cast<std::size_t>(index)].get();
+}
+
+void TurretAI::fire(const kl::GameObject& from, float dmg) {
+  kl::Template* t = bulletOrBombPrefab.get();
+  if (!t || !t->root()) return;
+  kl::GameObject& shot = scene().instantiate(*t, from.transform().position(), kl::Quat(1, 0, 0, 0));
+  kl::GameObject* aim = target.get();
+  if (turretType == TurretAttackType::Bomber) {
+    if (auto* bomb = shot.getComponent<BombCs>())
+      bomb->SetTarget(aim ? aim->transform().position() : from.transform().position(), dmg, bonusDic);
+  } else if (auto* bullet = shot.getComponent<BulletCs>()) {
+    bullet->SetTarget(aim, dmg, bonusDic);
+  }
+}
+
+void TurretAI::Attack() {
+  SetBonusDmgDict();
+  const float d = stat(damage, "damage");
+  const int n = static_cast<int>(firePositions.size());
+  kl::GameObject* t = target.get();
+  EnemyStats* stats = t ? t->getComponent<EnemyStats>() : nullptr;
+  if (turretType == TurretAttackType::LaserBeam) {
+    if (stats) stats->TakeDamage(d, *bonusDic);
+    return;
+  }
+  auto volley = [&](float each) {
+    if (n <= 1) {
+      if (kl::GameObject* m = muzzle(0)) fire(*m, d);
+    } else if (!allAtOnce) {
+      if (kl::GameObject* m = muzzle(barrelCounter % n)) fire(*m, d);
+      barrelCounter = (barrelCounter + 1) % n;
+    } else {
+      for (int i = 0; i < n; ++i)
+        if (kl::GameObject* m = muzzle(i)) fire(*m, each);
+    }
+  };
+  if (turretType == TurretAttackType::Basic) {
+    if (kl::Animator* a = anim.get()) a->setTrigger("fireTrigger");
+    if (bulletOrBombPrefab)
+      volley(n > 0 ? d / static_cast<float>(n) : d);
+    else if (stats)
+      stats->TakeDamage(d, *bonusDic);
+  } else {
+    volley(d);  // every bomb of a volley carries the full damage
+  }
+  game::spawnTimed(scene(), attackSfx.get(), transform().position(), 1.f);
+}
+
+void TurretAI::LevelUp() {
+  turretLevel = std::min(turretLevel + 1, 2);
+  SetRadius();
+  SetAnimationSpeed();
+}
+
+void TurretAI::SetLevel(int lvl) {
+  turretLevel = lvl;
+  SetRadius();
+  SetAnimationSpeed();
+}
+
+void TurretAI::UpdateTimers() { timeSinceLastAttack += time().deltaTime; }

@@ -1,0 +1,102 @@
+#pragma once
+
+#include "engine/anim/Animator.h"
+#include "engine/anim/LineRenderer.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Math.h"
+#include "engine/core/Ref.h"
+#include "engine/core/Template.h"
+#include "game/common/BonusDamages.h"
+#include "game/common/EnemyType.h"
+
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <span>
+#include <string_view>
+#include <vector>
+
+// Design note: targeting.
+// A turret keeps the enemies inside its range sphere in the order they entered. The target is
+// chosen only when that list changes (an enemy enters, leaves, or raises its removal event) and
+// is kept while it lives: the earliest-entered enemy still in range. Nothing searches per frame.
+// Every entry subscribes to the enemy's removal event through a Ref to the turret, so an event
+// that comes after the turret was sold does nothing.
+class TurretAI : public kl::Component {
+ public:
+  enum class TurretAttackType : std::int32_t { Basic = 0, LaserBeam = 1, Bomber = 2 };
+  struct BonusDamages {
+    EnemyType enemyType = EnemyType::walking;
+    std::int32_t percentDamage = 0;
+    void fields(kl::Fields& f);
+  };
+
+  // Run time.
+  std::vector<kl::Ref<kl::GameObject>> enemiesInRange;
+  kl::Ref<kl::GameObject> target;
+  // Authored.
+  TurretAttackType turretType = TurretAttackType::Basic;
+  kl::Ref<kl::LineRenderer> laserLine;
+  kl::Ref<kl::GameObject> sparkleFx;
+  kl::Ref<kl::Template> bulletOrBombPrefab;
+  std::vector<kl::Ref<kl::GameObject>> firePositions;
+  std::int32_t barrelCounter = 0;
+  bool allAtOnce = true;
+  kl::Ref<kl::Template> attackSfx;
+  std::vector<BonusDamages> bonusdmgs;
+  /// The bonus-damage table, built once and shared with every projectile (they may outlive the
+  /// turret, so they share ownership).
+  std::shared_ptr<const ::BonusDamages> bonusDic;
+  std::vector<float> attackRange{5, 6, 7};
+  std::vector<float> timeBetweenAttacks{1, 0.8f, 0.6f};
+  std::vector<float> damage{10, 15, 20};
+  std::int32_t price = 100;
+  std::int32_t turretLevel = 0;
+  float rotateSpeed = 3.f;
+  float angle = 10.f;
+  // Run time.
+  float timeSinceLastAttack = std::numeric_limits<float>::infinity();
+  kl::Ref<kl::Animator> anim;
+  bool isTurretFacingEnemy = false;
+  kl::Vec3 idleLookAtPosition{0.f};
+  kl::Ref<kl::AudioSource> laserSfx;
+
+  void fields(kl::Fields& f) override;
+  void created() override;
+  void started() override;
+  void update() override;
+  void triggerEntered(kl::Collider& other) override;
+  void triggerLeft(kl::Collider& other) override;
+
+  void SetRadius();
+  void SetVisualRadius();
+  void SetAnimationSpeed();
+  void SetIdleLookAtPosition();
+  void SetBonusDmgDict();
+  const ::BonusDamages& GetBonusDamageDict();
+  void SetTarget();
+  void AddEnemyToList(kl::GameObject& enemy);
+  void RemoveEnemyFromList(kl::GameObject& enemy);
+  void Attack();
+  void LevelUp();
+  void SetLevel(int lvl);
+  std::int32_t GetPrice() const { return price; }
+  std::int32_t GetLevel() const { return turretLevel; }
+  const std::vector<float>& GetAttackDamages() const { return damage; }
+  const std::vector<float>& GetAttackSpeeds() const { return timeBetweenAttacks; }
+  const std::vector<float>& GetAttackRanges() const { return attackRange; }
+  void UpdateTimers();
+  /// The point a turret and its bullets aim at: a quarter of the box collider's height up.
+  static kl::Vec3 aimPoint(const kl::GameObject& enemy);
+
+ private:
+  float stat(const std::vector<float>& values, const char* name) const;
+  void turnToward(kl::Vec3 point);
+  void fire(const kl::GameObject& muzzle, float dmg);
+  kl::GameObject* muzzle(int index) const;
+};
+
+inline constexpr std::string_view kTurretAttackTypeNames[] = {"Basic", "LaserBeam", "Bomber"};
+constexpr std::span<const std::string_view> enumNames(TurretAI::TurretAttackType) { return kTurretAttackTypeNames; }

@@ -1,0 +1,318 @@
+#include "engine/core/Log.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/SphereCollider.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Label.h"
+#include "game/battle/GameStatsController.h"
+#include "game/enemies/EnemyStats.h"
+#include "game/turrets/BombCs.h"
+#include "game/turrets/BulletCs.h"
+#include "game/turrets/TurretAI.h"
+#include "game/turrets/TurretBase.h"
+#include "tests/game/support/GameWorld.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using game::test::GameWorld;
+using Type = TurretAI::TurretAttackType;
+
+constexpr int kEnemyLayer = 8;
+
+struct Field {
+  GameWorld w;
+  GameStatsController* stats;
+  std::unique_ptr<kl::Template> bullet, bomb;
+
+  Field() {
+    stats = &w.scene().createObject("ctrl").addComponent<GameStatsController>();
+    bullet = w.makeTemplate("bullet", [](kl::GameObject& b) { b.addComponent<BulletCs>().speed = 20; });
+    bomb = w.makeTemplate("bomb", [](kl::GameObject& b) { b.addComponent<BombCs>(); });
+  }
+  kl::GameObject& enemy(kl::Vec3 at, float health = 100) {
+    kl::GameObject& e = w.scene().createObject("enemy");
+    e.setActive(false);
+    e.setTag("enemy");
+    e.setLayer(kEnemyLayer);
+    e.transform().setPosition(at);
+    // One collider: it is also the box whose height sets the aim point.
+    e.addComponent<kl::BoxCollider>().size = kl::Vec3(0.8f, 2.f, 0.8f);
+    e.addComponent<EnemyStats>().BaseHealth = health;
+    e.setActive(true);
+    return e;
+  }
+  // A turret root at `at` whose first child carries the TurretAI and its range sphere.
+  TurretAI& turret(Type type, kl::Vec3 at, int muzzles = 1, kl::GameObject* parent = nullptr) {
+    kl::GameObject& root = w.scene().createObject("turret", parent);
+    root.setActive(false);
+    root.transform().setPosition(at);
+    kl::GameObject& head = w.scene().createObject("head", &root);
+    head.addComponent<kl::SphereCollider>().isTrigger = true;
+    TurretAI& ai = head.addComponent<TurretAI>();
+    ai.turretType = type;
+    ai.attackRange = {5, 6, 7};
+    ai.timeBetweenAttacks = {1, 1, 1};
+    ai.damage = {10, 10, 10};
+    for (int i = 0; i < muzzles; ++i) {
+      kl::GameObject& m = w.scene().createObject("muzzle", &head);
+      m.transform().setLocalPosition(kl::Vec3(float(i) - 0.5f * float(muzzles - 1), 1, 0));
+      ai.firePositions.emplace_back(m);
+    }
+    root.setActive(true);
+    return ai;
+  }
+  void kill(kl::GameObject& e) { e.getComponent<EnemyStats>()->TakeDamage(1e6f, noBonusDamages()); }
+};
+
+TEST(TurretAI, TheFirstEnemyToEnterStaysTheTargetUntilItGoes) {
+  Field f;
+  TurretAI& ai = f.turret(Type::Basic, kl::Vec3(0));
+  kl::GameObject& a = f.enemy(kl::Vec3(0, 0, 20));
+  kl::GameObject& b = f.enemy(kl::Vec3(0, 0, -20));
+  f.w.frames(1);
+  a.transform().setPosition(kl::Vec3(0, 0, 4));
+  f.w.frames(1);
+  b.transform().setPosition(kl::Vec3(0, 0, -4.5f));
+  f.w.frames(1);
+  EXPECT_EQ(ai.target.get(), &a);
+  b.transform().setPosition(kl::Vec3(1, 0, 0));  // B comes much closer
+  f.w.frames(1);
+  EXPECT_EQ(ai.target.get(), &a);
+  a.transform().setPosition(kl::Vec3(0, 0, 30));  // A leaves the range: B at once
+  f.w.frames(1);
+  EXPECT_EQ(ai.target.get(), &b);
+  EXPECT_EQ(ai.enemiesInRange.size(), 1u);
+  a.transform().setPosition(kl::Vec3(0, 0, 3));  // A comes back, behind B in the list
+  f.w.frames(1);
+  EXPECT_EQ(ai.target.get(), &b);
+  f.kill(b);  // its removal event re-targets
+  EXPECT_EQ(ai.target.get(), &a);
+}
+
+TEST(TurretAI, FacingTestInTheFirstFrameWithATargetAndTheShotInTheSecond) {
+  Field f;
+  TurretAI& ai = f.turret(Type::Basic, kl::Vec3(0));  // no bullet: damages directly
+  kl::GameObject& e = f.enemy(kl::Vec3(0, 0, 3));     // straight ahead (+Z): within `angle`
+  EnemyStats& s = *e.getComponent<EnemyStats>();
+  f.w.frames(1);
+  EXPECT_EQ(ai.target.get(), &e);
+  EXPECT_TRUE(ai.isTurretFacingEnemy);
+  EXPECT_EQ(s.health, 100);
+  f.w.frames(1);
+  EXPECT_EQ(s.health, 90);
+  f.w.frames(10);  // the interval is 1 s: no second shot yet
+  EXPECT_EQ(s.health, 90);
+  f.w.seconds(1);
+  EXPECT_EQ(s.health, 80);
+}
+
+TEST(TurretAI, MuzzlesFireTogetherSplittingTheDamageOrTakeTurns) {
+  for (bool together : {true, false}) {
+    Field f;
+    TurretAI& ai = f.turret(Type::Basic, kl::Vec3(0), 2);
+    ai.bulletOrBombPrefab = f.bullet.get();
+    ai.allAtOnce = together;
+    ai.timeSinceLastAttack = -1e9f;  // only the calls below fire
+    kl::GameObject& e = f.enemy(kl::Vec3(0, 0, 4));
+    f.w.frames(2);
+    ai.target = e;
+    std::vector<std::pair<float, float>> shots;  // (damage, x of the muzzle)
+    for (int volley = 0; volley < 4; ++volley) {
+      for (BulletCs* b : f.w.scene().findAll<BulletCs>()) f.w.scene().removeNow(b->gameObject());
+      ai.Attack();
+      for (BulletCs* b : f.w.scene().findAll<BulletCs>()) shots.emplace_back(b->damage, b->transform().position().x);
+    }
+    if (together) {
+      ASSERT_EQ(shots.size(), 8u);
+      for (auto& [d, x] : shots) EXPECT_FLOAT_EQ(d, 5.f);
+    } else {
+      ASSERT_EQ(shots.size(), 4u);
+      for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_FLOAT_EQ(shots[i].first, 10.f);
+        EXPECT_FLOAT_EQ(shots[i].second, i % 2 == 0 ? -0.5f : 0.5f);  // muzzles 0, 1, 0, 1
+      }
+    }
+  }
+}
+
+TEST(TurretAI, BombersGiveEveryBombTheFullDamage) {
+  Field f;
+  TurretAI& ai = f.turret(Type::Bomber, kl::Vec3(0), 2);
+  ai.bulletOrBombPrefab = f.bomb.get();
+  ai.timeSinceLastAttack = -1e9f;  // only the call below fires
+  kl::GameObject& e = f.enemy(kl::Vec3(0, 0, 4));
+  f.w.frames(2);
+  ai.target = e;
+  ai.Attack();
+  const auto bombs = f.w.scene().findAll<BombCs>();
+  ASSERT_EQ(bombs.size(), 2u);
+  for (BombCs* b : bombs) {
+    EXPECT_FLOAT_EQ(b->damage, 10.f);
+    EXPECT_EQ(b->targetPos, kl::Vec3(0, 0.5f, 4));
+  }
+}
+
+TEST(Bomb, LandsAtHalfAUnitOnTimeAndHitsEveryEnemyInItsRadius) {
+  Field f;
+  kl::GameObject& near1 = f.enemy(kl::Vec3(3, 0.5f, 0));
+  kl::GameObject& near2 = f.enemy(kl::Vec3(4, 0.5f, 1));
+  kl::GameObject& far = f.enemy(kl::Vec3(9, 0.5f, 0));
+  kl::GameObject& b = f.w.scene().instantiate(*f.bomb, kl::Vec3(0, 2, 0), kl::Quat(1, 0, 0, 0));
+  BombCs& bomb = *b.getComponent<BombCs>();
+  bomb.journeyTime = 2;
+  bomb.SetTarget(kl::Vec3(3, 3, 0), 25, nullptr);  // aimed at a target standing at height 3
+  EXPECT_EQ(bomb.targetPos.y, 0.5f);
+  kl::Ref<kl::GameObject> ref = b;
+  f.w.seconds(1.f);
+  ASSERT_TRUE(ref);
+  EXPECT_GT(b.transform().position().y, 1.5f);  // above the straight line on the way
+  f.w.seconds(1.02f);
+  EXPECT_FALSE(ref);
+  EXPECT_FLOAT_EQ(near1.getComponent<EnemyStats>()->health, 75);
+  EXPECT_FLOAT_EQ(near2.getComponent<EnemyStats>()->health, 75);
+  EXPECT_FLOAT_EQ(far.getComponent<EnemyStats>()->health, 100);
+}
+
+TEST(Bullet, HitsOnArrivalOrVanishesWhenItsTargetDies) {
+  for (bool killed : {false, true}) {
+    Field f;
+    kl::GameObject& e = f.enemy(kl::Vec3(0, 0, 4));
+    kl::GameObject& b = f.w.scene().instantiate(*f.bullet, kl::Vec3(0), kl::Quat(1, 0, 0, 0));
+    b.getComponent<BulletCs>()->SetTarget(&e, 0, nullptr);  // 0 keeps the template's damage (10)
+    kl::Ref<kl::GameObject> ref = b;
+    kl::LogCapture log;
+    f.w.frames(2);
+    if (killed) f.w.scene().removeNow(e);
+    f.w.frames(30);
+    EXPECT_FALSE(ref);
+    EXPECT_EQ(log.contains("dealt damage: 10"), !killed);
+    if (!killed) {
+      EXPECT_FLOAT_EQ(e.getComponent<EnemyStats>()->health, 90);
+    }
+  }
+}
+
+TEST(TurretAI, ALaserLosesItsBeamInTheFrameItsTargetDies) {
+  Field f;
+  TurretAI& ai = f.turret(Type::LaserBeam, kl::Vec3(0));
+  kl::GameObject& beam = f.w.scene().createObject("beam", &ai.gameObject());
+  ai.laserLine = beam.addComponent<kl::LineRenderer>();
+  kl::GameObject& sparkle = f.w.scene().createObject("sparkle");
+  ai.sparkleFx = sparkle;
+  kl::GameObject& e = f.enemy(kl::Vec3(0, 0, 3));
+  f.w.frames(3);
+  EXPECT_TRUE(beam.activeSelf());
+  EXPECT_TRUE(sparkle.activeSelf());
+  EXPECT_EQ(ai.laserLine->position(1), TurretAI::aimPoint(e));
+  f.kill(e);
+  f.w.frames(1);
+  EXPECT_FALSE(beam.activeSelf());
+  EXPECT_FALSE(sparkle.activeSelf());
+}
+
+TEST(TurretAI, AnimationSpeedAndLevels) {
+  Field f;
+  TurretAI& ai = f.turret(Type::Basic, kl::Vec3(0));
+  ai.attackRange = {3, 4, 5};
+  for (int i = 0; i < 3; ++i) ai.LevelUp();
+  EXPECT_EQ(ai.turretLevel, 2);
+  EXPECT_FLOAT_EQ(ai.gameObject().getComponent<kl::SphereCollider>()->radius, 5);
+}
+
+// A build spot laid out as the game expects, with a turret template built on it.
+struct Spot {
+  Field f;
+  kl::GameObject* spot;
+  TurretBase* base;
+  std::unique_ptr<kl::Template> turret;
+
+  explicit Spot(int price) {
+    kl::Scene& s = f.w.scene();
+    spot = &s.createObject("spot");
+    spot->setActive(false);
+    base = &spot->addComponent<TurretBase>();
+    kl::GameObject& menu = s.createObject("menu", spot);
+    kl::GameObject& actions = s.createObject("actions", &menu);
+    for (const char* name : {"levelUp", "sell"}) {
+      kl::GameObject& b = s.createObject(name, &actions);
+      b.addComponent<kl::Button>();
+      s.createObject("a", &b);
+      s.createObject("b", &b);
+      s.createObject("label", &s.createObject("price", &b)).addComponent<kl::Label>();
+    }
+    kl::GameObject& level = s.createObject("level", &actions);
+    s.createObject("caption", &level);
+    s.createObject("value", &level).addComponent<kl::Label>();
+    s.createObject("ring", &menu);
+    spot->setActive(true);
+    turret = f.w.makeTemplate("turret", [&](kl::GameObject& root) {
+      kl::GameObject& head = f.w.prototypes.createObject("head", &root);
+      head.addComponent<kl::SphereCollider>().isTrigger = true;
+      TurretAI& ai = head.addComponent<TurretAI>();
+      ai.price = price;
+    });
+  }
+  void build() { f.w.scene().instantiate(*turret, spot); }
+  std::string text(std::initializer_list<std::size_t> path) {
+    kl::GameObject* o = spot;
+    for (std::size_t i : path) o = o->child(i);
+    return o->getComponent<kl::Label>()->text;
+  }
+  std::string cost() { return text({0, 0, 0, 2, 0}); }
+  std::string refund() { return text({0, 0, 1, 2, 0}); }
+  std::string level() { return text({0, 0, 2, 1}); }
+};
+
+TEST(TurretBase, CostAndRefundTexts) {
+  struct Case {
+    int price;
+    const char* cost;
+    const char* refund;
+  } cases[] = {{100, "-75", "+50"}, {50, "-37.5", "+25"}, {75, "-56.25", "+37"}};
+  for (const Case& c : cases) {
+    Spot s(c.price);
+    s.build();
+    s.f.w.frames(1);
+    EXPECT_EQ(s.cost(), c.cost);
+    EXPECT_EQ(s.refund(), c.refund);
+    EXPECT_EQ(s.level(), "1");
+  }
+}
+
+TEST(TurretBase, LevelUpsStopAtTheTopAndSalesRefund) {
+  Spot s(50);
+  s.build();
+  s.f.w.frames(1);
+  s.f.stats->currentCoin = 100;
+  std::vector<std::string> levels;
+  for (int i = 0; i < 3; ++i) {
+    s.base->EnableTBCanvas(true);
+    s.base->CurrentTurretLevelUp();
+    levels.push_back(s.level());
+    EXPECT_FALSE(s.spot->child(0)->activeSelf());  // the menu closes after every press
+  }
+  EXPECT_EQ(levels, (std::vector<std::string>{"2", "3", "3"}));
+  EXPECT_EQ(s.f.stats->currentCoin, 100 - 37 - 37);  // the third press took nothing
+  s.base->DestroyCurrentTurret();
+  EXPECT_EQ(s.f.stats->currentCoin, 26 + 25);
+  EXPECT_FALSE(s.base->CurrentTurret);
+  s.f.w.frames(1);
+  EXPECT_EQ(s.spot->transform().childCount(), 1u);
+  s.build();  // the spot takes a new turret, which registers itself
+  EXPECT_TRUE(s.base->CurrentTurret);
+}
+
+TEST(TurretBase, AnUnaffordableLevelUpChangesNothingButClosesTheMenu) {
+  Spot s(100);
+  s.build();
+  s.f.w.frames(1);
+  s.f.stats->currentCoin = 74;
+  s.base->EnableTBCanvas(true);
+  s.base->CurrentTurretLevelUp();
+  EXPECT_EQ(s.level(), "1");
+  EXPECT_EQ(s.f.stats->currentCoin, 74);
+  EXPECT_FALSE(s.spot->child(0)->activeSelf());
+}
+
+}  // namespace
