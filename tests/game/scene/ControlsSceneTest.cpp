@@ -1,0 +1,426 @@
+// The battle controls of the shipped levels, driven the way a player drives them: fingers on the
+// screen through the real interface dispatcher and the real camera ray. Build menu, game speed,
+// settings, the enemy-counter panel, the hero powers and the level transitions.
+
+#include "engine/anim/Animator.h"
+#include "engine/audio/AudioMixer.h"
+#include "engine/core/Log.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Dropdown.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Label.h"
+#include "engine/ui/Slider.h"
+#include "game/battle/EnemySpawner.h"
+#include "game/battle/GameStatsController.h"
+#include "game/common/BonusDamages.h"
+#include "game/controls/ArrowCs.h"
+#include "game/controls/NukeCs.h"
+#include "game/controls/buttonCont.h"
+#include "game/controls/cameraCont.h"
+#include "game/enemies/EnemyAI.h"
+#include "game/enemies/EnemyStats.h"
+#include "game/turrets/TurretAI.h"
+#include "game/turrets/TurretBase.h"
+#include "game/turrets/TurretPrefabs.h"
+#include "tests/game/scene/HeadlessGame.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+constexpr float kDt = 0.05f;
+using Phase = kl::Input::Touch::Phase;
+
+// A level scene of the shipped content, started with the first-time prompts already seen so
+// they do not cover the battlefield.
+class Battle : public ::testing::Test {
+ protected:
+  kl::test::TempDir dir;
+  std::unique_ptr<kl::test::HeadlessGame> game;
+  kl::LogCapture log;
+  buttonCont* hud = nullptr;
+  cameraCont* camera = nullptr;
+  GameStatsController* stats = nullptr;
+
+  void start(int scene) {
+    game.reset();
+    dir.write("prefs.json", R"({"pauseHelp": 1, "nextTroopHelp": 1})");
+    game = std::make_unique<kl::test::HeadlessGame>(dir.str());
+    ASSERT_TRUE(game->start(scene)) << game->problems;
+    frames(1);
+    hud = game->scene().findFirst<buttonCont>();
+    camera = game->scene().findFirst<cameraCont>();
+    stats = game->scene().findFirst<GameStatsController>();
+    ASSERT_TRUE(hud && camera && stats);
+  }
+  void SetUp() override { start(1); }
+
+  void frames(int n) {
+    for (int i = 0; i < n; ++i) game->frame(kDt);
+  }
+  void seconds(float s) { frames(static_cast<int>(s / kDt + 0.5f)); }
+  kl::GameObject& at(const std::string& path) {
+    kl::GameObject* o = game->scene().find(path);
+    if (!o) throw std::runtime_error("no object " + path);
+    return *o;
+  }
+  std::string text(const std::string& path) { return at(path).getComponent<kl::Label>()->text; }
+  bool open(const std::string& path) { return at(path).activeInHierarchy(); }
+
+  // A finger touching down at a screen point, then lifting in the next frame (a quick tap).
+  void press(kl::Vec2 p) {
+    kl::Input& in = game->engine.input();
+    in.beginFrame();
+    in.touches = {{0, p, kl::Vec2(0.f), Phase::Began}};
+    in.pointerPressed = in.pointerHeld = true;
+    in.pointerPosition = p;
+    game->engine.frame(kDt);
+    in.beginFrame();
+    in.touches[0].phase = Phase::Ended;
+    in.pointerReleased = true;
+    in.pointerHeld = false;
+    game->engine.frame(kDt);
+  }
+  void click(const std::string& path) {
+    const auto p = game->ui.screenPointOf(at(path));
+    ASSERT_TRUE(p) << path << " is not on the screen";
+    press(*p);
+  }
+  void tap(const kl::GameObject& o) {
+    const kl::Vec3 s = kl::Camera::main(game->scene())->worldToScreenPoint(o.transform().position());
+    ASSERT_GT(s.z, 0.f);
+    press(kl::Vec2(s.x, s.y));
+  }
+  std::vector<kl::GameObject*> spots() { return game->scene().findAllWithTag("spawnweapon"); }
+  std::vector<kl::GameObject*> buildButtons() {
+    std::vector<kl::GameObject*> out;
+    kl::GameObject& holder = at("HUD/BuildMenu/Panel/Buttons");
+    for (std::size_t i = 0; i < holder.transform().childCount(); ++i) out.push_back(holder.child(i));
+    return out;
+  }
+  TurretPrefabs& catalogue() { return game->asset<TurretPrefabs>("assets/turretPrefabs.json"); }
+  int price(int turret) {
+    return catalogue().GetPrefab(turret)->root()->getComponentInChildren<TurretAI>(true)->price;
+  }
+  float mixer(const char* parameter) {
+    float dB = 1;
+    game->asset<kl::AudioMixer>("assets/mainMixer.json").getFloat(parameter, dB);
+    return dB;
+  }
+  std::vector<EnemyStats*> enemies() {
+    std::vector<EnemyStats*> out;
+    for (EnemyStats* e : game->scene().findAll<EnemyStats>())
+      if (e->gstatsCont) out.push_back(e);  // the level's own, not template prototypes
+    return out;
+  }
+};
+
+TEST_F(Battle, TappingAnEmptySpotOpensTheBuildMenuWhoseButtonsBuildThereForTheirPrice) {
+  // One button per turret of the catalogue, in turret order, with its picture and price.
+  const auto buttons = buildButtons();
+  const int kinds = static_cast<int>(catalogue().GetLookupTable().size());
+  ASSERT_EQ(static_cast<int>(buttons.size()), kinds);
+  ASSERT_GE(kinds, 3);
+  for (int i = 0; i < kinds; ++i) {
+    EXPECT_EQ(buttons[i]->child(0)->child(0)->getComponent<kl::Image>()->sprite, catalogue().GetSprite(i)) << i;
+    EXPECT_EQ(buttons[i]->child(1)->getComponent<kl::Label>()->text, std::to_string(price(i))) << i;
+  }
+  EXPECT_FALSE(open("HUD/BuildMenu"));
+  const auto all = spots();
+  ASSERT_GE(all.size(), 4u);
+  kl::GameObject &a = *all[0], &b = *all[1];
+
+  tap(a);
+  EXPECT_TRUE(open("HUD/BuildMenu"));
+  EXPECT_FALSE(camera->cameraMovementOn);
+  EXPECT_EQ(hud->tr.get(), &a);
+  // The dimmed battlefield still takes taps: another empty spot becomes the target.
+  tap(b);
+  EXPECT_TRUE(open("HUD/BuildMenu"));
+  EXPECT_EQ(hud->tr.get(), &b);
+
+  const int coins = stats->currentCoin;
+  ASSERT_GE(coins, price(0));
+  click("HUD/BuildMenu/Panel/Buttons/0");
+  EXPECT_EQ(stats->currentCoin, coins - price(0));
+  EXPECT_EQ(text("HUD/TopBar/Coins/Amount"), std::to_string(coins - price(0)));
+  ASSERT_GE(b.transform().childCount(), 2u);
+  EXPECT_NE(b.child(1)->getComponentInChildren<TurretAI>(), nullptr);
+  EXPECT_EQ(a.transform().childCount(), 1u);
+  EXPECT_FALSE(open("HUD/BuildMenu"));
+  EXPECT_TRUE(camera->cameraMovementOn);
+
+  // The built spot opens its own upgrade/sell menu, not the build menu.
+  tap(b);
+  EXPECT_TRUE(b.getComponent<TurretBase>()->TBCanvas->activeSelf());
+  EXPECT_FALSE(open("HUD/BuildMenu"));
+
+  // Too few coins: the press closes the menu and builds nothing.
+  int dearest = 0;
+  for (int i = 1; i < kinds; ++i)
+    if (price(i) > price(dearest)) dearest = i;
+  ASSERT_LT(stats->currentCoin, price(dearest));
+  tap(a);
+  EXPECT_FALSE(b.getComponent<TurretBase>()->TBCanvas->activeSelf());
+  const int left = stats->currentCoin;
+  click("HUD/BuildMenu/Panel/Buttons/" + std::to_string(dearest));
+  EXPECT_EQ(stats->currentCoin, left);
+  EXPECT_EQ(a.transform().childCount(), 1u);
+  EXPECT_FALSE(open("HUD/BuildMenu"));
+
+  // The menu's close button closes it without building.
+  tap(a);
+  click("HUD/BuildMenu/Panel/Close");
+  EXPECT_FALSE(open("HUD/BuildMenu"));
+  EXPECT_EQ(a.transform().childCount(), 1u);
+  EXPECT_TRUE(camera->cameraMovementOn);
+}
+
+TEST_F(Battle, TheSpeedButtonsStepTheGameSpeedAndPauseToggles) {
+  EXPECT_EQ(text("HUD/Controls/SpeedButtons/Speed"), "x1");
+  struct Step {
+    const char* button;
+    const char* label;
+    float timeScale;
+    float weaponSfx;
+  };
+  const Step steps[] = {
+      {"Faster", "x2", 2, 0},  {"Faster", "x3", 3, 0},    {"Faster", "x3", 3, 0},
+      {"Slower", "x2", 2, 0},  {"Pause", "x0", 0, -80},   {"Slower", "x0", 0, -80},  // never leaves the pause
+      {"Pause", "x1", 1, 0},   {"Slower", "x1", 1, 0},    {"Pause", "x0", 0, -80},
+      {"Faster", "x1", 1, 0},
+  };
+  for (const Step& s : steps) {
+    click(std::string("HUD/Controls/SpeedButtons/") + s.button);
+    EXPECT_EQ(text("HUD/Controls/SpeedButtons/Speed"), s.label) << s.button;
+    EXPECT_EQ(game->engine.time().timeScale, s.timeScale) << s.button << " to " << s.label;
+    EXPECT_EQ(mixer("weaponSfx"), s.weaponSfx) << s.button << " to " << s.label;
+  }
+}
+
+TEST_F(Battle, TheSettingsPanelSetsQualityAndVolumesAndLeadsBackToTheMenu) {
+  EXPECT_FALSE(open("HUD/SettingsPanel"));
+  click("HUD/TopBar/SettingsButton");
+  ASSERT_TRUE(open("HUD/SettingsPanel"));
+  EXPECT_FALSE(camera->cameraMovementOn);
+  EXPECT_EQ(game->engine.time().timeScale, 1.f);  // the game goes on behind it
+  // The profile's values show: quality 1, both volumes at -10 dB.
+  EXPECT_EQ(text("HUD/SettingsPanel/Panel/Quality/Dropdown/Caption"), "Medium");
+  EXPECT_EQ(at("HUD/SettingsPanel/Panel/Effects/Slider").getComponent<kl::Slider>()->value, -10.f);
+  EXPECT_FALSE(open("HUD/SettingsPanel/Panel/Effects/Off"));
+
+  // Choosing an item of the open list sets the quality through the HUD controller.
+  click("HUD/SettingsPanel/Panel/Quality/Dropdown");
+  auto* quality = at("HUD/SettingsPanel/Panel/Quality/Dropdown").getComponent<kl::Dropdown>();
+  ASSERT_TRUE(quality->isShown());
+  quality->choose(4);
+  EXPECT_EQ(text("HUD/SettingsPanel/Panel/Quality/Dropdown/Caption"), "Ultra");
+  EXPECT_EQ(game->engine.qualityLevel(), 4);
+  EXPECT_EQ(game->preferences.getInt("quality", -1), 4);
+
+  // A press at the slider's left end is its lowest position: effects off.
+  const kl::Vec2 centre = *game->ui.screenPointOf(at("HUD/SettingsPanel/Panel/Effects/Slider"));
+  press(centre - kl::Vec2(200, 0));
+  EXPECT_EQ(at("HUD/SettingsPanel/Panel/Effects/Slider").getComponent<kl::Slider>()->value, -30.f);
+  EXPECT_TRUE(open("HUD/SettingsPanel/Panel/Effects/Off"));
+  EXPECT_EQ(mixer("SfxParam"), -80.f);
+  at("HUD/SettingsPanel/Panel/Music/Slider").getComponent<kl::Slider>()->setValue(-4.f);
+  EXPECT_EQ(mixer("MscParam"), -4.f);
+  EXPECT_EQ(game->preferences.getFloat("mscValue", 0), -4.f);
+
+  click("HUD/SettingsPanel/Panel/Buttons/CloseButton");
+  EXPECT_FALSE(open("HUD/SettingsPanel"));
+  EXPECT_TRUE(camera->cameraMovementOn);
+
+  click("HUD/TopBar/SettingsButton");
+  click("HUD/SettingsPanel/Panel/Buttons/MenuButton");
+  EXPECT_TRUE(at("HUD/Fade").getComponent<kl::Animator>()->getBool("hasEnded"));
+  seconds(0.6f);
+  EXPECT_GT(at("HUD/Fade").getComponent<kl::CanvasGroup>()->alpha, 0.5f);  // fading to black
+  seconds(0.6f);
+  EXPECT_EQ(game->engine.activeSceneIndex(), 0);
+}
+
+TEST_F(Battle, TheEnemyCounterPanelShowsEveryTurretsBonusesAndMalusesOnce) {
+  click("HUD/Controls/UpcomingTroops/Rows/0");  // a troop row opens it
+  ASSERT_TRUE(open("HUD/EnemyCounter"));
+  EXPECT_FALSE(camera->cameraMovementOn);
+  kl::GameObject& content = at("HUD/EnemyCounter/Panel/Content");
+  const int kinds = static_cast<int>(catalogue().GetLookupTable().size());
+  ASSERT_EQ(static_cast<int>(content.transform().childCount()), kinds);
+  for (int k = 0; k < kinds; ++k) {
+    kl::GameObject& row = *content.child(k);
+    EXPECT_EQ(row.child(0)->getComponent<kl::Image>()->sprite, catalogue().GetSprite(k));
+    const TurretAI& ai = *catalogue().GetPrefab(k)->root()->child(0)->getComponent<TurretAI>();
+    std::size_t bonuses = 0, maluses = 0;
+    for (const auto& b : ai.bonusdmgs) (b.percentDamage < 0 ? maluses : bonuses)++;
+    ASSERT_EQ(row.child(1)->transform().childCount(), bonuses) << k;
+    ASSERT_EQ(row.child(2)->transform().childCount(), maluses) << k;
+    for (int column : {1, 2})
+      for (std::size_t i = 0; i < row.child(column)->transform().childCount(); ++i) {
+        kl::GameObject& cell = *row.child(column)->child(i);
+        const std::string& t = cell.child(0)->getComponent<kl::Label>()->text;
+        EXPECT_EQ(t.substr(0, 2), column == 1 ? "+%" : "-%") << t;
+        EXPECT_EQ(cell.getComponent<kl::Image>()->color,
+                  column == 1 ? kl::Color::bytes(135, 125, 218) : kl::Color::bytes(255, 128, 102));
+        EXPECT_TRUE(cell.child(1)->getComponent<kl::Image>()->sprite) << t;
+      }
+  }
+  click("HUD/EnemyCounter/Panel/Close");
+  EXPECT_FALSE(open("HUD/EnemyCounter"));
+  EXPECT_TRUE(camera->cameraMovementOn);
+  click("HUD/Controls/UpcomingTroops/Rows/0");
+  EXPECT_EQ(static_cast<int>(content.transform().childCount()), kinds);  // built once
+  // A press on the dimmed battlefield around the panel closes it too.
+  press(kl::Vec2(20, 300));
+  EXPECT_FALSE(open("HUD/EnemyCounter"));
+}
+
+TEST_F(Battle, TheEnemyGuideSlidesInAndOut) {
+  auto* guide = at("HUD/EnemyInfoPanel").getComponent<kl::Animator>();
+  auto x = [&] { return at("HUD/EnemyInfoPanel").getComponent<kl::Rect>()->anchoredPosition.x; };
+  EXPECT_LT(x(), -400.f);  // off the screen's left edge
+  click("HUD/Controls/EnemyInfoButton");
+  EXPECT_TRUE(guide->getBool("Open"));
+  seconds(0.5f);
+  EXPECT_EQ(x(), 16.f);
+  click("HUD/EnemyInfoPanel/Close");
+  EXPECT_FALSE(guide->getBool("Open"));
+  seconds(0.5f);
+  EXPECT_LT(x(), -400.f);
+}
+
+TEST_F(Battle, HeroPowersCoolDownThenTheVolleyAndTheRocketHurtEnemiesOnThePath) {
+  stats->AddMoney(1000, kl::Vec3(0.f));
+  auto* rocketButton = at("HUD/Controls/HeroButtons/Rocket").getComponent<kl::Button>();
+  auto* arrowButton = at("HUD/Controls/HeroButtons/Arrows").getComponent<kl::Button>();
+  EXPECT_EQ(text("HUD/Controls/HeroButtons/Rocket/Price"), std::to_string(hud->heroPowers[0].price));
+  EXPECT_EQ(text("HUD/Controls/HeroButtons/Arrows/Price"), std::to_string(hud->heroPowers[1].price));
+  // A quarter of the cool-down at the start: not usable, the fill three-quarters round.
+  EXPECT_FALSE(rocketButton->interactable);
+  EXPECT_TRUE(open("HUD/Controls/HeroButtons/Rocket/CountDown"));
+  EXPECT_NEAR(at("HUD/Controls/HeroButtons/Rocket/Fill").getComponent<kl::Image>()->fillAmount, 0.75f, 0.01f);
+
+  click("HUD/TopBar/Troops/NextTroopButton");
+  const float ready = std::max(hud->heroPowers[0].cooldown, hud->heroPowers[1].cooldown) * 0.25f;
+  seconds(ready + 0.1f);
+  ASSERT_TRUE(rocketButton->interactable && arrowButton->interactable);
+  EXPECT_FALSE(open("HUD/Controls/HeroButtons/Arrows/CountDown"));
+  auto walking = enemies();
+  ASSERT_FALSE(walking.empty());
+  // Hold the troop where it is, so the strike below can be aimed at it.
+  for (EnemyStats* e : walking) e->getComponent<EnemyAI>()->speed = 0;
+
+  // The volley: arrows fall along the whole path and hit what stands on it.
+  int coins = stats->currentCoin;
+  click("HUD/Controls/HeroButtons/Arrows");
+  EXPECT_EQ(stats->currentCoin, coins - hud->heroPowers[1].price);
+  EXPECT_FALSE(arrowButton->interactable);
+  frames(2);
+  EXPECT_FALSE(game->scene().findAll<ArrowCs>().empty());
+  seconds(4);
+  int hit = 0;
+  for (EnemyStats* e : enemies()) hit += e->health < e->GetMaxHealth();
+  EXPECT_GT(hit, 0);
+  EXPECT_TRUE(log.contains(walking[0]->gameObject().name()));  // each arrow names what it hit
+
+  // The rocket: armed by its button (a warning over the HUD), placed by the next tap.
+  coins = stats->currentCoin;
+  click("HUD/Controls/HeroButtons/Rocket");
+  EXPECT_EQ(stats->currentCoin, coins - hud->heroPowers[0].price);
+  EXPECT_TRUE(hud->IsNuking);
+  EXPECT_NE(at("HUD").find("Rocket Warning"), nullptr);
+  std::vector<EnemyStats*> targets = enemies();
+  ASSERT_FALSE(targets.empty());
+  kl::GameObject& aim = targets.back()->gameObject();
+  const kl::Vec3 impact = aim.transform().position();
+  std::vector<std::pair<kl::Ref<EnemyStats>, float>> before;
+  for (EnemyStats* e : targets) before.emplace_back(e, e->health);
+  tap(aim);
+  EXPECT_FALSE(hud->IsNuking);
+  ASSERT_EQ(game->scene().findAll<NukeCs>().size(), 1u);
+  EXPECT_FALSE(open("HUD/BuildMenu"));
+  seconds(6);
+  EXPECT_TRUE(game->scene().findAll<NukeCs>().empty());  // exploded and removed
+  const float radius = hud->heroPowers[0].prefab->root()->getComponent<NukeCs>()->radius;
+  const float damage = hud->heroPowers[0].prefab->root()->getComponent<NukeCs>()->damage;
+  int struck = 0;
+  for (auto& [e, health] : before) {
+    if (!e) {
+      ++struck;  // killed and gone
+      continue;
+    }
+    const float d = glm::distance(kl::Vec2(e->transform().position().x, e->transform().position().z),
+                                  kl::Vec2(impact.x, impact.z));
+    if (d < radius - 0.5f) {
+      EXPECT_LE(e->health, std::max(0.f, health - damage) + 1e-3f);
+      ++struck;
+    } else if (d > radius + 1.f) {
+      EXPECT_EQ(e->health, health);
+    }
+  }
+  EXPECT_GT(struck, 0);
+}
+
+TEST_F(Battle, TheEndPanelsButtonsLeadToTheNextLevelTheSameLevelOrTheMenu) {
+  struct Case {
+    int scene;
+    bool win;
+    const char* button;
+    int loads;
+  };
+  const Case cases[] = {
+      {1, true, "HUD/WinPanel/Panel/Buttons/NextButton", 2},
+      {1, true, "HUD/WinPanel/Panel/Buttons/RestartButton", 1},
+      {1, false, "HUD/FailPanel/Panel/Buttons/RestartButton", 1},
+      {1, false, "HUD/FailPanel/Panel/Buttons/MenuButton", 0},
+      {2, true, "HUD/WinPanel/Panel/Buttons/NextButton", 0},  // the last level leads back to the menu
+      {2, true, "HUD/WinPanel/Panel/Buttons/MenuButton", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.button) + " in scene " + std::to_string(c.scene));
+    start(c.scene);
+    if (c.win) {
+      // Every troop sent and none left walking.
+      auto* spawner = game->scene().findFirst<EnemySpawner>();
+      spawner->currentTroopNumber = static_cast<int>(spawner->troops.size()) - 1;
+      stats->CheckGameOver();
+      ASSERT_TRUE(open("HUD/WinPanel"));
+    } else {
+      stats->TakeDamage(1000);
+      ASSERT_TRUE(open("HUD/FailPanel"));
+      ASSERT_EQ(game->engine.time().timeScale, 0.f);
+    }
+    seconds(0.2f);
+    click(c.button);
+    seconds(1.2f);  // one second of real time, whatever the time scale
+    EXPECT_EQ(game->engine.activeSceneIndex(), c.loads);
+  }
+}
+
+TEST_F(Battle, TheSecondLevelIsItsOwnLevelOfTheFirstWorld) {
+  start(2);
+  EXPECT_EQ(stats->WorldID, 0);
+  EXPECT_EQ(stats->LevelID, 1);
+  auto* spawner = game->scene().findFirst<EnemySpawner>();
+  ASSERT_TRUE(spawner);
+  EXPECT_GE(spawner->troops.size(), 6u);
+  EXPECT_GE(spots().size(), 5u);
+  EXPECT_EQ(buildButtons().size(), catalogue().GetLookupTable().size());
+  // Troops walk its own path to its keep: the first enemy that reaches the end hurts the player.
+  click("HUD/TopBar/Troops/NextTroopButton");
+  bool leaked = false;
+  for (int i = 0; i < 2400 && !leaked; ++i) {
+    frames(1);
+    leaked = log.contains("girdi");
+  }
+  EXPECT_TRUE(leaked);
+  EXPECT_LT(stats->currentHealth, stats->startHealth);
+}
+
+}  // namespace
