@@ -94,8 +94,12 @@ bool Script::fireDue(Engine& engine, double now, std::string& error) {
   std::vector<Ongoing> steps;
   steps.swap(ongoing_);
   for (Ongoing& step : steps) {
-    if (!step(engine, now, error)) {
-      if (!error.empty()) return false;
+    std::string why;  // the caller's string may already hold an earlier, harmless message
+    if (!step(engine, now, why)) {
+      if (!why.empty()) {
+        error = why;
+        return false;
+      }
       continue;
     }
     ongoing_.push_back(std::move(step));

@@ -6,6 +6,15 @@
 #include "game/battle/GameStatsController.h"
 #include "game/battle/Prefabs.h"
 #include "game/battle/WayPointMap.h"
+#include "game/controls/ArrowCs.h"
+#include "game/controls/CameraFacing.h"
+#include "game/controls/CanvasMaster.h"
+#include "game/controls/FpsDisplay.h"
+#include "game/controls/HeroPowerButtonCont.h"
+#include "game/controls/HeroPowers.h"
+#include "game/controls/NukeCs.h"
+#include "game/controls/buttonCont.h"
+#include "game/controls/cameraCont.h"
 #include "game/enemies/EnemyAI.h"
 #include "game/enemies/EnemyBuffEffectLib.h"
 #include "game/enemies/EnemyStats.h"
@@ -23,6 +32,7 @@
 #include "game/turrets/TurretBase.h"
 #include "game/turrets/TurretBought.h"
 #include "game/turrets/TurretPrefabs.h"
+#include "game/turrets/TurretSelection.h"
 
 void registerGameTypes() {
   kl::TypeRegistry& r = kl::TypeRegistry::instance();
@@ -48,4 +58,14 @@ void registerGameTypes() {
   r.component<BulletCs>("BulletCs");
   r.component<BombCs>("BombCs");
   r.component<DestroyEffect>("DestroyEffect");
+  r.component<cameraCont>("cameraCont");
+  r.component<CameraFacing>("CameraFacing");
+  r.component<FpsDisplay>("FpsDisplay");
+  r.component<buttonCont>("buttonCont");
+  r.component<CanvasMaster>("CanvasMaster");
+  r.component<TurretSelection>("TurretSelection");
+  r.component<HeroPowerButtonCont>("HeroPowerButtonCont");
+  r.asset<HeroPowers>("HeroPowers");
+  r.component<ArrowCs>("ArrowCs");
+  r.component<NukeCs>("NukeCs");
 }

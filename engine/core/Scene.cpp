@@ -180,12 +180,14 @@ GameObject& Scene::instantiate(const GameObject& original, GameObject* parent) {
 }
 
 GameObject& Scene::instantiate(const GameObject& original, Vec3 position, Quat rotation) {
+  return instantiate(original, position, rotation, nullptr);
+}
+
+GameObject& Scene::instantiate(const GameObject& original, Vec3 position, Quat rotation, GameObject* parent) {
   CopyMap map;
-  GameObject& root = copySubtree(original, nullptr, map);
-  root.transform_.localPosition_ = position;
-  root.transform_.localRotation_ = glm::normalize(rotation);
-  root.transform_.dirty_ = false;
-  root.transform_.markDirty();
+  GameObject& root = copySubtree(original, parent, map);
+  // Placed before anything runs, so created() already sees where the copy stands.
+  root.transform_.setPositionAndRotation(position, rotation);
   for (std::size_t i = 0; i < map.size(); ++i)
     if (auto* c = dynamic_cast<Component*>(map[i].second))
       forEachField(*c, [&](const char*, void* v, const FieldType& t) { remap(v, t, map); });
@@ -196,6 +198,11 @@ GameObject& Scene::instantiate(const GameObject& original, Vec3 position, Quat r
 GameObject& Scene::instantiate(const Template& t, Vec3 position, Quat rotation) {
   assert(t.root());
   return instantiate(*t.root(), position, rotation);
+}
+
+GameObject& Scene::instantiate(const Template& t, Vec3 position, Quat rotation, GameObject* parent) {
+  assert(t.root());
+  return instantiate(*t.root(), position, rotation, parent);
 }
 
 GameObject& Scene::instantiate(const Template& t, GameObject* parent) {

@@ -40,7 +40,10 @@ class Scene {
   GameObject& instantiate(const GameObject& original, Vec3 position, Quat rotation);
   /// A copy under `parent` (nullptr: a root) with the original's local position, rotation, scale.
   GameObject& instantiate(const GameObject& original, GameObject* parent = nullptr);
+  /// A copy under `parent` placed at a world position and rotation before any hook runs.
+  GameObject& instantiate(const GameObject& original, Vec3 position, Quat rotation, GameObject* parent);
   GameObject& instantiate(const Template& t, Vec3 position, Quat rotation);
+  GameObject& instantiate(const Template& t, Vec3 position, Quat rotation, GameObject* parent);
   GameObject& instantiate(const Template& t, GameObject* parent = nullptr);
 
   /// Removes the object with its subtree at the end of the frame in which `delaySeconds` of

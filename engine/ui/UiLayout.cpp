@@ -6,6 +6,7 @@
 #include "engine/ui/UiElement.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace kl {
 namespace {
@@ -81,11 +82,15 @@ void walk(GameObject& parent, const UiParts& parentParts, Box frame, CanvasGroup
 }
 
 // Position of an object in a depth-first walk of the scene, as child indices from the root.
-std::vector<std::size_t> sceneOrder(const Scene& scene, const GameObject& o) {
+// `rootIndex` numbers the scene's roots once per pass: looking each canvas's root up in the
+// root list would cost a pass over every root per canvas (one canvas per enemy's health bar).
+std::vector<std::size_t> sceneOrder(const std::unordered_map<const GameObject*, std::size_t>& rootIndex,
+                                    const GameObject& o) {
   std::vector<std::size_t> key;
   const GameObject* g = &o;
   for (; g->parent(); g = g->parent()) key.push_back(g->transform().siblingIndex());
-  key.push_back(scene.rootIndex(*g));
+  const auto it = rootIndex.find(g);
+  key.push_back(it == rootIndex.end() ? 0 : it->second);
   std::reverse(key.begin(), key.end());
   return key;
 }
@@ -98,10 +103,14 @@ void UiLayout::run(Scene& scene, Vec2 screen, UiFrame& out) {
     Canvas* canvas;
     std::vector<std::size_t> order;
   };
+  std::unordered_map<const GameObject*, std::size_t> rootIndex;
+  std::size_t n = 0;
+  for (const GameObject* r : scene.roots())
+    if (!r->removing()) rootIndex.emplace(r, n++);
   std::vector<Root> roots;
   for (Canvas* c : Canvas::running())
     if (&c->scene() == &scene && Canvas::rootOf(c->gameObject()) == c)
-      roots.push_back({c, sceneOrder(scene, c->gameObject())});
+      roots.push_back({c, sceneOrder(rootIndex, c->gameObject())});
   std::sort(roots.begin(), roots.end(), [](const Root& a, const Root& b) {
     const bool aw = a.canvas->renderMode == RenderMode::WorldSpace;
     const bool bw = b.canvas->renderMode == RenderMode::WorldSpace;

@@ -7,6 +7,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
 #include "game/battle/WayPointMap.h"
+#include "game/controls/buttonCont.h"
 #include "game/enemies/EnemyStats.h"
 
 #include <string>
@@ -43,7 +44,10 @@ void EnemySpawner::created() {
   for (std::size_t k = 0; k < enemyIcons.size(); ++k) enemyIconsDict[static_cast<EnemyType>(k)] = enemyIcons[k];
 }
 
-void EnemySpawner::started() { SetEnemyInfo(0); }
+void EnemySpawner::started() {
+  btnCont = scene().findFirst<buttonCont>();
+  SetEnemyInfo(0);
+}
 
 bool EnemySpawner::CheckForNextTroop(int troopNumber) {
   if (troopNumber <= static_cast<int>(troops.size()) - 1) return true;
@@ -110,7 +114,8 @@ void EnemySpawner::SetEnemyInfo(int trpNo) {
     if (kl::Label* l = label(2)) l->setText(std::to_string(u.count));
     if (kl::Button* b = r.getComponent<kl::Button>())
       b->addListener([self = kl::Ref<EnemySpawner>(this)] {
-        if (EnemySpawner* s = self.get(); s && s->onRowClicked) s->onRowClicked();
+        if (EnemySpawner* s = self.get())
+          if (buttonCont* c = s->btnCont.get()) c->GetEnemyCounterInfo();
       });
     if (kl::Sprite* icon = GetEnemySprite(u.enemyType)) {
       kl::GameObject* holder = r.child(1);

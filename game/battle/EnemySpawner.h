@@ -16,6 +16,7 @@
 #include <vector>
 
 class WayPointMap;
+class buttonCont;
 
 // Design note: troop spawning.
 // A troop is an ordered list of groups; the timed sequence Spawn makes each group's enemies one
@@ -50,8 +51,7 @@ class EnemySpawner : public kl::Component {
   std::map<EnemyType, kl::Ref<kl::Sprite>> enemyIconsDict;
   kl::Ref<WayPointMap> wpMap;
   bool isSpawning = false;
-  /// What a click on a troop row does (the HUD controller's enemy-counter panel).
-  std::function<void()> onRowClicked;
+  kl::Ref<buttonCont> btnCont;
 
   void fields(kl::Fields& f) override;
   void created() override;
