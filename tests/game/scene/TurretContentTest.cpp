@@ -342,7 +342,14 @@ TEST_F(TurretContent, TheBuildSpotHasTheMenuLayoutItsCodeReadsAndLevelOneHasSpot
   // Grey stone look beside it.
   ASSERT_NE(root.child(1), nullptr);
   EXPECT_NE(root.child(1)->getComponentInChildren<kl::MeshRenderer>(true), nullptr);
-  expectEffect(spot->getComponent<TurretBase>()->levelUpEffect.get(), 2.f, "level-up effect");
+  kl::Template* spark = spot->getComponent<TurretBase>()->levelUpEffect.get();
+  expectEffect(spark, 2.f, "level-up effect");
+  auto* gold = spark->root()->getComponent<kl::ParticleSystem>();
+  ASSERT_NE(gold, nullptr);
+  EXPECT_GT(gold->startColor.r, 0.9f);
+  EXPECT_GT(gold->startColor.g, 0.7f);
+  EXPECT_LT(gold->startColor.b, 0.4f);
+  EXPECT_FALSE(gold->looping);
 
   kl::GameObject* menu = spot->child(0);
   ASSERT_NE(menu, nullptr);
