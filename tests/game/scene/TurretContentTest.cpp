@@ -401,8 +401,8 @@ TEST_F(TurretContent, TheBuildSpotHasTheMenuLayoutItsCodeReadsAndLevelOneHasSpot
 TEST_F(TurretContent, EnemiesOfferTurretsAnAimBoxThatTakesNoPartInPhysics) {
   Prefabs& prefabs = game.asset<Prefabs>("assets/prefabs.json");
   for (int world = 0; world < 2; ++world)
-    for (EnemyType kind : {EnemyType::walking, EnemyType::shieldedWalking, EnemyType::riding,
-                           EnemyType::shieldedRiding, EnemyType::monster}) {
+    for (EnemyType kind : {EnemyType::walking, EnemyType::shieldedWalking, EnemyType::riding, EnemyType::shieldedRiding,
+                           EnemyType::monster}) {
       kl::GameObject& e = *prefabs.GetPrefab(world, kind)->root();
       const std::string what = e.name();
       auto* box = e.getComponent<kl::BoxCollider>();
