@@ -80,21 +80,11 @@ class GameObject : public Object {
   /// This object first, then its descendants depth-first; inactive objects only on request.
   template <class T>
   T* getComponentInChildren(bool includeInactive = false) const {
-    T* found = nullptr;
-    visit(includeInactive, [&](const GameObject& o) {
-      found = o.getComponent<T>();
-      return found == nullptr;
-    });
-    return found;
+    return firstComponentIn<T>(*this, includeInactive);
   }
   template <class T>
   std::vector<T*> getComponentsInChildren(bool includeInactive = false) const {
-    std::vector<T*> out;
-    visit(includeInactive, [&](const GameObject& o) {
-      for (T* t : o.getComponents<T>()) out.push_back(t);
-      return true;
-    });
-    return out;
+    return componentsIn<T>(*this, includeInactive);
   }
   /// This object first, then its ancestors.
   template <class T>
@@ -135,5 +125,28 @@ class GameObject : public Object {
   Transform transform_;
   std::vector<std::unique_ptr<Component>> components_;
 };
+
+/// The first component of type T met by `walk.visit(includeInactive, ...)` (an object's
+/// subtree or a whole scene, depth-first).
+template <class T, class Walk>
+T* firstComponentIn(const Walk& walk, bool includeInactive) {
+  T* found = nullptr;
+  walk.visit(includeInactive, [&](const GameObject& o) {
+    found = o.getComponent<T>();
+    return found == nullptr;
+  });
+  return found;
+}
+
+/// Every component of type T met by the walk, in its order.
+template <class T, class Walk>
+std::vector<T*> componentsIn(const Walk& walk, bool includeInactive) {
+  std::vector<T*> out;
+  walk.visit(includeInactive, [&](const GameObject& o) {
+    for (T* t : o.getComponents<T>()) out.push_back(t);
+    return true;
+  });
+  return out;
+}
 
 }  // namespace kl

@@ -64,21 +64,11 @@ class Scene {
   /// The first component of type T in scene order (depth-first over the roots).
   template <class T>
   T* findFirst(bool includeInactive = false) const {
-    T* found = nullptr;
-    visit(includeInactive, [&](const GameObject& o) {
-      found = o.getComponent<T>();
-      return found == nullptr;
-    });
-    return found;
+    return firstComponentIn<T>(*this, includeInactive);
   }
   template <class T>
   std::vector<T*> findAll(bool includeInactive = false) const {
-    std::vector<T*> out;
-    visit(includeInactive, [&](const GameObject& o) {
-      for (T* t : o.getComponents<T>()) out.push_back(t);
-      return true;
-    });
-    return out;
+    return componentsIn<T>(*this, includeInactive);
   }
   /// Depth-first walk over every object in scene order; `f` returns false to stop.
   template <class F>

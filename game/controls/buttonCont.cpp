@@ -110,8 +110,11 @@ void buttonCont::handleTap() {
   }
   kl::GameObject& spot = hit->gameObject();
   if (!spot.compareTag("spawnweapon")) return;
-  if (spot.transform().childCount() >= 2) {
-    if (auto* base = spot.getComponent<TurretBase>()) base->EnableTBCanvas(true);
+  // Occupied means a turret stands here. Counting the spot's children would also count a
+  // level-up spark that outlives a sale, and leave a just-emptied spot unbuildable meanwhile.
+  TurretBase* base = spot.getComponent<TurretBase>();
+  if (base ? static_cast<bool>(base->CurrentTurret) : spot.transform().childCount() >= 2) {
+    if (base) base->EnableTBCanvas(true);
     return;
   }
   pos = spot.transform().position();

@@ -5,6 +5,7 @@
 #include "engine/core/Reflection.h"
 #include "engine/core/Scene.h"
 #include "engine/physics/BoxCollider.h"
+#include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/SphereCollider.h"
 #include "game/common/Services.h"
 #include "game/enemies/EnemyStats.h"
@@ -46,8 +47,14 @@ float TurretAI::stat(const std::vector<float>& values, const char* name) const {
 }
 
 kl::Vec3 TurretAI::aimPoint(const kl::GameObject& enemy) {
-  const auto* box = enemy.getComponent<kl::BoxCollider>();
-  const float height = box ? box->size.y : 0.f;
+  // The box collider's height; an enemy with only a capsule or a sphere aims by that shape.
+  float height = 0.f;
+  if (const auto* box = enemy.getComponent<kl::BoxCollider>())
+    height = box->size.y;
+  else if (const auto* capsule = enemy.getComponent<kl::CapsuleCollider>())
+    height = capsule->height;
+  else if (const auto* sphere = enemy.getComponent<kl::SphereCollider>())
+    height = 2 * sphere->radius;
   return enemy.transform().position() + kl::Vec3(0, 0.25f * height, 0);
 }
 

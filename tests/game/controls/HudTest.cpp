@@ -201,6 +201,19 @@ TEST(TapSelection, OccupiedSpotsOpenTheirMenuAndEveryPressClosesTheOthers) {
   EXPECT_FALSE(h.buildMenu->activeSelf());
 }
 
+TEST(TapSelection, ASoldSpotIsEmptyAtOnceEvenWithALevelUpSparkStillOnIt) {
+  Hud h;
+  h.buildOn(*h.spotA);
+  h.w.frames(1);
+  h.w.scene().createObject("spark", h.spotA);  // a level-up effect outliving the sale
+  h.spotA->getComponent<TurretBase>()->DestroyCurrentTurret();
+  h.w.frames(1);
+  ASSERT_EQ(h.spotA->transform().childCount(), 2u);
+  h.tapWorld(h.spotA->transform().position());
+  EXPECT_TRUE(h.buildMenu->activeSelf());
+  EXPECT_EQ(h.hud->tr.get(), h.spotA);
+}
+
 TEST(TapSelection, APressOverTheInterfaceOrBeyondTheRayLengthSelectsNothing) {
   Hud h;
   h.buildOn(*h.spotB);
