@@ -22,13 +22,14 @@ fi
 grep -q '^90$' "$WORK/out" || { echo "FAIL: no health 90 after the first leak"; failures=$((failures + 1)); }
 
 # A preferences file edited by hand with values out of range: the level still plays to its end,
-# and the volume is written back clamped.
+# and the volumes are written back clamped (music far below the range lands on the settings
+# slider's lowest position, which switches it off: -80).
 mkdir -p "$WORK/edited"
 printf '{"quality": 99, "sfxValue": 40.0, "mscValue": -500, "diamond": -12}' >"$WORK/edited/prefs.json"
 expect_run 0 --headless --scene 1 --dt 0.05 --seconds 200 --log - --data-dir "$WORK/edited"
 expect_out "game over"
 prefs=$(tr -d ' \t\n' <"$WORK/edited/prefs.json")
-for kv in '"sfxValue":0' '"mscValue":-30' '"diamond":-12'; do
+for kv in '"sfxValue":0' '"mscValue":-80' '"diamond":-12'; do
   grep -qF -- "$kv" <<<"$prefs" || { echo "FAIL: prefs.json lacks $kv: $prefs"; failures=$((failures + 1)); }
 done
 

@@ -29,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -86,11 +87,12 @@ class Battle : public ::testing::Test {
     in.pointerHeld = false;
     game->engine.frame(kDt);
   }
-  void click(const std::string& path) {
-    const auto p = game->ui.screenPointOf(at(path));
-    ASSERT_TRUE(p) << path << " is not on the screen";
+  void click(kl::GameObject& o) {
+    const auto p = game->ui.screenPointOf(o);
+    ASSERT_TRUE(p) << o.path() << " is not on the screen";
     press(*p);
   }
+  void click(const std::string& path) { click(at(path)); }
   void tap(const kl::GameObject& o) {
     const kl::Vec3 s = kl::Camera::main(game->scene())->worldToScreenPoint(o.transform().position());
     ASSERT_GT(s.z, 0.f);
@@ -121,6 +123,19 @@ class Battle : public ::testing::Test {
 };
 
 TEST_F(Battle, TappingAnEmptySpotOpensTheBuildMenuWhoseButtonsBuildThereForTheirPrice) {
+  EXPECT_FALSE(open("HUD/BuildMenu"));
+  auto all = spots();
+  ASSERT_GE(all.size(), 4u);
+  // b: the spot farthest left, clear of the centred menu, so it can be tapped while it is open.
+  std::sort(all.begin(), all.end(), [](kl::GameObject* p, kl::GameObject* q) {
+    return p->transform().position().x > q->transform().position().x;
+  });
+  kl::GameObject &a = *all[all.size() / 2], &b = *all.back();
+
+  tap(a);
+  EXPECT_TRUE(open("HUD/BuildMenu"));
+  EXPECT_FALSE(camera->cameraMovementOn);
+  EXPECT_EQ(hud->tr.get(), &a);
   // One button per turret of the catalogue, in turret order, with its picture and price.
   const auto buttons = buildButtons();
   const int kinds = static_cast<int>(catalogue().GetLookupTable().size());
@@ -130,15 +145,6 @@ TEST_F(Battle, TappingAnEmptySpotOpensTheBuildMenuWhoseButtonsBuildThereForTheir
     EXPECT_EQ(buttons[i]->child(0)->child(0)->getComponent<kl::Image>()->sprite, catalogue().GetSprite(i)) << i;
     EXPECT_EQ(buttons[i]->child(1)->getComponent<kl::Label>()->text, std::to_string(price(i))) << i;
   }
-  EXPECT_FALSE(open("HUD/BuildMenu"));
-  const auto all = spots();
-  ASSERT_GE(all.size(), 4u);
-  kl::GameObject &a = *all[0], &b = *all[1];
-
-  tap(a);
-  EXPECT_TRUE(open("HUD/BuildMenu"));
-  EXPECT_FALSE(camera->cameraMovementOn);
-  EXPECT_EQ(hud->tr.get(), &a);
   // The dimmed battlefield still takes taps: another empty spot becomes the target.
   tap(b);
   EXPECT_TRUE(open("HUD/BuildMenu"));
@@ -146,7 +152,7 @@ TEST_F(Battle, TappingAnEmptySpotOpensTheBuildMenuWhoseButtonsBuildThereForTheir
 
   const int coins = stats->currentCoin;
   ASSERT_GE(coins, price(0));
-  click("HUD/BuildMenu/Panel/Buttons/0");
+  click(*buildButtons()[0]);
   EXPECT_EQ(stats->currentCoin, coins - price(0));
   EXPECT_EQ(text("HUD/TopBar/Coins/Amount"), std::to_string(coins - price(0)));
   ASSERT_GE(b.transform().childCount(), 2u);
@@ -168,7 +174,7 @@ TEST_F(Battle, TappingAnEmptySpotOpensTheBuildMenuWhoseButtonsBuildThereForTheir
   tap(a);
   EXPECT_FALSE(b.getComponent<TurretBase>()->TBCanvas->activeSelf());
   const int left = stats->currentCoin;
-  click("HUD/BuildMenu/Panel/Buttons/" + std::to_string(dearest));
+  click(*buildButtons()[dearest]);
   EXPECT_EQ(stats->currentCoin, left);
   EXPECT_EQ(a.transform().childCount(), 1u);
   EXPECT_FALSE(open("HUD/BuildMenu"));
@@ -225,7 +231,7 @@ TEST_F(Battle, TheSettingsPanelSetsQualityAndVolumesAndLeadsBackToTheMenu) {
 
   // A press at the slider's left end is its lowest position: effects off.
   const kl::Vec2 centre = *game->ui.screenPointOf(at("HUD/SettingsPanel/Panel/Effects/Slider"));
-  press(centre - kl::Vec2(200, 0));
+  press(centre - kl::Vec2(125, 0));
   EXPECT_EQ(at("HUD/SettingsPanel/Panel/Effects/Slider").getComponent<kl::Slider>()->value, -30.f);
   EXPECT_TRUE(open("HUD/SettingsPanel/Panel/Effects/Off"));
   EXPECT_EQ(mixer("SfxParam"), -80.f);
@@ -247,7 +253,7 @@ TEST_F(Battle, TheSettingsPanelSetsQualityAndVolumesAndLeadsBackToTheMenu) {
 }
 
 TEST_F(Battle, TheEnemyCounterPanelShowsEveryTurretsBonusesAndMalusesOnce) {
-  click("HUD/Controls/UpcomingTroops/Rows/0");  // a troop row opens it
+  click(*at("HUD/Controls/UpcomingTroops/Rows").child(0));  // a troop row opens it
   ASSERT_TRUE(open("HUD/EnemyCounter"));
   EXPECT_FALSE(camera->cameraMovementOn);
   kl::GameObject& content = at("HUD/EnemyCounter/Panel/Content");
@@ -274,7 +280,7 @@ TEST_F(Battle, TheEnemyCounterPanelShowsEveryTurretsBonusesAndMalusesOnce) {
   click("HUD/EnemyCounter/Panel/Close");
   EXPECT_FALSE(open("HUD/EnemyCounter"));
   EXPECT_TRUE(camera->cameraMovementOn);
-  click("HUD/Controls/UpcomingTroops/Rows/0");
+  click(*at("HUD/Controls/UpcomingTroops/Rows").child(0));
   EXPECT_EQ(static_cast<int>(content.transform().childCount()), kinds);  // built once
   // A press on the dimmed battlefield around the panel closes it too.
   press(kl::Vec2(20, 300));
@@ -314,7 +320,7 @@ TEST_F(Battle, HeroPowersCoolDownThenTheVolleyAndTheRocketHurtEnemiesOnThePath) 
   auto walking = enemies();
   ASSERT_FALSE(walking.empty());
   // Hold the troop where it is, so the strike below can be aimed at it.
-  for (EnemyStats* e : walking) e->getComponent<EnemyAI>()->speed = 0;
+  for (EnemyStats* e : walking) e->gameObject().getComponent<EnemyAI>()->speed = 0;
 
   // The volley: arrows fall along the whole path and hit what stands on it.
   int coins = stats->currentCoin;

@@ -11,7 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <memory>
 
 namespace {
@@ -47,12 +46,14 @@ TEST(ProfileScene, OutOfRangeValuesAreClampedWhereTheProfileClamps) {
                "pauseHelp": 1, "nextTroopHelp": 7})");
   SaveLoad& profile = *s.game->scene().findFirst<SaveLoad>();
   EXPECT_EQ(s.game->engine.qualityLevel(), 4);  // the platform keeps to its five levels
-  // +40 dB is clamped to 0; far below the slider's range is clamped to -30 and stays audible.
+  // +40 dB is clamped to 0. Far below the range is clamped to -30, which moves the level's music
+  // slider (authored at -10) to its lowest position, and that position switches music off.
   EXPECT_EQ(s.mixer("SfxParam"), 0.f);
-  EXPECT_EQ(s.mixer("MscParam"), -30.f);
+  EXPECT_EQ(s.mixer("MscParam"), -80.f);
   EXPECT_EQ(s.game->preferences.getFloat("sfxValue", 1), 0.f);
-  EXPECT_EQ(s.game->preferences.getFloat("mscValue", 1), -30.f);
-  EXPECT_NEAR(s.musicGain(), std::pow(10.f, -30.f / 20.f), 1e-4f);
+  EXPECT_EQ(s.game->preferences.getFloat("mscValue", 1), -80.f);
+  EXPECT_EQ(s.musicGain(), 0.f);
+  EXPECT_TRUE(s.game->scene().find("HUD/SettingsPanel/Panel/Music/Off")->activeSelf());
   // Gems are not bounded by the profile: shown and kept as they are.
   EXPECT_EQ(profile.Diamond(), -7);
   EXPECT_EQ(s.game->scene().find("HUD/WinPanel/Panel/Gems/Amount")->getComponent<kl::Label>()->text, "-7");
