@@ -417,7 +417,12 @@ TEST_F(Battle, TheSecondLevelIsItsOwnLevelOfTheFirstWorld) {
   ASSERT_TRUE(spawner);
   EXPECT_GE(spawner->troops.size(), 6u);
   EXPECT_GE(spots().size(), 5u);
-  EXPECT_EQ(buildButtons().size(), catalogue().GetLookupTable().size());
+  // Its HUD is wired to its own level controller.
+  tap(*spots()[0]);
+  ASSERT_EQ(buildButtons().size(), catalogue().GetLookupTable().size());
+  click("HUD/BuildMenu/Panel/Close");
+  click("HUD/Controls/SpeedButtons/Faster");
+  EXPECT_EQ(text("HUD/Controls/SpeedButtons/Speed"), "x2");
   // Troops walk its own path to its keep: the first enemy that reaches the end hurts the player.
   click("HUD/TopBar/Troops/NextTroopButton");
   bool leaked = false;
