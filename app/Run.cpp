@@ -9,6 +9,7 @@
 #include "engine/content/ContentDatabase.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/SceneLoader.h"
 #include "engine/physics/PhysicsTypes.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/DataDirectory.h"
@@ -83,6 +84,7 @@ void registerAllTypes() {
   if (done) return;
   done = true;
   defineCoreScriptActions();
+  registerCoreTypes();
   defineInputScriptActions();
   registerPhysicsTypes();
   registerPlatformTypes();

@@ -1,6 +1,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Ref.h"
+#include "engine/core/SceneLoader.h"
 #include "tests/support/Probe.h"
 
 #include <gtest/gtest.h>
@@ -249,6 +250,19 @@ TEST(Lifecycle, LoadOutsideTheBuildListIsIgnored) {
   engine.frame(0.1f);
   EXPECT_EQ(engine.activeSceneIndex(), 0);
   ASSERT_EQ(diags.lines().size(), 1u);
+}
+
+TEST(Lifecycle, ABoundSceneLoaderLoadsAtTheEndOfTheFrame) {
+  Engine engine;
+  HandSource source;
+  source.builders.push_back([](Scene& s) { s.createObject("start").addComponent<SceneLoader>(); });
+  source.builders.push_back([](Scene&) {});
+  engine.setSceneSource(&source);
+  ASSERT_TRUE(engine.loadSceneNow(0));
+  engine.scene().findFirst<SceneLoader>()->LoadScene(1);
+  EXPECT_EQ(engine.activeSceneIndex(), 0);
+  engine.frame(0.1f);
+  EXPECT_EQ(engine.activeSceneIndex(), 1);
 }
 
 TEST(Lifecycle, LookupsAcrossTheScene) {
