@@ -120,10 +120,13 @@ std::vector<kl::Vec3> buttonCont::volleyPath(const std::vector<kl::Vec3>& w) {
 
 kl::Task buttonCont::FireArrows(std::vector<kl::Vec3> points) {
   game::spawnTimed(scene(), arrowSfx.get(), transform().position(), 2.f);
+  // One arrow every 0.05 s of game time; a frame longer than that releases every arrow due.
+  double due = time().time;
   for (const kl::Vec3& q : points) {
+    while (time().time < due) co_await kl::nextFrame();
     kl::Template* arrow = heroPowers.size() > 1 ? heroPowers[1].prefab.get() : nullptr;
     if (arrow && arrow->root()) scene().instantiate(*arrow, kl::Vec3(q.x, 20, q.z), kl::Quat(1, 0, 0, 0));
-    co_await kl::wait(0.05f);
+    due += 0.05;
   }
 }
 

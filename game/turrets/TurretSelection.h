@@ -16,6 +16,7 @@ class TurretSelection : public kl::Component {
   kl::Ref<buttonCont> btnCont;
 
   void fields(kl::Fields& f) override;
-  void started() override { GetAndSetButtons(); }
+  // Made as soon as the menu first shows, so the panel is never seen empty.
+  void created() override { GetAndSetButtons(); }
   void GetAndSetButtons();
 };

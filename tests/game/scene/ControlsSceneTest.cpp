@@ -106,9 +106,7 @@ class Battle : public ::testing::Test {
     return out;
   }
   TurretPrefabs& catalogue() { return game->asset<TurretPrefabs>("assets/turretPrefabs.json"); }
-  int price(int turret) {
-    return catalogue().GetPrefab(turret)->root()->getComponentInChildren<TurretAI>(true)->price;
-  }
+  int price(int turret) { return catalogue().GetPrefab(turret)->root()->getComponentInChildren<TurretAI>(true)->price; }
   float mixer(const char* parameter) {
     float dB = 1;
     game->asset<kl::AudioMixer>("assets/mainMixer.json").getFloat(parameter, dB);
@@ -196,10 +194,9 @@ TEST_F(Battle, TheSpeedButtonsStepTheGameSpeedAndPauseToggles) {
     float weaponSfx;
   };
   const Step steps[] = {
-      {"Faster", "x2", 2, 0},  {"Faster", "x3", 3, 0},    {"Faster", "x3", 3, 0},
-      {"Slower", "x2", 2, 0},  {"Pause", "x0", 0, -80},   {"Slower", "x0", 0, -80},  // never leaves the pause
-      {"Pause", "x1", 1, 0},   {"Slower", "x1", 1, 0},    {"Pause", "x0", 0, -80},
-      {"Faster", "x1", 1, 0},
+      {"Faster", "x2", 2, 0},  {"Faster", "x3", 3, 0},   {"Faster", "x3", 3, 0},  {"Slower", "x2", 2, 0},
+      {"Pause", "x0", 0, -80}, {"Slower", "x0", 0, -80},  // never leaves the pause
+      {"Pause", "x1", 1, 0},   {"Slower", "x1", 1, 0},   {"Pause", "x0", 0, -80}, {"Faster", "x1", 1, 0},
   };
   for (const Step& s : steps) {
     click(std::string("HUD/Controls/SpeedButtons/") + s.button);
@@ -361,8 +358,8 @@ TEST_F(Battle, HeroPowersCoolDownThenTheVolleyAndTheRocketHurtEnemiesOnThePath) 
       ++struck;  // killed and gone
       continue;
     }
-    const float d = glm::distance(kl::Vec2(e->transform().position().x, e->transform().position().z),
-                                  kl::Vec2(impact.x, impact.z));
+    const float d =
+        glm::distance(kl::Vec2(e->transform().position().x, e->transform().position().z), kl::Vec2(impact.x, impact.z));
     if (d < radius - 0.5f) {
       EXPECT_LE(e->health, std::max(0.f, health - damage) + 1e-3f);
       ++struck;
