@@ -13,20 +13,6 @@ source "$(dirname "$0")/lib.sh"
 PROBE=${2:?path to pngprobe}
 export SDL_AUDIODRIVER=dummy
 
-# expect_pixel FILE X Y CONDITION: bash arithmetic on r, g, b of the pixel (origin bottom left).
-expect_pixel() {
-  local rgb
-  if ! rgb=$("$PROBE" "$1" pixel "$2" "$3"); then
-    echo "FAIL: cannot read pixel $2,$3 of $1"
-    failures=$((failures + 1))
-    return
-  fi
-  read -r r g b <<<"$rgb"
-  if ! (($4)); then
-    echo "FAIL: $(basename "$1") pixel $2,$3 is ($r, $g, $b), expected $4"
-    failures=$((failures + 1))
-  fi
-}
 # expect_count FILE X Y W H R G B TOL MIN: at least MIN pixels of that colour in the rectangle.
 expect_count() {
   local n

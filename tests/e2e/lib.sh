@@ -33,6 +33,22 @@ script() {  # NAME JSON: writes a script file and prints its path
   echo "$WORK/$1.json"
 }
 
+# expect_pixel FILE X Y CONDITION: CONDITION is bash arithmetic on r, g, b of the pixel at
+# (X, Y), origin bottom left. Needs PROBE (the pngprobe tool) set by the script.
+expect_pixel() {
+  local rgb
+  if ! rgb=$("$PROBE" "$1" pixel "$2" "$3"); then
+    echo "FAIL: cannot read pixel $2,$3 of $1"
+    failures=$((failures + 1))
+    return
+  fi
+  read -r r g b <<<"$rgb"
+  if ! (($4)); then
+    echo "FAIL: $(basename "$1") pixel $2,$3 is ($r, $g, $b), expected $4"
+    failures=$((failures + 1))
+  fi
+}
+
 finish() {
   if [ "$failures" -ne 0 ]; then
     echo "$failures check(s) failed"

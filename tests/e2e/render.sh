@@ -11,21 +11,6 @@ DATA="$WORK/data"
 FIXTURE=tests/e2e/fixtures/render
 export SDL_AUDIODRIVER=dummy
 
-# expect_pixel FILE X Y CONDITION: CONDITION is bash arithmetic on r, g, b of the pixel at
-# (X, Y), origin bottom left.
-expect_pixel() {
-  local rgb
-  if ! rgb=$("$PROBE" "$1" pixel "$2" "$3"); then
-    echo "FAIL: cannot read pixel $2,$3 of $1"
-    failures=$((failures + 1))
-    return
-  fi
-  read -r r g b <<<"$rgb"
-  if ! (($4)); then
-    echo "FAIL: $(basename "$1") pixel $2,$3 is ($r, $g, $b), expected $4"
-    failures=$((failures + 1))
-  fi
-}
 green() { echo "g > r + 40 && g > b + 40"; }
 
 # A top-down orthographic camera over a 10x10 ground: 18 pixels per unit, the origin at the
