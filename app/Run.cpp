@@ -1,5 +1,6 @@
 #include "app/Run.h"
 
+#include "app/GameRuntime.h"
 #include "app/InputActions.h"
 #include "app/Script.h"
 #include "engine/anim/AnimTypes.h"
@@ -148,12 +149,6 @@ int run(const Options& o) {
       return kExitFailed;
     }
   }
-  // The services outlive the engine: components still use them while the last scene ends.
-  Preferences preferences(*data);
-  MemoryClipboard memoryClipboard;
-  SdlClipboard sdlClipboard;
-  Clipboard& clipboard = platform ? static_cast<Clipboard&>(sdlClipboard) : memoryClipboard;
-  PlatformServices services(*data, preferences, clipboard);
   // Sound through SDL_mixer with the window; a machine without a sound device plays silently.
   SilentAudioBackend silence;
   std::unique_ptr<SdlMixerBackend> mixer;
@@ -161,24 +156,15 @@ int run(const Options& o) {
     mixer = SdlMixerBackend::open(error);
     if (!mixer) diagnostic("audio: " + error + "; playing silently");
   }
-  Audio audio(mixer ? static_cast<AudioBackend&>(*mixer) : silence);
-  PhysicsWorld physics;
-  Engine engine;
-  engine.addModule(services);
-  engine.addModule(physics);
-  engine.addModule(audio);
-  UiSystem ui(engine);
-  engine.addModule(ui);
+  MemoryClipboard memoryClipboard;
+  SdlClipboard sdlClipboard;
+  Clipboard& clipboard = platform ? static_cast<Clipboard&>(sdlClipboard) : memoryClipboard;
+  GameRuntime game(*data, clipboard, mixer ? static_cast<AudioBackend&>(*mixer) : silence, o.content);
+  Engine& engine = game.engine;
   if (renderer) {
     engine.screen() = {platform->pixelWidth(), platform->pixelHeight()};
     engine.addModule(*renderer);  // after the interface: it draws what the interface laid out
   }
-  ContentDatabase content(engine, o.content);
-  // Whatever way the run ends, its scene ends first, while content and modules still exist.
-  struct EndScene {
-    Engine& engine;
-    ~EndScene() { engine.shutdown(); }
-  } endScene{engine};
 
   if (!o.log.empty() && !setLogOutput(o.log, &error)) {
     fail(error);
@@ -189,24 +175,22 @@ int run(const Options& o) {
   else
     engine.random().setSeed(static_cast<std::uint64_t>(std::random_device{}()));
 
-  ContentErrors errors;
-  if (!content.loadProject(errors)) {
-    for (const ContentError& e : errors.all()) std::fprintf(stderr, "%s\n", e.text().c_str());
+  std::string problems;
+  if (!game.loadProject(problems)) {
+    std::fprintf(stderr, "%s", problems.c_str());
     fail("the content in '" + o.content + "' cannot be used");
     return kExitFailed;
   }
-  if (o.scene >= content.sceneCount()) {
-    fail("--scene " + std::to_string(o.scene) + " is not in the build list (" + std::to_string(content.sceneCount()) +
+  if (o.scene >= engine.sceneCount()) {
+    fail("--scene " + std::to_string(o.scene) + " is not in the build list (" + std::to_string(engine.sceneCount()) +
          " scenes)");
     return kExitBadArguments;
   }
-  if (!physics.setLayers(content.project().layers, "project.json: /layers")) return kExitFailed;
   Script script;
   if (!o.script.empty() && !script.load(o.script, error)) {
     fail(error);
     return kExitBadArguments;
   }
-  engine.setSceneSource(&content);
   if (!engine.loadSceneNow(o.scene)) {
     fail("scene " + std::to_string(o.scene) + " has content errors and cannot start");
     return kExitFailed;
