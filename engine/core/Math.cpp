@@ -87,11 +87,4 @@ Vec3 slerp(Vec3 a, Vec3 b, float t) {
   return (na * std::cos(theta) + rel * std::sin(theta)) * glm::mix(la, lb, t);
 }
 
-Quat rotateTowards(Quat current, Quat target, float maxDegrees) {
-  const float dot = std::min(std::abs(glm::dot(current, target)), 1.f);
-  const float angle = glm::degrees(2.f * std::acos(dot));
-  if (angle <= maxDegrees || angle < 1e-4f) return target;
-  return glm::slerp(current, target, maxDegrees / angle);
-}
-
 }  // namespace kl

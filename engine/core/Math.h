@@ -38,7 +38,5 @@ float angleDegrees(Vec3 a, Vec3 b);
 Quat slerp(Quat a, Quat b, float t);
 /// Spherical interpolation of directions (lengths interpolated linearly), t clamped to 0..1.
 Vec3 slerp(Vec3 a, Vec3 b, float t);
-/// Rotates `current` toward `target` by at most `maxDegrees`.
-Quat rotateTowards(Quat current, Quat target, float maxDegrees);
 
 }  // namespace kl

@@ -70,12 +70,6 @@ Object* Object::resolve(Handle h) {
   return s.generation == h.generation ? s.object : nullptr;
 }
 
-Object* Object::findByInstanceId(std::int32_t id) {
-  for (const Slot& s : table().slots)
-    if (s.object && s.object->instanceId_ == id) return s.object;
-  return nullptr;
-}
-
 std::size_t Object::liveCount() { return table().live; }
 
 }  // namespace kl

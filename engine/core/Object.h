@@ -33,8 +33,6 @@ class Object {
 
   /// Resolves a handle to the live object in its slot, or nullptr.
   static Object* resolve(Handle h);
-  /// The live object with this instance id, or nullptr (linear in the number of live objects).
-  static Object* findByInstanceId(std::int32_t id);
   /// Number of live objects in the table (for tests and leak checks).
   static std::size_t liveCount();
 

@@ -41,8 +41,6 @@ int Random::range(int minInclusive, int maxExclusive) {
   return static_cast<int>(minInclusive + static_cast<std::int64_t>(r % span));
 }
 
-float Random::value() { return static_cast<float>(next() >> 40) * (1.f / 16777216.f); }
-
 float Random::range(float min, float max) {
   // 24 random bits mapped onto [0, 1] inclusive so that both ends can come up.
   const float t = static_cast<float>(next() >> 40) * (1.f / 16777215.f);

@@ -15,8 +15,6 @@ class Random {
   int range(int minInclusive, int maxExclusive);
   /// Float in [min, max] (either order).
   float range(float min, float max);
-  /// Float in [0, 1).
-  float value();
   std::uint64_t next();
 
  private:

@@ -157,6 +157,7 @@ TEST(Lifecycle, RemovalAtEndOfFrameAndRefsReadEmpty) {
   drain(j);
   Ref<GameObject> ref = parent;
   Ref<Probe> childProbe = child.getComponent<Probe>();
+  const std::size_t liveBefore = Object::liveCount();
   engine.scene().remove(parent);
   EXPECT_TRUE(ref);  // still there until the end of the frame
   engine.frame(0.1f);
@@ -165,6 +166,7 @@ TEST(Lifecycle, RemovalAtEndOfFrameAndRefsReadEmpty) {
   EXPECT_FALSE(ref);
   EXPECT_FALSE(childProbe);
   EXPECT_EQ(engine.scene().find("parent"), nullptr);
+  EXPECT_EQ(Object::liveCount(), liveBefore - 4);  // two objects and their components, freed
 }
 
 TEST(Lifecycle, DelayedRemovalWaitsGameSecondsAndFreezesAtTimeScaleZero) {
