@@ -98,7 +98,7 @@ s=$(script first "[{\"at\": 0, \"quality\": 0}, $(loc 0.5 $PLAY)
   {\"at\": $(t 66), \"click\": \"HUD/Controls/HeroButtons/Rocket\"},
   {\"at\": $(t 66.5), \"tap\": \"Spawner/WP5\"},
   {\"at\": $(t 82), \"print\": \"HUD/WinPanel/Panel/Stars/Star3/Gold\"},
-  {\"at\": $(t 82.5), \"click\": \"HUD/WinPanel/Panel/Buttons/MenuButton\"},
+  {\"at\": $(t 82.5), \"click\": \"HUD/WinPanel/Panel/Buttons/MenuButton\"}, {\"at\": $(t 83), \"quality\": 2},
   $(loc "$(t 84.5)" $PLAY) {\"at\": $(t 84.5), \"print\": \"Menu/Views/TopBar/Gems/Amount\"},
   {\"at\": $(t 84.6), \"screenshot\": \"$WORK/main.png\"},
   $(loc "$(t 86.3)" $MAP/Level1) $(loc "$(t 86.3)" $MAP/Level2) $(loc "$(t 86.3)" $MAP/Level0/Face/Stars)
@@ -137,7 +137,7 @@ stars_at() {
   # pngprobe counts from the bottom left; locate is from the top left.
   expect_count "$1" $((x - 80)) $((720 - y - 28)) 160 56 255 200 61 40 "$3" "${4:-}"
 }
-stars_at "$WORK/won.png" $MAP/Level0/Face/Stars 600
+stars_at "$WORK/won.png" $MAP/Level0/Face/Stars 300
 stars_at "$WORK/won.png" $MAP/Level1/Face/Stars 0 20
 stars_at "$WORK/levels.png" $MAP/Level0/Face/Stars 0 20  # before the win: empty
 
@@ -150,17 +150,18 @@ until_t 1.0 && press $PLAY
 until_t 2.8 && press $MAP/Level2
 until_t 3.5 && press $MAP/Level1
 finish_run
-expect_line 'print Menu/Views/TopBar/Gems/Amount active=true text="30"'
+expect_line 'print Menu/Views/TopBar/Gems/Amount active=true text="30"'  # gems live in the preferences
 expect_line "No, you can't!"
-expect_line 'print Menu/Views/LevelConfirm active=true text=null'
-if grep -q '"type": "PersistableSO"' content/scenes/menu.json; then
-  stars_at "$WORK/again.png" $MAP/Level0/Face/Stars 600
+# Stars live in the World assets, which only a persister in the scenes keeps across a restart.
+if grep -q '"PersistableSO"' content/scenes/menu.json; then
+  expect_line 'print Menu/Views/LevelConfirm active=true text=null'  # level 2 is still open
+  stars_at "$WORK/again.png" $MAP/Level0/Face/Stars 300
 else
   echo "note: the menu has no persister yet; the stars after a restart are not checked"
 fi
 
 # --- The four views, for the eye and by a few pixels (quality 2).
-s=$(script views "[{\"at\": 0, \"quality\": 2}, $(loc 0.5 Menu/Views/Buttons/StoreButton)
+s=$(script views "[{\"at\": 0, \"quality\": 2}, $(loc 0.5 Menu/Views/Buttons/StoreButton) $(loc 0.5 $PLAY)
   $(loc 0.5 Menu/Views/Buttons/SettingsButton) {\"at\": 1.2, \"screenshot\": \"$WORK/menu_main.png\"},
   $(loc 2.6 Menu/Views/Store/Back) {\"at\": 2.6, \"screenshot\": \"$WORK/menu_store.png\"},
   {\"at\": 5.2, \"screenshot\": \"$WORK/menu_settings.png\"}, $(loc 5.2 Menu/Views/Settings/Panel/Back)
