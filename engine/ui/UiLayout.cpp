@@ -118,6 +118,10 @@ void UiLayout::run(Scene& scene, Vec2 screen, UiFrame& out) {
       holders.push_back(&c->gameObject());
     }
   std::sort(holders.begin(), holders.end());
+  std::vector<const GameObject*> groupHolders;
+  for (const CanvasGroup* g : CanvasGroup::running())
+    if (&g->scene() == &scene) groupHolders.push_back(&g->gameObject());
+  std::sort(groupHolders.begin(), groupHolders.end());
   const auto holds = [&](const GameObject* o) { return std::binary_search(holders.begin(), holders.end(), o); };
   std::vector<Root> roots;
   for (Canvas* c : inScene) {
@@ -163,7 +167,12 @@ void UiLayout::run(Scene& scene, Vec2 screen, UiFrame& out) {
     entry.begin = out.nodes.size();
     out.canvases.push_back(entry);
     const GameObject* above = root.parent();
-    const CanvasGroup::State outside = above ? CanvasGroup::stateAt(*above) : CanvasGroup::State{};
+    // Groups above the canvas: an enabled group on an active object is running, so without a
+    // running one above there is nothing to combine.
+    bool grouped = false;
+    for (const GameObject* o = above; o && !grouped; o = o->parent())
+      grouped = std::binary_search(groupHolders.begin(), groupHolders.end(), o);
+    const CanvasGroup::State outside = grouped ? CanvasGroup::stateAt(*above) : CanvasGroup::State{};
     const CanvasGroup::State group = visit(root, parts, outside, index, out);
     walk(root, parts, frame, group, index, out);
     out.canvases[static_cast<std::size_t>(index)].end = out.nodes.size();
