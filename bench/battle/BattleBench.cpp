@@ -75,6 +75,7 @@ struct Result {
   double msPerFrame;
   double aiNs;
   double plainNs;
+  std::size_t pairs;  // enemies inside turret ranges at the end
 };
 
 Result battle(int enemies, int turrets, int framesPerRound) {
@@ -143,12 +144,14 @@ Result battle(int enemies, int turrets, int framesPerRound) {
     std::fprintf(stderr, "only %zu of %d enemies still walking\n", walking, enemies);
     std::exit(1);
   }
-  return {median(frameMs), median(aiNs), median(plainNs)};
+  return {median(frameMs), median(aiNs), median(plainNs), game.physics.triggerOverlapCount()};
 }
 
 void print(const char* name, const Result& r) {
-  std::printf("%-26s frame %9.3f ms   EnemyAI::update %7.1f ns/enemy   plain loop %5.1f ns/point   ratio %5.1fx\n",
-              name, r.msPerFrame, r.aiNs, r.plainNs, r.aiNs / r.plainNs);
+  std::printf(
+      "%-26s frame %9.3f ms   EnemyAI::update %7.1f ns/enemy   plain loop %5.1f ns/point   ratio %5.1fx   "
+      "(%zu trigger pairs)\n",
+      name, r.msPerFrame, r.aiNs, r.plainNs, r.aiNs / r.plainNs, r.pairs);
 }
 
 }  // namespace
