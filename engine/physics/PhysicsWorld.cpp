@@ -342,7 +342,8 @@ void PhysicsWorld::writeBack() {
 void PhysicsWorld::place(int slot) {
   const Entry& e = entries_[static_cast<std::size_t>(slot)];
   const btTransform& pose = e.object->getWorldTransform();
-  placed_[static_cast<std::size_t>(slot)] = {e.shape, vec(pose.getOrigin()), quat(pose.getRotation()), e.trigger};
+  placed_[static_cast<std::size_t>(slot)] = {e.shape, vec(pose.getOrigin()), quat(pose.getRotation()), e.serial,
+                                             e.trigger};
 }
 
 // ---- the step ----
@@ -362,8 +363,9 @@ void PhysicsWorld::physicsStep(Scene&, const Time& time) {
 }
 
 ContactBook::Pair PhysicsWorld::orient(int sa, int sb) const {
-  const Entry& a = entries_[sa];
-  const Entry& b = entries_[sb];
+  // From the packed copies: this runs for every overlapping pair of every pass.
+  const Placed& a = placed_[static_cast<std::size_t>(sa)];
+  const Placed& b = placed_[static_cast<std::size_t>(sb)];
   const bool swap = a.trigger != b.trigger ? b.trigger : b.serial < a.serial;
   return swap ? ContactBook::Pair{b.serial, a.serial, sb, sa} : ContactBook::Pair{a.serial, b.serial, sa, sb};
 }

@@ -103,6 +103,7 @@ class PhysicsWorld : public EngineModule {
     ColliderShape shape;
     Vec3 origin{0.f};
     Quat rotation{1, 0, 0, 0};
+    std::uint32_t serial = 0;
     bool trigger = false;
   };
   enum class Motion : std::uint8_t { Static, Kinematic, Dynamic };
