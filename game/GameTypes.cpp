@@ -13,6 +13,7 @@
 #include "game/controls/HeroPowerButtonCont.h"
 #include "game/controls/HeroPowers.h"
 #include "game/controls/NukeCs.h"
+#include "game/controls/PriceTag.h"
 #include "game/controls/buttonCont.h"
 #include "game/controls/cameraCont.h"
 #include "game/enemies/EnemyAI.h"
@@ -65,6 +66,7 @@ void registerGameTypes() {
   r.component<CanvasMaster>("CanvasMaster");
   r.component<TurretSelection>("TurretSelection");
   r.component<HeroPowerButtonCont>("HeroPowerButtonCont");
+  r.component<PriceTag>("PriceTag");
   r.asset<HeroPowers>("HeroPowers");
   r.component<ArrowCs>("ArrowCs");
   r.component<NukeCs>("NukeCs");

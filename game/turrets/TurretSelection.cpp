@@ -5,6 +5,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
+#include "game/controls/PriceTag.h"
 #include "game/controls/buttonCont.h"
 #include "game/turrets/TurretAI.h"
 
@@ -32,6 +33,7 @@ void TurretSelection::GetAndSetButtons() {
     TurretAI* ai = head ? head->getComponent<TurretAI>() : nullptr;
     if (kl::GameObject* priceObject = b.child(1))
       if (auto* l = priceObject->getComponent<kl::Label>(); l && ai) l->setText(std::to_string(ai->price));
+    if (auto* tag = b.getComponent<PriceTag>(); tag && ai) tag->price = ai->price;
     if (auto* button = b.getComponent<kl::Button>())
       button->addListener([self = kl::Ref<TurretSelection>(this), i] {
         if (TurretSelection* s = self.get())
