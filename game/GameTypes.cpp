@@ -7,11 +7,13 @@
 #include "game/battle/Prefabs.h"
 #include "game/battle/WayPointMap.h"
 #include "game/controls/ArrowCs.h"
+#include "game/controls/BuildMenuPlacement.h"
 #include "game/controls/CameraFacing.h"
 #include "game/controls/CanvasMaster.h"
 #include "game/controls/FpsDisplay.h"
 #include "game/controls/HeroPowerButtonCont.h"
 #include "game/controls/HeroPowers.h"
+#include "game/controls/HudReadout.h"
 #include "game/controls/NukeCs.h"
 #include "game/controls/PriceTag.h"
 #include "game/controls/buttonCont.h"
@@ -29,6 +31,7 @@
 #include "game/turrets/BombCs.h"
 #include "game/turrets/BulletCs.h"
 #include "game/turrets/DestroyEffect.h"
+#include "game/turrets/LevelParts.h"
 #include "game/turrets/TurretAI.h"
 #include "game/turrets/TurretBase.h"
 #include "game/turrets/TurretBought.h"
@@ -67,6 +70,9 @@ void registerGameTypes() {
   r.component<TurretSelection>("TurretSelection");
   r.component<HeroPowerButtonCont>("HeroPowerButtonCont");
   r.component<PriceTag>("PriceTag");
+  r.component<LevelParts>("LevelParts");
+  r.component<HudReadout>("HudReadout");
+  r.component<BuildMenuPlacement>("BuildMenuPlacement");
   r.asset<HeroPowers>("HeroPowers");
   r.component<ArrowCs>("ArrowCs");
   r.component<NukeCs>("NukeCs");

@@ -9,6 +9,7 @@
 #include "engine/ui/Label.h"
 #include "engine/ui/PointerEvents.h"
 #include "engine/ui/Selectable.h"
+#include "engine/ui/Sprite.h"
 #include "game/battle/GameStatsController.h"
 
 #include <cmath>
@@ -16,6 +17,7 @@
 void PriceTag::fields(kl::Fields& f) {
   f("priceTxt", priceTxt);
   f("background", background);
+  f("greySprite", greySprite);
   f("greyColor", greyColor);
   f("redColor", redColor);
   f("cantAffordSfx", cantAffordSfx);
@@ -26,7 +28,10 @@ void PriceTag::fields(kl::Fields& f) {
 void PriceTag::started() {
   gmStat = scene().findFirst<GameStatsController>();
   if (!background) background = gameObject().getComponent<kl::Image>();
-  if (kl::Image* b = background.get()) backgroundColor_ = b->color;
+  if (kl::Image* b = background.get()) {
+    backgroundColor_ = b->color;
+    backgroundSprite_ = b->sprite;
+  }
   if (kl::Label* l = priceTxt.get()) priceColor_ = l->color;
   // A held-back control gets no click, but the pointer-down still reaches PointerEvents.
   kl::PointerEvents* events = gameObject().getComponent<kl::PointerEvents>();
@@ -48,7 +53,12 @@ bool PriceTag::affordable() const {
 
 void PriceTag::apply(bool canPay) {
   shown_ = canPay ? 1 : 0;
-  if (kl::Image* b = background.get()) b->color = canPay ? backgroundColor_ : greyColor;
+  if (kl::Image* b = background.get()) {
+    if (greySprite)
+      b->sprite = canPay ? backgroundSprite_ : greySprite;
+    else
+      b->color = canPay ? backgroundColor_ : greyColor;
+  }
   if (kl::Label* l = priceTxt.get()) l->color = canPay ? priceColor_ : redColor;
   if (auto* s = gameObject().getComponent<kl::Selectable>()) s->setHeldBack(!canPay);
 }

@@ -9,6 +9,7 @@
 namespace kl {
 class Image;
 class Label;
+class Sprite;
 class Template;
 }  // namespace kl
 class GameStatsController;
@@ -21,9 +22,10 @@ class GameStatsController;
 /// read every frame, so the look follows the coins as they rise and fall.
 class PriceTag : public kl::Component {
  public:
-  kl::Ref<kl::Label> priceTxt;    ///< the price text, red while the price is out of reach
-  kl::Ref<kl::Image> background;  ///< greyed while out of reach; empty: the Image on this object
-  kl::Color greyColor = kl::Color::bytes(120, 124, 128);
+  kl::Ref<kl::Label> priceTxt;     ///< the price text, red while the price is out of reach
+  kl::Ref<kl::Image> background;   ///< greyed while out of reach; empty: the Image on this object
+  kl::Ref<kl::Sprite> greySprite;  ///< the background's sprite while out of reach, else...
+  kl::Color greyColor = kl::Color::bytes(120, 124, 128);  ///< ...its tint
   kl::Color redColor = kl::Color::bytes(255, 72, 60);
   kl::Ref<kl::Template> cantAffordSfx;  ///< played on a press that cannot be paid
   float wobbleDegrees = 9.f;
@@ -39,7 +41,7 @@ class PriceTag : public kl::Component {
 
   /// True when the coins cover the price (or there is nothing to pay).
   bool affordable() const;
-  /// True while the control shows and behaves as out of reach.
+  /// True while the control shows and behaves as out of reach (greyed, red price, held back).
   bool showsUnaffordable() const { return shown_ == 0; }
   /// A press on the control: wobble and sound when it cannot be paid.
   void pressed();
@@ -48,5 +50,6 @@ class PriceTag : public kl::Component {
   void apply(bool canPay);
   int shown_ = -1;  // -1 not applied yet, 0 out of reach, 1 affordable
   kl::Color backgroundColor_, priceColor_;
+  kl::Ref<kl::Sprite> backgroundSprite_;
   float wobbleLeft_ = 0.f;
 };

@@ -477,9 +477,10 @@ TEST_F(Battle, PricedControlsGreyOutWhileTheCoinsDoNotCoverThemAndRefusePresses)
       EXPECT_EQ(tag->showsUnaffordable(), short_)
           << c.object->path() << " at " << stats->currentCoin << " coins, " << when;
       EXPECT_EQ(c.object->getComponent<kl::Button>()->isHeldBack(), short_) << c.object->path();
-      const kl::Color price = tag->priceTxt->color, back = c.object->getComponent<kl::Image>()->color;
-      EXPECT_EQ(price == tag->redColor, short_) << c.object->path() << " price colour, " << when;
-      EXPECT_EQ(back == tag->greyColor, short_) << c.object->path() << " background, " << when;
+      EXPECT_EQ(tag->priceTxt->color == tag->redColor, short_) << c.object->path() << " price colour, " << when;
+      ASSERT_TRUE(tag->greySprite) << c.object->path();
+      EXPECT_EQ(c.object->getComponent<kl::Image>()->sprite.get() == tag->greySprite.get(), short_)
+          << c.object->path() << " background, " << when;
     }
   };
   // Coins fall below each price and rise past it again, one step at a time and all at once.
