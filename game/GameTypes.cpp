@@ -9,6 +9,7 @@
 #include "game/controls/ArrowCs.h"
 #include "game/controls/BuildMenuPlacement.h"
 #include "game/controls/CameraFacing.h"
+#include "game/controls/CameraShake.h"
 #include "game/controls/CanvasMaster.h"
 #include "game/controls/FpsDisplay.h"
 #include "game/controls/HeroPowerButtonCont.h"
@@ -22,6 +23,7 @@
 #include "game/enemies/EnemyBuffEffectLib.h"
 #include "game/enemies/EnemyStats.h"
 #include "game/enemies/HealthBar.h"
+#include "game/enemies/HitFlash.h"
 #include "game/enemies/enemyDummy.h"
 #include "game/profile/SFXTable.h"
 #include "game/profile/SaveLoad.h"
@@ -31,7 +33,9 @@
 #include "game/turrets/BombCs.h"
 #include "game/turrets/BulletCs.h"
 #include "game/turrets/DestroyEffect.h"
+#include "game/turrets/GroundShadow.h"
 #include "game/turrets/LevelParts.h"
+#include "game/turrets/TracerStreak.h"
 #include "game/turrets/TurretAI.h"
 #include "game/turrets/TurretBase.h"
 #include "game/turrets/TurretBought.h"
@@ -70,6 +74,10 @@ void registerGameTypes() {
   r.component<TurretSelection>("TurretSelection");
   r.component<HeroPowerButtonCont>("HeroPowerButtonCont");
   r.component<PriceTag>("PriceTag");
+  r.component<CameraShake>("CameraShake");
+  r.component<GroundShadow>("GroundShadow");
+  r.component<TracerStreak>("TracerStreak");
+  r.component<HitFlash>("HitFlash");
   r.component<LevelParts>("LevelParts");
   r.component<HudReadout>("HudReadout");
   r.component<BuildMenuPlacement>("BuildMenuPlacement");
