@@ -13,8 +13,10 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/Slider.h"
+#include "engine/ui/WorldLabel.h"
 #include "game/battle/EnemySpawner.h"
 #include "game/battle/GameStatsController.h"
+#include "game/battle/WayPointMap.h"
 #include "game/common/BonusDamages.h"
 #include "game/controls/ArrowCs.h"
 #include "game/controls/NukeCs.h"
@@ -554,4 +556,64 @@ TEST_F(Battle, PricedControlsGreyOutWhileTheCoinsDoNotCoverThemAndRefusePresses)
   frames(1);
   EXPECT_EQ(levelUp.getComponent<PriceTag>()->price, -1);
   EXPECT_FALSE(levelUp.getComponent<PriceTag>()->showsUnaffordable());
+}
+
+// The top bar reads the battle's numbers: the health over its bar (rounded up, so a sliver
+// never reads 0) and the troop under way of all troops. A leak flashes the bar and shows the
+// health lost at the keep; each troop that starts plays the horn.
+TEST_F(Battle, TheTopBarReadsHealthAndTroopsAndALeakShowsAtTheKeep) {
+  const int troops = static_cast<int>(game->scene().findFirst<EnemySpawner>()->troops.size());
+  EXPECT_EQ(text("HUD/TopBar/Health/Value"), "100");
+  EXPECT_EQ(text("HUD/TopBar/Troops/Count"), "TROOP 0/" + std::to_string(troops));
+  const auto all = [&](const std::string& name) {
+    std::vector<const kl::GameObject*> out;
+    game->scene().visit(true, [&](const kl::GameObject& o) {
+      if (o.name() == name) out.push_back(&o);
+      return true;
+    });
+    return out;
+  };
+  const auto named = [&](const std::string& name) { return static_cast<int>(all(name).size()); };
+  click("HUD/TopBar/Troops/NextTroopButton");
+  frames(1);
+  EXPECT_EQ(text("HUD/TopBar/Troops/Count"), "TROOP 1/" + std::to_string(troops));
+  EXPECT_EQ(named("Troop Horn"), 1);
+
+  kl::Image& fill = *at("HUD/TopBar/Health/Bar/Fill").getComponent<kl::Image>();
+  const kl::Color green = fill.color;
+  stats->TakeDamage(7.5f);
+  frames(1);
+  EXPECT_EQ(text("HUD/TopBar/Health/Value"), "93");
+  EXPECT_GT(fill.color.r, green.r + 0.2f) << "the bar flashes red";
+  ASSERT_EQ(named("Leak Pop-up"), 1);
+  const kl::GameObject* popUp = all("Leak Pop-up").front();
+  const auto& path = game->scene().findFirst<EnemySpawner>()->wpMap->GetWayPointList();
+  EXPECT_LT(glm::distance(popUp->transform().position(), path.back()->transform().position()), 0.01f);
+  EXPECT_EQ(popUp->child(0)->child(1)->getComponent<kl::WorldLabel>()->text, "-7.5");
+  seconds(1.f);
+  EXPECT_EQ(fill.color, green) << "the flash fades";
+  stats->TakeDamage(92.4f);
+  frames(1);
+  EXPECT_EQ(text("HUD/TopBar/Health/Value"), "1");
+}
+
+// A turret shows its level on itself: a band from level 2, spikes from level 3.
+TEST_F(Battle, ALevelledTurretGainsParts) {
+  kl::GameObject& spot = *spots().front();
+  stats->AddMoney(1000, spot.transform().position());
+  tap(spot);
+  click(*buildButtons()[0]);
+  ASSERT_GE(spot.transform().childCount(), 2u);
+  kl::GameObject& turret = *spot.child(1);
+  frames(1);
+  const auto shown = [&](const char* part) { return turret.find(part)->activeSelf(); };
+  EXPECT_FALSE(shown("Rank2"));
+  EXPECT_FALSE(shown("Rank3"));
+  for (int level = 1; level <= 2; ++level) {
+    tap(spot);
+    click(spot.path() + "/Menu/Actions/LevelUp");
+    frames(1);
+    EXPECT_TRUE(shown("Rank2")) << level;
+    EXPECT_EQ(shown("Rank3"), level == 2);
+  }
 }
