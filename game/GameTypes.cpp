@@ -20,8 +20,10 @@
 #include "game/enemies/EnemyStats.h"
 #include "game/enemies/HealthBar.h"
 #include "game/enemies/enemyDummy.h"
+#include "game/menu/CardCs.h"
 #include "game/menu/LevelMapBuilder.h"
 #include "game/menu/MMButtonCont.h"
+#include "game/menu/TurretStore.h"
 #include "game/profile/SFXTable.h"
 #include "game/profile/SaveLoad.h"
 #include "game/profile/World.h"
@@ -71,6 +73,8 @@ void registerGameTypes() {
   r.asset<HeroPowers>("HeroPowers");
   r.component<ArrowCs>("ArrowCs");
   r.component<NukeCs>("NukeCs");
+  r.component<TurretStore>("TurretStore");
+  r.component<CardCs>("CardCs");
   r.component<levelHandler>("levelHandler");
   r.component<MMButtonCont>("MMButtonCont");
   r.component<LevelMapBuilder>("LevelMapBuilder");
