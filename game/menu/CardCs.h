@@ -2,6 +2,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Math.h"
 #include "engine/core/Ref.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
@@ -19,8 +20,10 @@ class CardCs : public kl::Component {
  public:
   kl::Ref<kl::Label> txtPrice;
   kl::Ref<kl::Image> image;
-  /// Optional: a gem picture shown beside the price and hidden for an owned appearance.
+  /// Optional: a gem badge shown with a price and hidden for an owned appearance.
   kl::Ref<kl::GameObject> gemIcon;
+  kl::Color ownedColor{0.56f, 0.89f, 0.53f, 1.f};
+  kl::Color priceColor{0.21f, 0.82f, 0.91f, 1.f};
 
   void fields(kl::Fields& f) override;
 
