@@ -11,6 +11,7 @@
 #include "engine/platform/PlatformServices.h"
 #include "engine/platform/Preferences.h"
 #include "engine/render/Camera.h"
+#include "engine/ui/UiSystem.h"
 #include "game/common/Services.h"
 #include "game/profile/levelHandler.h"
 
@@ -145,12 +146,16 @@ bool MMButtonCont::isOpen(kl::Vec2 last, int worldID, int levelID) {
 void MMButtonCont::update() {
   const kl::Input& in = engine().input();
   if (!in.pointerPressed) return;
+  // A press on a button of the interface belongs to it, not to a level button the camera may
+  // see behind it (the views glide past the level map, and the confirmation panel lies over it).
+  if (const kl::UiSystem* ui = engine().module<kl::UiSystem>()) {
+    if (ui->isPointerOverUi() || (!in.touches.empty() && ui->isPointerOverUi(in.touches.front().fingerId))) return;
+  }
   tapAt(in.touches.empty() ? in.pointerPosition : in.touches.front().position);
 }
 
 void MMButtonCont::tapAt(kl::Vec2 screenPoint) {
-  // The confirmation panel is modal, and a chosen level stays chosen while it loads: a press on
-  // the confirm button must not also pick (or refuse) the level button behind it.
+  // The confirmation panel is modal, and a chosen level stays chosen while it loads.
   if (loading_) return;
   if (kl::GameObject* p = levelConfirmPanel.get(); p && p->activeInHierarchy()) return;
   kl::Camera* cam = kl::Camera::main(scene());
