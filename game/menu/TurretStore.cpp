@@ -119,6 +119,9 @@ void TurretStore::SetAllTurrets() {
 void TurretStore::makeCard(TurretKey key) {
   TurretPrefabs* catalogue = turretPrefabs.get();
   kl::GameObject& o = scene().instantiate(*cardPrefab.get(), &gameObject());
+  // Named by its key ("Card 1 base", "Card 1 0"), so each card has a path of its own.
+  o.setName("Card " + std::to_string(turretIdOf(key)) + " " +
+            (key.y < 0 ? std::string("base") : std::to_string(skinIdOf(key))));
   CardCs* c = o.getComponent<CardCs>();
   if (!c) {
     kl::diagnostic("TurretStore: the card template has no CardCs at its root");
