@@ -47,39 +47,46 @@ expect_run 0 --headless --scene 1 --dt 0.02 --seconds 83 --script "$s" --log - -
 expect_out "you win"
 expect_out 'print Menu/Views/TopBar/Gems/Amount active=true text="30"'
 
-# --- In the window: buy the gold gun (20 gems), choose it, build it in level 1. The store's
-# controls fade after 2.5 s without touch, so its presses follow each other closely.
+# --- In the window: hold a card for its statistics, buy the gold gun (20 gems), choose the base
+# look and the skin again, build it in level 1. The store's controls fade after 2.5 s without
+# touch, so its presses follow each other closely.
+TWIN="$STORE/Cards/Card 1 base"
 s=$(script buy "[{\"at\": 0, \"quality\": 0}, $(loc 0.5 Menu/Views/Buttons/StoreButton)
-  $(loc 2.6 "$GOLD/Button") $(loc 2.6 "$BASE/Button") $(loc 2.6 $STORE/Controls/Buy)
-  $(loc 3.6 $STORE/Confirm/Panel/Buttons/Gems) {\"at\": 3.7, \"screenshot\": \"$WORK/confirm.png\"},
-  {\"at\": 4.6, \"print\": \"Menu/Views/TopBar/Gems/Amount\"}, {\"at\": 4.6, \"print\": \"$GOLD/Price\"},
-  {\"at\": 4.6, \"print\": \"$STORE/Confirm\"},
-  {\"at\": 5.7, \"print\": \"$GOLD/Marker\"}, {\"at\": 5.7, \"print\": \"$BASE/Marker\"},
-  {\"at\": 6.6, \"print\": \"$GOLD/Marker\"}, {\"at\": 6.7, \"screenshot\": \"$WORK/store.png\"},
-  $(loc 6.7 $STORE/Back)
-  $(loc 9.0 Menu/Views/Buttons/PlayButton)
-  $(loc 11.0 $MAP/Level0)
-  $(loc 12.2 Menu/Views/LevelConfirm/Panel/Confirm)
-  $(loc 15.5 BuildSpots/BuildSpot1/Spot)
-  $(loc 16.6 HUD/BuildMenu/Panel/Buttons/0) {\"at\": 16.6, \"screenshot\": \"$WORK/buildMenu.png\"},
-  {\"at\": 18.0, \"print\": \"BuildSpots/BuildSpot1/Spot/Gun Turret (Gold)\"},
-  $(loc 18.0 BuildSpots/BuildSpot1/Spot) {\"at\": 18.1, \"screenshot\": \"$WORK/built.png\"},
-  {\"at\": 18.3, \"quit\": true}
+  $(loc 2.6 "$GOLD/Button") $(loc 2.6 "$BASE/Button") $(loc 2.6 "$TWIN/Button") $(loc 2.6 $STORE/Controls/Buy)
+  {\"at\": 3.3, \"print\": \"$STORE/Detail/Dps\"}, {\"at\": 3.3, \"screenshot\": \"$WORK/detail.png\"},
+  {\"at\": 4.0, \"print\": \"$STORE/Detail\"},
+  $(loc 5.2 $STORE/Confirm/Panel/Buttons/Gems) {\"at\": 5.3, \"screenshot\": \"$WORK/confirm.png\"},
+  {\"at\": 6.3, \"print\": \"Menu/Views/TopBar/Gems/Amount\"}, {\"at\": 6.3, \"print\": \"$GOLD/Price\"},
+  {\"at\": 6.3, \"print\": \"$STORE/Confirm\"},
+  {\"at\": 7.3, \"print\": \"$GOLD/Marker\"}, {\"at\": 7.3, \"print\": \"$BASE/Marker\"},
+  {\"at\": 8.2, \"print\": \"$GOLD/Marker\"}, {\"at\": 8.3, \"screenshot\": \"$WORK/store.png\"},
+  $(loc 8.3 $STORE/Back)
+  $(loc 10.5 Menu/Views/Buttons/PlayButton)
+  $(loc 12.5 $MAP/Level0)
+  $(loc 13.7 Menu/Views/LevelConfirm/Panel/Confirm)
+  $(loc 17.0 BuildSpots/BuildSpot1/Spot)
+  $(loc 18.1 HUD/BuildMenu/Panel/Buttons/0) {\"at\": 18.1, \"screenshot\": \"$WORK/buildMenu.png\"},
+  {\"at\": 19.5, \"print\": \"BuildSpots/BuildSpot1/Spot/Gun Turret (Gold)\"},
+  $(loc 19.5 BuildSpots/BuildSpot1/Spot) {\"at\": 19.6, \"screenshot\": \"$WORK/built.png\"},
+  {\"at\": 19.8, \"quit\": true}
 ]")
-launch "$s" 25 --scene 0 --data-dir "$DATA"
+launch "$s" 26 --scene 0 --data-dir "$DATA"
 until_t 1.0 && press Menu/Views/Buttons/StoreButton
-until_t 2.9 && press "$GOLD/Button"
-until_t 3.3 && press $STORE/Controls/Buy
-until_t 4.0 && press $STORE/Confirm/Panel/Buttons/Gems
-until_t 5.1 && press "$BASE/Button"
-until_t 6.1 && press "$GOLD/Button"
-until_t 7.2 && press $STORE/Back
-until_t 9.4 && press Menu/Views/Buttons/PlayButton
-until_t 11.4 && press $MAP/Level0
-until_t 12.6 && press Menu/Views/LevelConfirm/Panel/Confirm
-until_t 15.9 && press BuildSpots/BuildSpot1/Spot
-until_t 17.0 && press "$BUILD0"  # located by its own path
+until_t 2.9 && hold "$TWIN/Button" 0.8
+until_t 4.2 && press "$GOLD/Button"
+until_t 4.5 && press $STORE/Controls/Buy
+until_t 5.5 && press $STORE/Confirm/Panel/Buttons/Gems
+until_t 6.6 && press "$BASE/Button"
+until_t 7.6 && press "$GOLD/Button"
+until_t 8.7 && press $STORE/Back
+until_t 10.9 && press Menu/Views/Buttons/PlayButton
+until_t 12.9 && press $MAP/Level0
+until_t 14.1 && press Menu/Views/LevelConfirm/Panel/Confirm
+until_t 17.4 && press BuildSpots/BuildSpot1/Spot
+until_t 18.5 && press "$BUILD0"  # located by its own path
 finish_run
+expect_line "print $STORE/Detail/Dps active=true text=\"25.00\\n38.24\\n60.71\""  # the twin gun's, while held
+expect_line "print $STORE/Detail active=false text=null"                              # gone when released
 expect_line 'trying to buy :(0.0, 0.0)'
 expect_line 'print Menu/Views/TopBar/Gems/Amount active=true text="10"'
 expect_line "print $GOLD/Price active=true text=\"Owned\""
@@ -100,6 +107,9 @@ gold_at() {
 gold_at "$WORK/buildMenu.png" "$BUILD0" 600  # the picture is the gold gun's
 gold_at "$WORK/built.png" BuildSpots/BuildSpot1/Spot 150          # and so is the built turret
 expect_count "$WORK/store.png" 400 200 400 300 $GUN_GOLD 40 2000  # the gold preview on the display
+# The statistics pop-up over the twin gun's card (x 390 on the strip), above the strip.
+expect_count "$WORK/detail.png" 210 180 360 200 34 48 63 14 20000 # its panel
+expect_count "$WORK/detail.png" 210 180 360 200 255 107 90 40 50  # the red DPS heading
 
 # --- The game starts again: the skin is still owned, and still what level 1 builds.
 s=$(script again "[{\"at\": 0, \"quality\": 0}, $(loc 0.5 Menu/Views/Buttons/StoreButton)

@@ -4,9 +4,13 @@
 #                                    the script's first action must be a locate at 0.5 s, whose
 #                                    line marks the run's clock
 #   until_t T                        sleeps until T seconds of the run's clock
-#   press PATH                       a held click (down, a short pause, up) where PATH was last located
+#   press PATH                       a click (down, $PRESS_HOLD seconds, up) where PATH was last located
+#   hold PATH SECONDS                the button held down there for SECONDS (a long press)
 #   finish_run                       waits for keepline and checks its exit code
 #   loc T PATH                       a locate action at T, with its trailing comma
+
+# A press held across several frames even when software rendering is slow.
+PRESS_HOLD=${PRESS_HOLD:-0.3}
 
 launch() {
   local script=$1 seconds=$2
@@ -37,7 +41,14 @@ press() {
     return
   fi
   # shellcheck disable=SC2086
-  xdotool mousemove --window "$WIN" $xy mousedown 1 sleep 0.15 mouseup 1
+  xdotool mousemove --window "$WIN" $xy mousedown 1 sleep "$PRESS_HOLD" mouseup 1
+}
+hold() {
+  local xy
+  xy=$(grep "^locate $1 " "$WORK/out" | tail -1 | awk '{ print $(NF-1), $NF }')
+  [ -n "$xy" ] || { echo "FAIL: $1 was not located"; failures=$((failures + 1)); return; }
+  # shellcheck disable=SC2086
+  xdotool mousemove --window "$WIN" $xy mousedown 1 sleep "$2" mouseup 1
 }
 finish_run() {
   wait "$PID"
