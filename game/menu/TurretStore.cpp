@@ -25,6 +25,7 @@ void TurretStore::fields(kl::Fields& f) {
   f("buyButton", buyButton);
   f("buyConfirmPanel", buyConfirmPanel);
   f("diamondButton", diamondButton);
+  f("buyConfirmSprite", buyConfirmSprite);
   f("saveLoad", saveLoad);
   f("turretDetailPanel", turretDetailPanel);
   f("turretSpriteDetail", turretSpriteDetail);
@@ -281,6 +282,7 @@ void TurretStore::BuyButtonClicked() {
   show(buyConfirmPanel, true);
   TurretPrefabs* catalogue = turretPrefabs.get();
   const int price = catalogue ? catalogue->GetDiamondPriceOfTurret(currentTurretID) : 0;
+  if (kl::Image* img = buyConfirmSprite.get(); img && catalogue) img->sprite = catalogue->GetSprite(currentTurretID);
   kl::GameObject* gemButton = diamondButton.get();
   if (!gemButton) return;
   if (kl::GameObject* priceObject = gemButton->child(1))

@@ -39,6 +39,8 @@ class TurretStore : public kl::Component {
   kl::Ref<kl::GameObject> buyConfirmPanel;
   /// The gem button of the confirmation panel; its child 1 carries the price text.
   kl::Ref<kl::GameObject> diamondButton;
+  /// Optional: the confirmation's picture of the skin on offer.
+  kl::Ref<kl::Image> buyConfirmSprite;
   kl::Ref<SaveLoad> saveLoad;
   kl::Ref<kl::GameObject> turretDetailPanel;
   kl::Ref<kl::Image> turretSpriteDetail;

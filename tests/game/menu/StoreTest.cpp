@@ -318,10 +318,13 @@ TEST(Store, BuyingPaysThePriceOnlyWhenTheGemsReach) {
   };
   for (const Case& c : cases) {
     Store s({2}, c.gems);
+    auto& picture = s.confirm->scene().createObject("Picture", s.confirm).addComponent<kl::Image>();
+    s.store->buyConfirmSprite = &picture;
     s.click(0, c.skin);
     kl::LogCapture log;
     s.store->BuyButtonClicked();
     EXPECT_TRUE(s.confirm->activeSelf());
+    EXPECT_EQ(picture.sprite->path(), c.skin ? "t0s1" : "t0s0");  // the skin on offer
     EXPECT_EQ(s.gemButton->child(1)->getComponent<kl::Label>()->text, std::to_string(int(5 * (c.skin + 1))));
     EXPECT_EQ(s.gemButton->getComponent<kl::Button>()->interactable, c.gemButtonOn) << c.gems;
     s.store->Buy();  // reached even when the gem button is off
