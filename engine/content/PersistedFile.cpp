@@ -42,10 +42,10 @@ bool decodePersistedFile(std::string_view bytes, std::string& text, std::string&
     const unsigned char want = i < sizeof kHeader ? kHeader[i] : kStringRecord[i - sizeof kHeader];
     if (i >= bytes.size()) return fail(error, i, "the file ends inside its header");
     if (byte(i) != want) {
-      const char* what = i == 0                       ? "not a serialisation header record"
-                         : i < sizeof kHeader         ? "unexpected header field (root id 1, header id -1, version 1.0)"
-                         : i == sizeof kHeader        ? "the root object is not a string record"
-                                                      : "the string's object id is not 1";
+      const char* what = i == 0                ? "not a serialisation header record"
+                         : i < sizeof kHeader  ? "unexpected header field (root id 1, header id -1, version 1.0)"
+                         : i == sizeof kHeader ? "the root object is not a string record"
+                                               : "the string's object id is not 1";
       return fail(error, i, what);
     }
   }
@@ -64,7 +64,8 @@ bool decodePersistedFile(std::string_view bytes, std::string& text, std::string&
   }
   if (n > kMaxLength) return fail(error, kFixedStart, "string length out of range");
   const std::size_t left = bytes.size() - pos;
-  if (n >= left) return fail(error, kFixedStart, "string length " + std::to_string(n) + " runs past the end of the file");
+  if (n >= left)
+    return fail(error, kFixedStart, "string length " + std::to_string(n) + " runs past the end of the file");
   const std::size_t end = pos + static_cast<std::size_t>(n);
   if (byte(end) != kMessageEnd) return fail(error, end, "no message end record after the string");
   if (end + 1 != bytes.size())

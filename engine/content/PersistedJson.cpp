@@ -202,8 +202,7 @@ struct Reader {
         return;
       case FieldKind::Rotation: {
         float e[3];
-        if (floats(j, e, 3, path))
-          *static_cast<Quat*>(value) = eulerDegrees(Vec3(e[0], e[1], e[2]));
+        if (floats(j, e, 3, path)) *static_cast<Quat*>(value) = eulerDegrees(Vec3(e[0], e[1], e[2]));
         return;
       }
       case FieldKind::Rgba: {

@@ -80,8 +80,8 @@ void PersistableSO::keepDamaged(kl::DataDirectory& dir, const std::string& name,
     if (!dir.exists(aside)) break;
   }
   const bool kept = dir.rename(name, aside, error);
-  kl::diagnostic("persister " + persisterName + ": " + dir.path(name) + " is damaged (" + why + "); " +
-                 asset.path() + " keeps its values" +
+  kl::diagnostic("persister " + persisterName + ": " + dir.path(name) + " is damaged (" + why + "); " + asset.path() +
+                 " keeps its values" +
                  (kept ? ", the file was kept as " + aside : ", and the file could not be kept aside: " + error));
 }
 
@@ -113,16 +113,18 @@ void PersistableSO::checkBuildList(const std::vector<kl::ContentDatabase::BuiltS
   for (const auto& [path, scene] : scenes) {
     const std::vector<PersistableSO*> found = scene->findAll<PersistableSO>(true);
     if (found.size() != 1) {
-      errors.add(path, "", "a scene of the build list carries exactly one PersistableSO (found " +
-                               std::to_string(found.size()) + "), or its progress is not kept");
+      errors.add(path, "",
+                 "a scene of the build list carries exactly one PersistableSO (found " + std::to_string(found.size()) +
+                     "), or its progress is not kept");
       continue;
     }
     if (!first) {
       first = found[0];
       firstPath = path;
     } else if (!same(*first, *found[0])) {
-      errors.add(path, "", "its persister " + describe(*found[0]) + " differs from " + describe(*first) + " in " +
-                               firstPath + ": every scene must read and write the same files");
+      errors.add(path, "",
+                 "its persister " + describe(*found[0]) + " differs from " + describe(*first) + " in " + firstPath +
+                     ": every scene must read and write the same files");
     }
   }
 }

@@ -56,6 +56,5 @@ class PersistableSO : public kl::Component {
 
  private:
   kl::DataDirectory* directory();
-  void keepDamaged(kl::DataDirectory& dir, const std::string& name, const kl::DataAsset& asset,
-                   const std::string& why);
+  void keepDamaged(kl::DataDirectory& dir, const std::string& name, const kl::DataAsset& asset, const std::string& why);
 };
