@@ -8,6 +8,12 @@
 #include "engine/core/Reflection.h"
 #include "engine/platform/DataDirectory.h"
 #include "game/common/Services.h"
+#include "game/profile/Worlds.h"
+#include "game/turrets/TurretBought.h"
+#include "game/turrets/TurretPrefabs.h"
+
+#include <algorithm>
+#include <set>
 
 void PersistableSO::fields(kl::Fields& f) {
   f("persisterName", persisterName);
@@ -104,6 +110,40 @@ bool same(const PersistableSO& a, const PersistableSO& b) {
   return true;
 }
 
+// The progress assets a scene's components reach: every World of a Worlds list they refer to and
+// the ownership asset of a catalogue they refer to (or the ownership asset itself).
+void collectProgress(kl::Object* o, std::set<const kl::DataAsset*>& out) {
+  if (auto* w = dynamic_cast<Worlds*>(o))
+    for (const auto& r : w->worldsArray)
+      if (r.get()) out.insert(r.get());
+  if (auto* w = dynamic_cast<World*>(o)) out.insert(w);
+  if (auto* c = dynamic_cast<TurretPrefabs*>(o))
+    if (c->turretB.get()) out.insert(c->turretB.get());
+  if (auto* b = dynamic_cast<TurretBought*>(o)) out.insert(b);
+}
+
+void collectFrom(void* value, const kl::FieldType& t, std::set<const kl::DataAsset*>& out) {
+  if (t.kind == kl::FieldKind::Ref && t.refKind == kl::RefKind::Asset) {
+    collectProgress(t.getRef(value), out);
+  } else if (t.kind == kl::FieldKind::Array) {
+    for (std::size_t i = 0; i < t.size(value); ++i) collectFrom(t.at(value, i), *t.element, out);
+  } else if (t.kind == kl::FieldKind::Record) {
+    struct Visitor : kl::Fields {
+      std::set<const kl::DataAsset*>& out;
+      explicit Visitor(std::set<const kl::DataAsset*>& o) : out(o) {}
+      void field(const char*, void* v, const kl::FieldType& type) override { collectFrom(v, type, out); }
+    } visitor(out);
+    t.visit(value, visitor);
+  }
+}
+
+std::set<const kl::DataAsset*> progressReachedFrom(const kl::Scene& scene) {
+  std::set<const kl::DataAsset*> out;
+  for (kl::Component* c : scene.findAll<kl::Component>(true))
+    kl::forEachField(*c, [&](const char*, void* v, const kl::FieldType& type) { collectFrom(v, type, out); });
+  return out;
+}
+
 }  // namespace
 
 void PersistableSO::checkBuildList(const std::vector<kl::ContentDatabase::BuiltScene>& scenes,
@@ -117,6 +157,12 @@ void PersistableSO::checkBuildList(const std::vector<kl::ContentDatabase::BuiltS
                  "a scene of the build list carries exactly one PersistableSO (found " + std::to_string(found.size()) +
                      "), or its progress is not kept");
       continue;
+    }
+    // Progress the scene's components use but the persister does not keep would be lost.
+    for (const kl::DataAsset* a : progressReachedFrom(*scene)) {
+      const auto& list = found[0]->objectsToPersist;
+      if (std::none_of(list.begin(), list.end(), [&](const kl::Ref<kl::DataAsset>& r) { return r.get() == a; }))
+        errors.add(path, "", "its persister does not keep " + a->path() + ", which the scene uses");
     }
     if (!first) {
       first = found[0];

@@ -82,7 +82,7 @@ TEST(PersistScene, TheContentCheckRefusesAScenesPersisterThatDiffers) {
   } cases[] = {
       {"another name", [](PersistableSO& p) { p.persisterName = "Other"; }},
       {"two positions swapped", [](PersistableSO& p) { std::swap(p.objectsToPersist[0], p.objectsToPersist[1]); }},
-      {"an asset missing", [](PersistableSO& p) { p.objectsToPersist.pop_back(); }},
+      {"the ownership asset left out", [](PersistableSO& p) { p.objectsToPersist.pop_back(); }},
   };
   for (const auto& c : cases) {
     PersistableSO& p = *persisterOf(2);
@@ -90,10 +90,17 @@ TEST(PersistScene, TheContentCheckRefusesAScenesPersisterThatDiffers) {
     c.spoil(p);
     kl::ContentErrors found;
     PersistableSO::checkBuildList(list, found);
-    ASSERT_EQ(found.size(), 1u) << c.what;
+    ASSERT_GE(found.size(), 1u) << c.what;
     EXPECT_NE(found.text().find(list[2].path), std::string::npos) << found.text();
     p.persisterName = kept.persisterName;
     p.objectsToPersist = kept.objectsToPersist;
+  }
+  // Left out of every scene alike: the level scenes use both worlds and the catalogue.
+  for (auto& [path, scene] : list) scene->findFirst<PersistableSO>(true)->objectsToPersist.pop_back();
+  {
+    kl::ContentErrors found;
+    PersistableSO::checkBuildList(list, found);
+    EXPECT_NE(found.text().find("does not keep assets/turretBought.json"), std::string::npos) << found.text();
   }
   // A scene without one.
   list[1].scene->removeNow(persisterOf(1)->gameObject());
