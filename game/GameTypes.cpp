@@ -20,10 +20,14 @@
 #include "game/enemies/EnemyStats.h"
 #include "game/enemies/HealthBar.h"
 #include "game/enemies/enemyDummy.h"
+<<<<<<< HEAD
 #include "game/menu/CardCs.h"
 #include "game/menu/LevelMapBuilder.h"
 #include "game/menu/MMButtonCont.h"
 #include "game/menu/TurretStore.h"
+=======
+#include "game/profile/PersistableSO.h"
+>>>>>>> persist
 #include "game/profile/SFXTable.h"
 #include "game/profile/SaveLoad.h"
 #include "game/profile/World.h"
@@ -39,8 +43,15 @@
 #include "game/turrets/TurretPrefabs.h"
 #include "game/turrets/TurretSelection.h"
 
+#include "engine/content/ContentDatabase.h"
+
 void registerGameTypes() {
   kl::TypeRegistry& r = kl::TypeRegistry::instance();
+  static bool checksAdded = false;
+  if (!checksAdded) {
+    checksAdded = true;
+    kl::ContentDatabase::addBuildListCheck(&PersistableSO::checkBuildList);
+  }
   r.asset<World>("World");
   r.asset<Worlds>("Worlds");
   r.asset<Prefabs>("Prefabs");
@@ -49,6 +60,7 @@ void registerGameTypes() {
   r.asset<SFXTable>("SFXTable");
   r.asset<EnemyBuffEffectLib>("EnemyBuffEffectLib");
   r.component<SaveLoad>("SaveLoad");
+  r.component<PersistableSO>("PersistableSO");
   r.component<settingsCs>("settingsCs");
   r.component<GameManager>("GameManager");
   r.component<GameStatsController>("GameStatsController");
