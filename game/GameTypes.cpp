@@ -20,14 +20,11 @@
 #include "game/enemies/EnemyStats.h"
 #include "game/enemies/HealthBar.h"
 #include "game/enemies/enemyDummy.h"
-<<<<<<< HEAD
 #include "game/menu/CardCs.h"
 #include "game/menu/LevelMapBuilder.h"
 #include "game/menu/MMButtonCont.h"
 #include "game/menu/TurretStore.h"
-=======
 #include "game/profile/PersistableSO.h"
->>>>>>> persist
 #include "game/profile/SFXTable.h"
 #include "game/profile/SaveLoad.h"
 #include "game/profile/World.h"
