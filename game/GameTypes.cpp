@@ -25,8 +25,11 @@
 #include "game/enemies/HealthBar.h"
 #include "game/enemies/HitFlash.h"
 #include "game/enemies/enemyDummy.h"
+#include "game/menu/CardCs.h"
 #include "game/menu/LevelMapBuilder.h"
 #include "game/menu/MMButtonCont.h"
+#include "game/menu/TurretStore.h"
+#include "game/profile/PersistableSO.h"
 #include "game/profile/SFXTable.h"
 #include "game/profile/SaveLoad.h"
 #include "game/profile/World.h"
@@ -45,8 +48,15 @@
 #include "game/turrets/TurretPrefabs.h"
 #include "game/turrets/TurretSelection.h"
 
+#include "engine/content/ContentDatabase.h"
+
 void registerGameTypes() {
   kl::TypeRegistry& r = kl::TypeRegistry::instance();
+  static bool checksAdded = false;
+  if (!checksAdded) {
+    checksAdded = true;
+    kl::ContentDatabase::addBuildListCheck(&PersistableSO::checkBuildList);
+  }
   r.asset<World>("World");
   r.asset<Worlds>("Worlds");
   r.asset<Prefabs>("Prefabs");
@@ -55,6 +65,7 @@ void registerGameTypes() {
   r.asset<SFXTable>("SFXTable");
   r.asset<EnemyBuffEffectLib>("EnemyBuffEffectLib");
   r.component<SaveLoad>("SaveLoad");
+  r.component<PersistableSO>("PersistableSO");
   r.component<settingsCs>("settingsCs");
   r.component<GameManager>("GameManager");
   r.component<GameStatsController>("GameStatsController");
@@ -87,6 +98,8 @@ void registerGameTypes() {
   r.asset<HeroPowers>("HeroPowers");
   r.component<ArrowCs>("ArrowCs");
   r.component<NukeCs>("NukeCs");
+  r.component<TurretStore>("TurretStore");
+  r.component<CardCs>("CardCs");
   r.component<levelHandler>("levelHandler");
   r.component<MMButtonCont>("MMButtonCont");
   r.component<LevelMapBuilder>("LevelMapBuilder");
