@@ -119,6 +119,7 @@ std::optional<Options> parseCommandLine(const std::vector<std::string>& args, st
       if (!value(o.screenshot)) return std::nullopt;
     } else if (a == "--content") {
       if (!value(o.content)) return std::nullopt;
+      o.contentGiven = true;
     } else {
       error = "unknown argument '" + a + "'";
       return std::nullopt;
