@@ -11,6 +11,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/ui/PointerEvents.h"
 #include "engine/ui/Rect.h"
+#include "game/profile/PersistableSO.h"
 #include "game/turrets/TurretAI.h"
 
 #include <algorithm>
@@ -193,8 +194,18 @@ void TurretStore::SetTurretInfo(TurretKey turretID) {
     if (auto* r = mesh ? mesh->getComponent<kl::MeshRenderer>() : nullptr) r->material = m;
   }
   SetAttackRange(TRanges.empty() ? 0.f : TRanges[0]);
-  if (TurretBought* b = bought()) b->SetSelectedID(turretID);
+  if (TurretBought* b = bought()) {
+    const int before = b->GetSelectedID(turretIdOf(turretID));
+    b->SetSelectedID(turretID);
+    if (b->GetSelectedID(turretIdOf(turretID)) != before) saveOwnership();
+  }
   CheckBuyButton();
+}
+
+void TurretStore::saveOwnership() {
+  // The gems are saved the moment they are paid; the skin they bought (and the look chosen)
+  // must be too, or a game killed before the menu ends keeps the payment and loses the skin.
+  if (PersistableSO* p = scene().findFirst<PersistableSO>()) p->Save();
 }
 
 void TurretStore::PopUpDetails(TurretKey turretID) {
@@ -304,6 +315,7 @@ void TurretStore::Buy() {
     } else {
       profile->IncreaseOrDecreaseDiamond(-price);
       b->BuyTurret(currentTurretID);
+      saveOwnership();
       if (kl::Button* buy = buyButton.get()) buy->setInteractable(false);
       if (CardCs* c = card(currentTurretID)) c->SetOwned();
     }

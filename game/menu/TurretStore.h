@@ -106,4 +106,6 @@ class TurretStore : public kl::Component {
   TurretBought* bought() const;
   void makeCard(TurretKey key);
   void clearPreview();
+  /// Writes the ownership asset (with the scene's other persisted assets) at once.
+  void saveOwnership();
 };

@@ -19,6 +19,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -158,8 +161,15 @@ TEST_F(StoreScene, ABoughtSkinIsShownAndBuiltInEveryLevel) {
   EXPECT_TRUE(log.contains("trying to buy :(0.0, 0.0)"));
   ASSERT_TRUE(open("Menu/Views/Store/Confirm"));
   EXPECT_EQ(text("Menu/Views/Store/Confirm/Panel/Buttons/Gems/Price"), "20");
+  const auto ownership = dir.path() / "Progress_2.pso";  // the persister's file of TurretBought
+  EXPECT_FALSE(std::filesystem::exists(ownership));      // nothing saved yet
   click("Menu/Views/Store/Confirm/Panel/Buttons/Gems");
   EXPECT_FALSE(open("Menu/Views/Store/Confirm"));
+  // Saved at once, like the gems it cost: a game killed now keeps the skin it paid for.
+  std::ifstream file(ownership, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  EXPECT_NE(bytes.find(R"({"id":0,"selectedSkinID":0,"turretX":[{"id":0,"isBought":true})"), std::string::npos)
+      << bytes;
   EXPECT_EQ(text("Menu/Views/TopBar/Gems/Amount"), "5");
   EXPECT_EQ(game->preferences.getInt("diamond", -1), 5);
   EXPECT_EQ(card(1).getComponent<CardCs>()->txtPrice->text, "Owned");
