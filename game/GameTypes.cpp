@@ -37,6 +37,8 @@
 #include "game/profile/levelHandler.h"
 #include "game/profile/settingsCs.h"
 #include "game/turrets/BombCs.h"
+#include "game/localization/HelpCs.h"
+#include "game/localization/LanguageContainer.h"
 #include "game/turrets/BulletCs.h"
 #include "game/turrets/DestroyEffect.h"
 #include "game/turrets/GroundShadow.h"
@@ -103,4 +105,6 @@ void registerGameTypes() {
   r.component<levelHandler>("levelHandler");
   r.component<MMButtonCont>("MMButtonCont");
   r.component<LevelMapBuilder>("LevelMapBuilder");
+  r.component<LanguageContainer>("LanguageContainer");
+  r.component<HelpCs>("HelpCs");
 }
