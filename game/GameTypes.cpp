@@ -4,6 +4,7 @@
 #include "game/battle/EnemySpawner.h"
 #include "game/battle/GameManager.h"
 #include "game/battle/GameStatsController.h"
+#include "game/battle/PathRoad.h"
 #include "game/battle/Prefabs.h"
 #include "game/battle/WayPointMap.h"
 #include "game/controls/ArrowCs.h"
@@ -63,6 +64,7 @@ void registerGameTypes() {
   r.asset<Worlds>("Worlds");
   r.asset<Prefabs>("Prefabs");
   r.component<WayPointMap>("WayPointMap");
+  r.component<PathRoad>("PathRoad");
   r.component<enemyDummy>("enemyDummy");
   r.asset<SFXTable>("SFXTable");
   r.asset<EnemyBuffEffectLib>("EnemyBuffEffectLib");

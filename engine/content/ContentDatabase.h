@@ -79,6 +79,9 @@ class ContentDatabase : public SceneSource {
 
  private:
   struct Failed {};
+  /// Reads a scene file (after its base scene, if it names one) into `scene`; `chain` holds
+  /// the files being read, to refuse a base that leads back to itself.
+  void readSceneFile(const std::string& path, Scene& scene, ContentErrors& errors, std::vector<std::string>& chain);
   Engine& engine_;
   std::string root_;
   Project project_;
