@@ -40,6 +40,7 @@
 #include "game/turrets/BombCs.h"
 #include "game/localization/HelpCs.h"
 #include "game/localization/LanguageContainer.h"
+#include "game/localization/TranslationCheck.h"
 #include "game/turrets/BulletCs.h"
 #include "game/turrets/DestroyEffect.h"
 #include "game/turrets/GroundShadow.h"
@@ -59,6 +60,7 @@ void registerGameTypes() {
   if (!checksAdded) {
     checksAdded = true;
     kl::ContentDatabase::addBuildListCheck(&PersistableSO::checkBuildList);
+    kl::ContentDatabase::addBuildListCheck(&translationCheck::checkBuildList);
   }
   r.asset<World>("World");
   r.asset<Worlds>("Worlds");

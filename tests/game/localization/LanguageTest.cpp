@@ -10,6 +10,7 @@
 #include "engine/ui/Rect.h"
 #include "game/localization/HelpCs.h"
 #include "game/localization/LanguageContainer.h"
+#include "game/localization/TranslationCheck.h"
 #include "tests/game/support/GameWorld.h"
 
 #include <gtest/gtest.h>
@@ -214,6 +215,34 @@ TEST(Language, ALevelStartedBeforeALanguageIsChosenShowsItsAuthoredTextsAndNoPan
   EXPECT_EQ(f.buttons->transform().childCount(), 0u);
   EXPECT_EQ(f.play->text, "PLAY");
   EXPECT_EQ(f.source.asked, -1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TranslationCheck, ATextThatCannotShrinkIntoItsBoxOverflows) {
+  GameWorld w;
+  kl::Scene& s = w.scene();
+  kl::GameObject& canvas = s.createObject("Canvas");
+  canvas.addComponent<kl::Canvas>();
+  canvas.addComponent<kl::Rect>();
+  kl::GameObject& o = s.createObject("Label", &canvas);
+  auto& r = o.addComponent<kl::Rect>();
+  r.sizeDelta = {200.f, 40.f};
+  kl::Label& l = o.addComponent<kl::Label>();
+  l.fontSize = 24;
+  EXPECT_EQ(translationCheck::boxOf(o), kl::Vec2(200.f, 40.f));
+  r.anchorMin = {0.f, 0.f};
+  r.anchorMax = {1.f, 0.f};
+  r.sizeDelta = {-80.f, 40.f};
+  EXPECT_EQ(translationCheck::boxOf(o), kl::Vec2(1200.f, 40.f));  // stretched across the 1280 reference
+  r.anchorMax = {0.f, 0.f};
+  r.sizeDelta = {200.f, 40.f};
+  const kl::Vec2 box = translationCheck::boxOf(o);
+  EXPECT_EQ(translationCheck::overflow(l, nullptr, "OYNA", 24, box), 0.f);
+  EXPECT_GT(translationCheck::overflow(l, nullptr, "İPUÇLARINI SIFIRLA İPUÇLARINI SIFIRLA İPUÇLARINI SIFIRLA", 24, box),
+            0.f);
 }
 
 }  // namespace
