@@ -24,6 +24,11 @@ void LanguageContainer::Texts::fields(kl::Fields& f) {
   f("translations", translations);
 }
 
+void LanguageContainer::Phrase::fields(kl::Fields& f) {
+  f("text", text);
+  f("translations", translations);
+}
+
 void LanguageContainer::Fonts::fields(kl::Fields& f) {
   f("language", language);
   f("font", font);
@@ -36,6 +41,7 @@ void LanguageContainer::fields(kl::Fields& f) {
   f("defaultFont", defaultFont);
   f("fontSettings", fontSettings);
   f("textHolders", textHolders);
+  f("phrases", phrases);
 }
 
 void LanguageContainer::methods(kl::Methods& m) { m("ChangeLanguage", &LanguageContainer::ChangeLanguage); }
@@ -63,8 +69,24 @@ void LanguageContainer::ChangeLanguage(int v) {
     label->setBestFit(true);
     label->setMaxSize(bestFitMaximum(label->fontSize));
   }
+  applied_ = static_cast<int>(lang);
   if (HelpCs* h = helpCs.get()) h->ChangeLanguage(lang, font);
   if (kl::Preferences* p = game::preferences(*this)) p->setInt("lng", static_cast<int>(lang));
+}
+
+std::string LanguageContainer::phrase(const kl::Component& from, const std::string& english) {
+  const LanguageContainer* lc = from.scene().findFirst<LanguageContainer>(true);
+  if (!lc) return english;
+  int lang = lc->applied_;
+  if (lang < 0) {
+    const kl::Preferences* p = game::preferences(*lc);
+    lang = p && p->getInt("startingLanguage", 0) == 1 ? std::clamp(p->getInt("lng", 0), 0, kLanguageCount - 1) : 0;
+  }
+  for (const Phrase& ph : lc->phrases)
+    if (ph.text == english)
+      for (const Translations& t : ph.translations)
+        if (static_cast<int>(t.language) == lang) return t.translation;
+  return english;
 }
 
 void LanguageContainer::started() {

@@ -36,6 +36,13 @@ class LanguageContainer : public kl::Component {
     std::vector<Translations> translations;
     void fields(kl::Fields& f);
   };
+  /// A word or phrase the game's code writes into labels (a turret's name, "Owned"), by its
+  /// English text, with its translations.
+  struct Phrase {
+    std::string text;
+    std::vector<Translations> translations;
+    void fields(kl::Fields& f);
+  };
   struct Fonts {
     Language language = Language::English;
     kl::Ref<kl::Font> font;
@@ -48,6 +55,7 @@ class LanguageContainer : public kl::Component {
   kl::Ref<kl::Font> defaultFont;
   std::vector<Fonts> fontSettings;
   std::vector<Texts> textHolders;
+  std::vector<Phrase> phrases;
   // Code: the scene's tips, found when the scene starts with a stored language.
   kl::Ref<HelpCs> helpCs;
 
@@ -60,9 +68,17 @@ class LanguageContainer : public kl::Component {
   void ChangeLanguage(int v);
   /// The best-fit ceiling a translated label gets: its authored size, at least 18.
   static int bestFitMaximum(int fontSize) { return fontSize > 18 ? fontSize : 18; }
+  /// `english` in the language the scene of `from` shows, from its first LanguageContainer's
+  /// phrases (the English text itself when none translates it). Before the container has applied
+  /// a language, the stored one counts (English until one has been chosen), so a text written
+  /// as the scene starts is already in the player's language.
+  static std::string phrase(const kl::Component& from, const std::string& english);
+  /// The language the labels show: the last one applied, or -1 before any.
+  int appliedLanguage() const { return applied_; }
 
  private:
   void showLanguagePanel();
+  int applied_ = -1;
 };
 
 inline constexpr std::string_view kLanguageNames[] = {"English", "Turkish"};

@@ -32,7 +32,8 @@ bool hasWords(const std::string& text) {
   int run = 0;
   for (std::size_t i = 0; i < text.size();) {
     const char32_t c = kl::nextCodepoint(text, i);
-    const bool letter = (c < 0x80 && std::isalpha(static_cast<int>(c))) || (c >= 0xC0 && c <= 0x24F && c != 0xD7 && c != 0xF7);
+    const bool letter =
+        (c < 0x80 && std::isalpha(static_cast<int>(c))) || (c >= 0xC0 && c <= 0x24F && c != 0xD7 && c != 0xF7);
     run = letter ? run + 1 : 0;
     if (run >= 2) return true;
   }
@@ -47,8 +48,8 @@ const kl::Font* fontFor(const LanguageContainer& lc, Language l) {
 
 std::string describe(float by, kl::Vec2 box, int minSize) {
   char s[128];
-  std::snprintf(s, sizeof s, "overflows its %gx%g box by %g at the best-fit limit (size %d)", static_cast<double>(box.x),
-                static_cast<double>(box.y), std::ceil(static_cast<double>(by)), minSize);
+  std::snprintf(s, sizeof s, "overflows its %gx%g box by %g at the best-fit limit (size %d)",
+                static_cast<double>(box.x), static_cast<double>(box.y), std::ceil(static_cast<double>(by)), minSize);
   return s;
 }
 
@@ -60,7 +61,8 @@ kl::Vec2 boxOf(const kl::GameObject& o) {
   if (const kl::Canvas* c = o.getComponent<kl::Canvas>()) {
     const kl::Transform* p = o.transform().parent();
     if (!p || !p->gameObject().getComponent<kl::Rect>())
-      return c->renderMode == kl::RenderMode::ScreenSpace ? c->referenceResolution : glm::max(r->sizeDelta, kl::Vec2(0.f));
+      return c->renderMode == kl::RenderMode::ScreenSpace ? c->referenceResolution
+                                                          : glm::max(r->sizeDelta, kl::Vec2(0.f));
   }
   const kl::Transform* parent = o.transform().parent();
   if (!parent) return glm::max(r->sizeDelta, kl::Vec2(0.f));
@@ -122,8 +124,9 @@ void checkBuildList(const std::vector<kl::ContentDatabase::BuiltScene>& scenes, 
           const float by = overflow(*label, fontFor(*lc, lang), t->translation,
                                     LanguageContainer::bestFitMaximum(label->fontSize), box);
           if (by > 0.f)
-            errors.add(path, where, name + " in " + languageName(lang) + " \"" + t->translation + "\" " +
-                                        describe(by, box, std::max(label->minSize, kReadableSize)));
+            errors.add(path, where,
+                       name + " in " + languageName(lang) + " \"" + t->translation + "\" " +
+                           describe(by, box, std::max(label->minSize, kReadableSize)));
         }
       }
     }
@@ -131,6 +134,15 @@ void checkBuildList(const std::vector<kl::ContentDatabase::BuiltScene>& scenes, 
       if (!listed.count(label) && hasWords(label->text))
         errors.add(path, label->gameObject().path(),
                    "label \"" + label->text + "\" has words but no LanguageContainer lists it for translation");
+    for (const LanguageContainer* lc : scene->findAll<LanguageContainer>(true))
+      for (std::size_t k = 0; k < lc->phrases.size(); ++k)
+        for (int l = 0; l < LanguageContainer::kLanguageCount; ++l) {
+          const auto& tr = lc->phrases[k].translations;
+          if (std::none_of(tr.begin(), tr.end(), [&](const auto& x) { return static_cast<int>(x.language) == l; }))
+            errors.add(
+                path, lc->gameObject().path() + " phrases/" + std::to_string(k),
+                "phrase \"" + lc->phrases[k].text + "\" has no " + languageName(static_cast<Language>(l)) + " text");
+        }
     const std::vector<LanguageContainer*> containers = scene->findAll<LanguageContainer>(true);
     for (const HelpCs* help : scene->findAll<HelpCs>(true)) {
       const kl::Label* label = help->messageBoxText.get();
@@ -153,7 +165,9 @@ void checkBuildList(const std::vector<kl::ContentDatabase::BuiltScene>& scenes, 
             const float by = overflow(*label, font, HelpCs::withLineBreaks(text),
                                       LanguageContainer::bestFitMaximum(label->fontSize), box);
             if (by > 0.f)
-              errors.add(path, where, "tip in " + languageName(lang) + " \"" + text + "\" " + describe(by, box, std::max(label->minSize, kReadableSize)));
+              errors.add(path, where,
+                         "tip in " + languageName(lang) + " \"" + text + "\" " +
+                             describe(by, box, std::max(label->minSize, kReadableSize)));
           }
         }
     }

@@ -15,9 +15,9 @@ class Label;
 /// The content check of the translations, run on every scene of the build list: every label
 /// listed by a LanguageContainer has an English and a Turkish text, every label with words is
 /// listed, every tip has a Turkish text, and each text fits its label's box in its language's
-/// font with best fit between the ceiling the language switch sets and the smallest size still read on a phone (16, or the label's minimum if larger).
-/// Boxes are measured at the 1280x720 reference resolution from the authored rectangles and
-/// layout groups, without running the scene.
+/// font with best fit between the ceiling the language switch sets and the smallest size still read on a phone (16, or
+/// the label's minimum if larger). Boxes are measured at the 1280x720 reference resolution from the authored rectangles
+/// and layout groups, without running the scene.
 namespace translationCheck {
 
 void checkBuildList(const std::vector<kl::ContentDatabase::BuiltScene>& scenes, kl::ContentErrors& errors);

@@ -162,8 +162,11 @@ TEST(Help, TheMessageBoxShowsTheLastMatchingTranslationWithLineBreaks) {
   } cases[] = {
       {"Tap", {{Language::Turkish, "Dokun"}}, Language::Turkish, true, "Dokun"},
       {"Tap", {{Language::Turkish, "Dokun"}}, Language::English, true, "Tap"},
-      {"Tap", {{Language::Turkish, "eski"}, {Language::English, "x"}, {Language::Turkish, "yeni"}}, Language::Turkish,
-       true, "yeni"},
+      {"Tap",
+       {{Language::Turkish, "eski"}, {Language::English, "x"}, {Language::Turkish, "yeni"}},
+       Language::Turkish,
+       true,
+       "yeni"},
       {"Tap", {{Language::English, "Press"}}, Language::English, true, "Press"},
       {"", {{Language::Turkish, "Dokun"}}, Language::Turkish, false, ""},  // no explanation: no box
       {"onenewLinetwo newLinethree", {}, Language::English, true, "one\ntwo \nthree"},
