@@ -365,6 +365,7 @@ bool balanceLevel(const BalanceOptions& o, int scene, BalanceTable& table, std::
       best.result = r;
       best.plan = p;
       have = true;
+      table.searchPlays = plays;
     }
     return true;
   };
@@ -400,7 +401,8 @@ int runBalance(const BalanceOptions& o, const std::vector<int>& scenes) {
       return 1;
     }
     const std::vector<BalanceRow>& rows = table.rows;
-    std::printf("scene %d: world %d, level %d\n", scene, table.world + 1, table.level + 1);
+    std::printf("scene %d: WorldID %d, LevelID %d (search best after %d of %d plays)\n", scene, table.world,
+                table.level, table.searchPlays, o.budget);
     std::printf("  %-8s %-6s %5s %7s %12s %9s %8s\n", "strategy", "result", "stars", "health", "coins spent",
                 "gems won", "seconds");
     for (const BalanceRow& r : rows)

@@ -49,8 +49,9 @@ struct BalanceRow {
 
 /// A level's table: which level it is and how each player fared.
 struct BalanceTable {
-  int scene = 0, world = 0, level = 0;
+  int scene = 0, world = 0, level = 0;  // world and level ids, from 0
   std::vector<BalanceRow> rows;
+  int searchPlays = 0;  // plays the search took to find its best
 };
 
 /// Plays build scene `scene` with `plan`; false with `error` when the level cannot be played.

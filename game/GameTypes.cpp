@@ -1,6 +1,7 @@
 #include "game/GameTypes.h"
 
 #include "engine/core/TypeRegistry.h"
+#include "game/battle/CampaignCheck.h"
 #include "game/battle/EnemySpawner.h"
 #include "game/battle/GameManager.h"
 #include "game/battle/GameStatsController.h"
@@ -57,6 +58,7 @@ void registerGameTypes() {
   if (!checksAdded) {
     checksAdded = true;
     kl::ContentDatabase::addBuildListCheck(&PersistableSO::checkBuildList);
+    kl::ContentDatabase::addBuildListCheck(&CampaignCheck::checkBuildList);
   }
   r.asset<World>("World");
   r.asset<Worlds>("Worlds");
