@@ -142,7 +142,15 @@ struct Player {
   const BalancePlan& plan;
   std::size_t next = 0;
   int spent = 0;
+  std::vector<BalanceRow::Step>* steps = nullptr;
   bool greedy = false;  // instead of a plan: the cheapest turret on the first free spot
+
+  void record(const TurretBase* base, int button, Scene& scene) {
+    if (!steps) return;
+    std::string path = base->gameObject().name();
+    for (const GameObject* a = base->gameObject().parent(); a; a = a->parent()) path = a->name() + "/" + path;
+    steps->push_back({path, button, static_cast<float>(scene.engine().time().time)});
+  }
 
   void act(Scene& scene) {
     auto* stats = scene.findFirst<GameStatsController>();
@@ -161,6 +169,7 @@ struct Player {
       const int before = stats->currentCoin;
       hud->CreateTurret(id);
       spent += before - stats->currentCoin;
+      record(base, id, scene);
     };
     if (greedy) {
       int cheapest = -1;
@@ -200,6 +209,7 @@ struct Player {
         const int before = stats->currentCoin;
         base->CurrentTurretLevelUp();
         spent += before - stats->currentCoin;
+        record(base, -1, scene);
       }
       ++next;
     }
@@ -207,7 +217,7 @@ struct Player {
 };
 
 bool play(const BalanceOptions& o, int scene, const BalancePlan& plan, bool greedy, BalanceResult& out,
-          LevelFacts* facts, std::string& error) {
+          LevelFacts* facts, std::string& error, std::vector<BalanceRow::Step>* steps = nullptr) {
   Play p;
   if (!openPlay(o, scene, p, error)) return false;
   Engine& engine = p.runtime->engine;
@@ -217,6 +227,7 @@ bool play(const BalanceOptions& o, int scene, const BalancePlan& plan, bool gree
   auto* stats = s.findFirst<GameStatsController>();
   Player player{plan};
   player.greedy = greedy;
+  player.steps = steps;
   out = {};
   const double t0 = engine.time().time;
   for (;;) {
@@ -378,11 +389,33 @@ bool balanceLevel(const BalanceOptions& o, int scene, BalanceTable& table, std::
   while (plays < o.budget && have && !(best.result.won && best.result.stars == 3 && best.result.health >= 100)) {
     if (!tryPlan(mutate(best.plan, facts, rnd))) return false;
   }
+  // Once more to note its steps.
+  if (have && !play(o, scene, best.plan, false, best.result, nullptr, error, &best.steps)) return false;
   rows.push_back(best);
   return true;
 }
 
-int runBalance(const BalanceOptions& o, const std::vector<int>& scenes) {
+std::string playScript(const std::vector<BalanceRow::Step>& steps) {
+  std::string out = "[\n";
+  float t = 0.5f;
+  char line[256];
+  for (const BalanceRow::Step& s : steps) {
+    t = std::max(t + 0.3f, s.at + 0.4f);
+    std::snprintf(line, sizeof line, "  {\"at\": %.2f, \"tap\": \"%s\"},\n", static_cast<double>(t), s.spot.c_str());
+    out += line;
+    if (s.button >= 0)
+      std::snprintf(line, sizeof line, "  {\"at\": %.2f, \"click\": \"HUD/BuildMenu/Panel/Buttons/%d\"},\n",
+                    static_cast<double>(t + 0.15f), s.button);
+    else
+      std::snprintf(line, sizeof line, "  {\"at\": %.2f, \"click\": \"%s/Menu/Actions/LevelUp\"},\n",
+                    static_cast<double>(t + 0.15f), s.spot.c_str());
+    out += line;
+  }
+  if (out.size() > 2) out.erase(out.size() - 2, 1);  // the last comma
+  return out + "]\n";
+}
+
+int runBalance(const BalanceOptions& o, const std::vector<int>& scenes, const std::string& planFile) {
   std::vector<int> list = scenes;
   if (list.empty()) {
     Play p;
@@ -410,6 +443,16 @@ int runBalance(const BalanceOptions& o, const std::vector<int>& scenes) {
                   r.result.won ? "won" : (r.result.timedOut ? "timeout" : "lost"), r.result.stars, r.result.health,
                   r.result.coinsSpent, r.result.gemsWon, r.result.seconds);
     std::fflush(stdout);
+    if (!planFile.empty()) {
+      std::FILE* f = std::fopen(planFile.c_str(), "wb");
+      const std::string text = playScript(rows.back().steps);
+      if (!f || std::fwrite(text.data(), 1, text.size(), f) != text.size()) {
+        std::fprintf(stderr, "keepline: cannot write %s\n", planFile.c_str());
+        if (f) std::fclose(f);
+        return 1;
+      }
+      std::fclose(f);
+    }
   }
   return 0;
 }

@@ -45,7 +45,20 @@ struct BalanceRow {
   std::string strategy;
   BalanceResult result;
   BalancePlan plan;
+  /// What the player did, in order: the spot's scene path, the build button (-1 for a level-up)
+  /// and the game time.
+  struct Step {
+    std::string spot;
+    int button = -1;
+    float at = 0;
+  };
+  std::vector<Step> steps;
 };
+
+/// The steps of a play as a keepline script of taps and clicks, each a little after the
+/// simulator took it (coins only grow while a player waits), so the same battle can be played
+/// through the real input path.
+std::string playScript(const std::vector<BalanceRow::Step>& steps);
 
 /// A level's table: which level it is and how each player fared.
 struct BalanceTable {
@@ -64,6 +77,7 @@ bool balanceLevel(const BalanceOptions& o, int scene, BalanceTable& table, std::
 
 /// `keepline --balance`: the table of every level in `scenes` (every level scene when empty),
 /// printed on stdout; the exit code.
-int runBalance(const BalanceOptions& o, const std::vector<int>& scenes);
+/// With `planFile`, the search's best play of the single level is written there as a script.
+int runBalance(const BalanceOptions& o, const std::vector<int>& scenes, const std::string& planFile = "");
 
 }  // namespace kl::app

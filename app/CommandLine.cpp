@@ -10,7 +10,7 @@ const char* const kUsage =
     "usage: keepline [--scene N] [--headless] [--dt SECONDS] [--frames N | --seconds S]\n"
     "                [--script FILE] [--data-dir DIR] [--seed N] [--log FILE|-]\n"
     "                [--screenshot FILE] [--window WxH] [--content DIR] [--check-content]\n"
-    "       keepline --balance [--scene N] [--budget PLAYS] [--seed N] [--content DIR]\n";
+    "       keepline --balance [--scene N [--plan FILE]] [--budget PLAYS] [--seed N] [--content DIR]\n";
 
 namespace {
 
@@ -52,6 +52,8 @@ std::optional<Options> parseCommandLine(const std::vector<std::string>& args, st
       o.checkContent = true;
     } else if (a == "--balance") {
       o.balance = true;
+    } else if (a == "--plan") {
+      if (!value(o.plan)) return std::nullopt;
     } else if (a == "--budget") {
       long long n;
       if (!value(v)) return std::nullopt;

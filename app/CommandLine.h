@@ -25,6 +25,7 @@ struct Options {
   bool checkContent = false;
   bool balance = false;  // the balance simulator's tables instead of a run
   int budget = 24;       // plays the balance search may spend on one level
+  std::string plan;      // where the balance search writes its best play of one level as a script
   bool help = false;
 };
 

@@ -125,7 +125,11 @@ int run(const Options& o) {
     b.content = o.content;
     b.budget = o.budget;
     if (o.seed) b.seed = *o.seed;
-    return runBalance(b, o.scene > 0 ? std::vector<int>{o.scene} : std::vector<int>{});
+    if (!o.plan.empty() && o.scene < 1) {
+      fail("--plan needs the one level to play (--scene N)");
+      return kExitBadArguments;
+    }
+    return runBalance(b, o.scene > 0 ? std::vector<int>{o.scene} : std::vector<int>{}, o.plan);
   }
 
   std::string error;
