@@ -58,7 +58,7 @@ until_t() {
 # press PATH: a held click (button down, a short pause, up) where the last locate of PATH was.
 press() {
   local xy
-  xy=$(grep "^locate $1 x=" "$WORK/out" | tail -1 | sed 's/.* x=\([-0-9]*\) y=\([-0-9]*\)$/\1 \2/')
+  xy=$(grep "^locate $1 " "$WORK/out" | tail -1 | awk '{ print $(NF-1), $NF }')
   if [ -z "$xy" ]; then
     echo "FAIL: $1 was not located"
     failures=$((failures + 1))
@@ -132,7 +132,7 @@ cp "$WORK/out" "$WORK/first.out"
 # stars_at FILE PATH MIN MAX: gold star pixels in the star row last located at PATH.
 stars_at() {
   local x y
-  read -r x y < <(grep "^locate $2 x=" "$WORK/out" | tail -1 | sed 's/.* x=\([-0-9]*\) y=\([-0-9]*\)$/\1 \2/')
+  read -r x y < <(grep "^locate $2 " "$WORK/out" | tail -1 | awk '{ print $(NF-1), $NF }')
   [ -n "$x" ] || { echo "FAIL: $2 not located"; failures=$((failures + 1)); return; }
   # pngprobe counts from the bottom left; locate is from the top left.
   expect_count "$1" $((x - 80)) $((720 - y - 28)) 160 56 255 200 61 40 "$3" "${4:-}"

@@ -68,7 +68,7 @@ frames_pass() {
 where() {
   local deadline=$((SECONDS + TIMEOUT)) line
   while :; do
-    line=$(latest locate "$1" | sed -n 's/^locate .* x=\(-\?[0-9]*\) y=\(-\?[0-9]*\)$/\1 \2/p')
+    line=$(latest locate "$1" | awk '{ print $(NF-1), $NF }')
     [ -n "$line" ] && break
     ((SECONDS < deadline)) || give_up "$1 never came on the screen"
     sleep 0.05

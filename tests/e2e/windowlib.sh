@@ -34,7 +34,7 @@ until_t() {
 }
 press() {
   local xy
-  xy=$(grep "^locate $1 x=" "$WORK/out" | tail -1 | sed 's/.* x=\([-0-9]*\) y=\([-0-9]*\)$/\1 \2/')
+  xy=$(grep "^locate $1 " "$WORK/out" | tail -1 | awk '{ print $(NF-1), $NF }')
   if [ -z "$xy" ]; then
     echo "FAIL: $1 was not located"
     failures=$((failures + 1))
@@ -45,7 +45,7 @@ press() {
 }
 hold() {
   local xy
-  xy=$(grep "^locate $1 x=" "$WORK/out" | tail -1 | sed 's/.* x=\([-0-9]*\) y=\([-0-9]*\)$/\1 \2/')
+  xy=$(grep "^locate $1 " "$WORK/out" | tail -1 | awk '{ print $(NF-1), $NF }')
   [ -n "$xy" ] || { echo "FAIL: $1 was not located"; failures=$((failures + 1)); return; }
   # shellcheck disable=SC2086
   xdotool mousemove --window "$WIN" $xy mousedown 1 sleep "$2" mouseup 1
