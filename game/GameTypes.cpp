@@ -1,6 +1,7 @@
 #include "game/GameTypes.h"
 
 #include "engine/core/TypeRegistry.h"
+#include "game/battle/CampaignCheck.h"
 #include "game/battle/EnemySpawner.h"
 #include "game/battle/GameManager.h"
 #include "game/battle/GameStatsController.h"
@@ -61,6 +62,7 @@ void registerGameTypes() {
     checksAdded = true;
     kl::ContentDatabase::addBuildListCheck(&PersistableSO::checkBuildList);
     kl::ContentDatabase::addBuildListCheck(&translationCheck::checkBuildList);
+    kl::ContentDatabase::addBuildListCheck(&CampaignCheck::checkBuildList);
   }
   r.asset<World>("World");
   r.asset<Worlds>("Worlds");
