@@ -10,7 +10,7 @@ trap 'rm -rf "$shots"' EXIT
 KL_KEEP_SHOTS="$shots" bash tests/e2e/feel.sh build/app/keepline build/tests/e2e/pngprobe
 mkdir -p docs/feel
 for size in 1280x720 2400x1080 720x1280; do
-  for shot in hud buildMenu combat1; do
+  for shot in hud buildMenu combat; do
     build/tools/docshots/docshot "$shots/${shot}_$size.png" "docs/feel/after_${shot}_$size.jpg" 1280
   done
 done

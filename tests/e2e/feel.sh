@@ -52,10 +52,9 @@ for size in ${KL_FEEL_SIZES-1280x720 2400x1080 720x1280}; do
   for p in $TOPBAR; do locates+="{\"at\": 1.5, \"locate\": \"$p\"},"; done
   for p in 0 2; do locates+="{\"at\": 5.4, \"locate\": \"HUD/BuildMenu/Panel/Buttons/$p\"},"; done
   shots=""
-  for i in 0 1 2 3 4 5; do
-    t=$(awk "BEGIN { print 9.0 + $i * 0.4 }")
-    shots+="{\"at\": $t, \"locate\": \"BuildSpots/BuildSpot1/Spot\"}, {\"at\": $t, \"locate\": {\"component\": \"EnemyAI\", \"index\": 0}},
-            {\"at\": $t, \"screenshot\": \"$WORK/combat${i}_$size.png\"},"
+  for i in $(seq 0 11); do
+    t=$(awk "BEGIN { print 10.5 + $i * 0.25 }")
+    shots+="{\"at\": $t, \"screenshot\": \"$WORK/combat${i}_$size.png\"},"
   done
   # One action every 0.6 s at most: a slow frame (software GL at 2400x1080) must never hold two.
   s=$(script "feel$size" "[{\"at\": 0, \"quality\": 1}, $OK, $locates $shots
@@ -77,7 +76,11 @@ for size in ${KL_FEEL_SIZES-1280x720 2400x1080 720x1280}; do
     {\"at\": 7.2, \"tap\": \"BuildSpots/BuildSpot1/Spot\"},
     {\"at\": 7.8, \"click\": \"BuildSpots/BuildSpot1/Spot/Menu/Actions/LevelUp\"},
     {\"at\": 8.4, \"print\": \"BuildSpots/BuildSpot1/Spot/Menu/Actions/Level/Text\"},
-    {\"at\": 11.5, \"quit\": true}]")
+    {\"at\": 8.4, \"locate\": \"BuildSpots/BuildSpot1/Spot\"},
+    {\"at\": 8.7, \"click\": \"HUD/TopBar/Troops/NextTroopButton\"},
+    {\"at\": 9.3, \"click\": \"HUD/Controls/SpeedButtons/Slower\"},
+    {\"at\": 9.9, \"click\": \"HUD/Controls/SpeedButtons/Slower\"},
+    {\"at\": 13.6, \"quit\": true}]")
   "$KEEPLINE" --scene 1 --window "$size" --seconds 20 --script "$s" --log - --data-dir "$WORK/data$size" \
     >"$WORK/$size.out" 2>"$WORK/$size.err" || fail "$size: keepline exited $?: $(head -3 "$WORK/$size.err")"
 
@@ -124,22 +127,16 @@ for size in ${KL_FEEL_SIZES-1280x720 2400x1080 720x1280}; do
   grep -q '^print BuildSpots/BuildSpot1/Spot/Menu/Actions/Level/Text active=false text="2"$' "$WORK/$size.out" ||
     fail "$size: the gun was not levelled up"
   read -r tx ty <<<"$(grep '^locate BuildSpots/BuildSpot1/Spot ' "$WORK/$size.out" | tail -1 | sed 's/.* x=\(-\?[0-9]*\) y=\(-\?[0-9]*\)$/\1 \2/')"
-  n=$(count "$WORK/combat5_$size.png" $((tx - $(px 60))) $((ty - $(px 60))) $(px 120) $(px 100) 242 194 48 40)
+  n=$(count "$WORK/combat0_$size.png" $((tx - $(px 60))) $((ty - $(px 60))) $(px 120) $(px 100) 242 194 48 40)
   ((n >= $(px 6) * $(px 6))) || fail "$size: no gold band on the levelled gun ($n pixels)"
-  # 4. Tracers: streak pixels inside the box spanned by the turret and its target.
+  # 4. Tracers: at x1, the streaks' white-hot cores (a colour nothing else on the map has) inside
+  # the gun's reach, in one of the shots at least.
   best=0
-  for i in 0 1 2 3 4 5; do
-    turret=$(grep '^locate BuildSpots/BuildSpot1/Spot ' "$WORK/$size.out" | sed -n "$((i + 1))p")
-    enemy=$(grep '^locate ' "$WORK/$size.out" | grep -v 'BuildSpot\|HUD/\|Spawner/' | sed -n "$((i + 1))p")
-    read -r tx ty <<<"$(sed -n 's/.* x=\(-\?[0-9]*\) y=\(-\?[0-9]*\)$/\1 \2/p' <<<"$turret")"
-    read -r ex ey <<<"$(sed -n 's/.* x=\(-\?[0-9]*\) y=\(-\?[0-9]*\)$/\1 \2/p' <<<"$enemy")"
-    [ -n "${tx:-}" ] && [ -n "${ex:-}" ] || continue
-    x0=$((tx < ex ? tx : ex)) y0=$((ty < ey ? ty : ey))
-    n=$(count "$WORK/combat${i}_$size.png" $((x0 - 10)) $((y0 - $(px 60))) $((${tx#-} - ex < 0 ? ex - tx + 20 : tx - ex + 20)) \
-      $((ty - ey < 0 ? ey - ty + $(px 80) : ty - ey + $(px 80))) 255 240 190 45)
-    ((n > best)) && best=$n
+  for i in $(seq 0 11); do
+    n=$(count "$WORK/combat${i}_$size.png" $((tx - $(px 220))) $((ty - $(px 200))) $(px 440) $(px 400) 255 243 195 14)
+    ((n > best)) && best=$n && cp "$WORK/combat${i}_$size.png" "$WORK/combat_$size.png"
   done
-  ((best >= 6)) || fail "$size: no tracer pixels between the turret and its target (best $best)"
+  ((best >= $(px 4) * $(px 4))) || fail "$size: no tracer between the gun and its targets (best $best pixels)"
   if [ -n "${KL_KEEP_SHOTS:-}" ]; then mkdir -p "$KL_KEEP_SHOTS" && cp "$WORK"/*_"$size".png "$WORK/$size.out" "$KL_KEEP_SHOTS/"; fi
 done
 
