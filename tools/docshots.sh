@@ -14,4 +14,5 @@ for size in 1280x720 2400x1080 720x1280; do
     build/tools/docshots/docshot "$shots/${shot}_$size.png" "docs/feel/after_${shot}_$size.jpg" 1280
   done
 done
+build/tools/docshots/docshot "$shots/rocket_1280x720.png" docs/feel/after_rocket_1280x720.jpg 1280
 echo "pictures written to docs/feel"
