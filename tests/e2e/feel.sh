@@ -155,8 +155,11 @@ s=$(script rocket "[{\"at\": 0, \"quality\": 1}, $OK, $shots
   {\"at\": 8.9, \"click\": \"HUD/Controls/SpeedButtons/Slower\"},
   {\"at\": 9.5, \"click\": \"HUD/Controls/SpeedButtons/Slower\"},
   {\"at\": 14.2, \"quit\": true}]")
-"$KEEPLINE" --scene 1 --window 1280x720 --seconds 20 --script "$s" --log - --data-dir "$WORK/rocketData" \
+# Without --log, as a player runs it: the game log goes to keepline.log in the data directory.
+"$KEEPLINE" --scene 1 --window 1280x720 --seconds 20 --script "$s" --data-dir "$WORK/rocketData" \
   >"$WORK/rocket.out" 2>"$WORK/rocket.err" || fail "rocket: keepline exited $?: $(head -3 "$WORK/rocket.err")"
+grep -qv '^locate \|^print ' "$WORK/rocket.out" && fail "the game log went to the terminal: $(grep -m1 -v '^locate \|^print ' "$WORK/rocket.out")"
+[ -f "$WORK/rocketData/keepline.log" ] || fail "no keepline.log in the data directory"
 read -r rx ry <<<"$(at rocket Spawner/WP2)"
 best=0
 for i in $(seq 0 13); do
