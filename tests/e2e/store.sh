@@ -131,11 +131,7 @@ until_t 8.2 && press Menu/Views/LevelConfirm/Panel/Confirm
 until_t 11.4 && press BuildSpots/BuildSpot1/Spot
 finish_run
 expect_line 'print Menu/Views/TopBar/Gems/Amount active=true text="10"'
-if grep -q '"type": "PersistableSO"' content/scenes/menu.json; then
-  expect_line "print $GOLD/Price active=true text=\"Owned\""
-  gold_at "$WORK/again.png" "$BUILD0" 600
-else
-  echo "note: the menu has no persister yet; the skin after a restart is not checked"
-fi
+expect_line "print $GOLD/Price active=true text=\"Owned\""
+gold_at "$WORK/again.png" "$BUILD0" 600
 if [ -n "${KL_KEEP_SHOTS:-}" ]; then mkdir -p "$KL_KEEP_SHOTS" && cp "$WORK"/*.png "$KL_KEEP_SHOTS/"; fi
 finish
