@@ -180,8 +180,16 @@ void MMButtonCont::tapAt(kl::Vec2 screenPoint) {
 void MMButtonCont::LoadLevel() {
   show(levelConfirmPanel, false);
   if (loading_) return;
+  const int index = GetSceneBuildIndex(worldToLoad, levelToLoad);
+  if (index < 1 || index >= engine().sceneCount()) {
+    // A level the campaign lists but the build does not hold: stay in the menu rather than
+    // close the fade on a scene that never comes.
+    kl::diagnostic("MMButtonCont: world " + std::to_string(worldToLoad) + " level " + std::to_string(levelToLoad) +
+                   " would be scene " + std::to_string(index) + ", which the build list does not have");
+    return;
+  }
   loading_ = true;
-  startRoutine(loadSequence(GetSceneBuildIndex(worldToLoad, levelToLoad), 1.f));
+  startRoutine(loadSequence(index, 1.f));
 }
 
 kl::Task MMButtonCont::loadSequence(int buildIndex, float t) {

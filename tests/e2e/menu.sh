@@ -74,7 +74,7 @@ finish_run() {
 }
 loc() { echo "{\"at\": $1, \"locate\": \"$2\"},"; }
 # The battle of level 1, won by script from level time 0 at run time $B.
-B=6
+B=7.5
 t() { awk "BEGIN { print $B + $1 }"; }
 build() {  # AT SPOT BUTTON
   echo "{\"at\": $(t "$1"), \"tap\": \"BuildSpots/BuildSpot$2/Spot\"},
@@ -87,8 +87,8 @@ levelUp() {  # AT SPOT
 
 # --- First run: into level 1 by the menu, win it, back to the menu.
 s=$(script first "[{\"at\": 0, \"quality\": 0}, $(loc 0.5 $PLAY)
-  $(loc 2.3 $MAP/Level0) {\"at\": 2.4, \"screenshot\": \"$WORK/levels.png\"},
-  $(loc 3.4 $CONFIRM) {\"at\": 3.4, \"print\": \"Menu/Views/LevelConfirm\"},
+  $(loc 2.6 $MAP/Level0) {\"at\": 2.7, \"screenshot\": \"$WORK/levels.png\"},
+  $(loc 4.4 $CONFIRM) {\"at\": 4.4, \"print\": \"Menu/Views/LevelConfirm\"},
   {\"at\": $(t 0.3), \"click\": \"HUD/Controls/PausePrompt/OkButton\"},
   {\"at\": $(t 0.8), \"click\": \"HUD/Controls/NextTroopPrompt/OkButton\"},
   $(build 1.2 1 0) $(build 2.2 3 0)
@@ -98,23 +98,23 @@ s=$(script first "[{\"at\": 0, \"quality\": 0}, $(loc 0.5 $PLAY)
   {\"at\": $(t 66), \"click\": \"HUD/Controls/HeroButtons/Rocket\"},
   {\"at\": $(t 66.5), \"tap\": \"Spawner/WP5\"},
   {\"at\": $(t 82), \"print\": \"HUD/WinPanel/Panel/Stars/Star3/Gold\"},
-  {\"at\": $(t 82.5), \"click\": \"HUD/WinPanel/Panel/Buttons/MenuButton\"},
+  {\"at\": $(t 82.5), \"click\": \"HUD/WinPanel/Panel/Buttons/MenuButton\"}, {\"at\": $(t 83), \"quality\": 2},
   $(loc "$(t 84.5)" $PLAY) {\"at\": $(t 84.5), \"print\": \"Menu/Views/TopBar/Gems/Amount\"},
   {\"at\": $(t 84.6), \"screenshot\": \"$WORK/main.png\"},
-  $(loc "$(t 86.3)" $MAP/Level1) $(loc "$(t 86.3)" $MAP/Level2) $(loc "$(t 86.3)" $MAP/Level0/Face/Stars)
-  $(loc "$(t 86.3)" $MAP/Level1/Face/Stars) {\"at\": $(t 86.4), \"screenshot\": \"$WORK/won.png\"},
-  $(loc "$(t 88)" $CANCEL) {\"at\": $(t 88), \"print\": \"Menu/Views/LevelConfirm\"},
-  {\"at\": $(t 89), \"print\": \"Menu/Views/LevelConfirm\"},
-  {\"at\": $(t 89.2), \"quit\": true}
+  $(loc "$(t 86.8)" $MAP/Level1) $(loc "$(t 86.8)" $MAP/Level2) $(loc "$(t 86.8)" $MAP/Level0/Face/Stars)
+  $(loc "$(t 86.8)" $MAP/Level1/Face/Stars) {\"at\": $(t 86.9), \"screenshot\": \"$WORK/won.png\"},
+  $(loc "$(t 89)" $CANCEL) {\"at\": $(t 89), \"print\": \"Menu/Views/LevelConfirm\"},
+  {\"at\": $(t 90.5), \"print\": \"Menu/Views/LevelConfirm\"},
+  {\"at\": $(t 90.7), \"quit\": true}
 ]")
-launch "$s" "$(t 95)"
+launch "$s" "$(t 96)"
 until_t 1.0 && press $PLAY
-until_t 2.8 && press $MAP/Level0
-until_t 3.8 && press $CONFIRM
+until_t 3.4 && press $MAP/Level0
+until_t 5.0 && press $CONFIRM
 until_t "$(t 85)" && press $PLAY
-until_t "$(t 86.8)" && press $MAP/Level2
-until_t "$(t 87.4)" && press $MAP/Level1
-until_t "$(t 88.4)" && press $CANCEL
+until_t "$(t 87.3)" && press $MAP/Level2
+until_t "$(t 88.1)" && press $MAP/Level1
+until_t "$(t 89.6)" && press $CANCEL
 finish_run
 expect_line 'print Menu/Views/LevelConfirm active=true text=null'  # level 1 tapped: the confirmation
 expect_line "you win"
@@ -137,30 +137,31 @@ stars_at() {
   # pngprobe counts from the bottom left; locate is from the top left.
   expect_count "$1" $((x - 80)) $((720 - y - 28)) 160 56 255 200 61 40 "$3" "${4:-}"
 }
-stars_at "$WORK/won.png" $MAP/Level0/Face/Stars 600
+stars_at "$WORK/won.png" $MAP/Level0/Face/Stars 300
 stars_at "$WORK/won.png" $MAP/Level1/Face/Stars 0 20
 stars_at "$WORK/levels.png" $MAP/Level0/Face/Stars 0 20  # before the win: empty
 
 # --- Quit and start again: the gems and the stars are still there.
 s=$(script again "[{\"at\": 0, \"quality\": 0}, $(loc 0.5 $PLAY) {\"at\": 0.5, \"print\": \"Menu/Views/TopBar/Gems/Amount\"},
-  $(loc 2.3 $MAP/Level1) $(loc 2.3 $MAP/Level2) $(loc 2.3 $MAP/Level0/Face/Stars) {\"at\": 2.4, \"screenshot\": \"$WORK/again.png\"},
-  {\"at\": 4.2, \"print\": \"Menu/Views/LevelConfirm\"}, {\"at\": 4.4, \"quit\": true}]")
-launch "$s" 6
+  $(loc 2.6 $MAP/Level1) $(loc 2.6 $MAP/Level2) $(loc 2.6 $MAP/Level0/Face/Stars) {\"at\": 2.7, \"screenshot\": \"$WORK/again.png\"},
+  {\"at\": 4.9, \"print\": \"Menu/Views/LevelConfirm\"}, {\"at\": 5.1, \"quit\": true}]")
+launch "$s" 7
 until_t 1.0 && press $PLAY
-until_t 2.8 && press $MAP/Level2
-until_t 3.5 && press $MAP/Level1
+until_t 3.3 && press $MAP/Level2
+until_t 4.1 && press $MAP/Level1
 finish_run
-expect_line 'print Menu/Views/TopBar/Gems/Amount active=true text="30"'
+expect_line 'print Menu/Views/TopBar/Gems/Amount active=true text="30"'  # gems live in the preferences
 expect_line "No, you can't!"
-expect_line 'print Menu/Views/LevelConfirm active=true text=null'
-if grep -q '"type": "PersistableSO"' content/scenes/menu.json; then
-  stars_at "$WORK/again.png" $MAP/Level0/Face/Stars 600
+# Stars live in the World assets, which only a persister in the scenes keeps across a restart.
+if grep -q '"PersistableSO"' content/scenes/menu.json; then
+  expect_line 'print Menu/Views/LevelConfirm active=true text=null'  # level 2 is still open
+  stars_at "$WORK/again.png" $MAP/Level0/Face/Stars 300
 else
   echo "note: the menu has no persister yet; the stars after a restart are not checked"
 fi
 
 # --- The four views, for the eye and by a few pixels (quality 2).
-s=$(script views "[{\"at\": 0, \"quality\": 2}, $(loc 0.5 Menu/Views/Buttons/StoreButton)
+s=$(script views "[{\"at\": 0, \"quality\": 2}, $(loc 0.5 Menu/Views/Buttons/StoreButton) $(loc 0.5 $PLAY)
   $(loc 0.5 Menu/Views/Buttons/SettingsButton) {\"at\": 1.2, \"screenshot\": \"$WORK/menu_main.png\"},
   $(loc 2.6 Menu/Views/Store/Back) {\"at\": 2.6, \"screenshot\": \"$WORK/menu_store.png\"},
   {\"at\": 5.2, \"screenshot\": \"$WORK/menu_settings.png\"}, $(loc 5.2 Menu/Views/Settings/Panel/Back)

@@ -277,6 +277,22 @@ TEST(Menu, LoadLevelWaitsOneRealSecondAlsoAtTimeScaleZero) {
   EXPECT_EQ(m.w.engine.activeSceneIndex(), 7);
 }
 
+TEST(Menu, ALevelOutsideTheBuildListIsReportedAndTheMenuStays) {
+  Menu m({std::vector<int>(40)});
+  RecordingSource source;  // 30 scenes
+  m.w.engine.setSceneSource(&source);
+  m.menu->levelToLoad = 29;  // scene 30
+  kl::DiagnosticCapture diags;
+  m.menu->LoadLevel();
+  m.w.frames(60);
+  EXPECT_EQ(source.asked, -1);
+  EXPECT_EQ(diags.lines().size(), 1u);
+  m.menu->levelToLoad = 28;  // scene 29, the last one: loads
+  m.menu->LoadLevel();
+  m.w.frames(60);
+  EXPECT_EQ(source.asked, 29);
+}
+
 TEST(Menu, ResetHelpClearsTheTipFlagsAndReloadsTheMenu) {
   Menu m({{0, 0}});
   RecordingSource source;
