@@ -5,6 +5,7 @@
 #                                    line marks the run's clock
 #   until_t T                        sleeps until T seconds of the run's clock
 #   press PATH                       a click (down, $PRESS_HOLD seconds, up) where PATH was last located
+#   click PATH                       a quick click (down and up at once) where PATH was last located
 #   hold PATH SECONDS                the button held down there for SECONDS (a long press)
 #   finish_run                       waits for keepline and checks its exit code
 #   loc T PATH                       a locate action at T, with its trailing comma
@@ -32,21 +33,33 @@ until_t() {
   d=$(awk "BEGIN { d = $T0 + $1 - $(date +%s.%N); printf \"%.3f\", (d > 0 ? d : 0) }")
   sleep "$d"
 }
+# located PATH: "x y" of the last locate of PATH, waiting up to 10 s for one (a slow frame fires
+# the script's actions late).
+located() {
+  local i xy
+  for i in $(seq 200); do
+    xy=$(awk -v p="locate $1 " 'index($0, p) == 1' "$WORK/out" | tail -1 | awk '{ print $(NF-1), $NF }')
+    [ -n "$xy" ] && { echo "$xy"; return 0; }
+    sleep 0.05
+  done
+  return 1
+}
 press() {
   local xy
-  xy=$(grep "^locate $1 " "$WORK/out" | tail -1 | awk '{ print $(NF-1), $NF }')
-  if [ -z "$xy" ]; then
-    echo "FAIL: $1 was not located"
-    failures=$((failures + 1))
-    return
-  fi
+  xy=$(located "$1") || { echo "FAIL: $1 was not located"; failures=$((failures + 1)); return; }
   # shellcheck disable=SC2086
   xdotool mousemove --window "$WIN" $xy mousedown 1 sleep "$PRESS_HOLD" mouseup 1
 }
+# click PATH: a quick click there, down and up at once (both may reach the game in one frame).
+click() {
+  local xy
+  xy=$(located "$1") || { echo "FAIL: $1 was not located"; failures=$((failures + 1)); return; }
+  # shellcheck disable=SC2086
+  xdotool mousemove --window "$WIN" $xy click 1
+}
 hold() {
   local xy
-  xy=$(grep "^locate $1 " "$WORK/out" | tail -1 | awk '{ print $(NF-1), $NF }')
-  [ -n "$xy" ] || { echo "FAIL: $1 was not located"; failures=$((failures + 1)); return; }
+  xy=$(located "$1") || { echo "FAIL: $1 was not located"; failures=$((failures + 1)); return; }
   # shellcheck disable=SC2086
   xdotool mousemove --window "$WIN" $xy mousedown 1 sleep "$2" mouseup 1
 }

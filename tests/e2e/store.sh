@@ -99,7 +99,7 @@ if grep -q "Not enough diamond" "$WORK/out"; then echo "FAIL: 30 gems should buy
 # gold_at FILE PATH MIN [MAX]: gold-gun pixels around the last locate of PATH (a build button).
 gold_at() {
   local x y
-  read -r x y < <(grep "^locate $2 " "$WORK/out" | tail -1 | awk '{ print $(NF-1), $NF }')
+  read -r x y < <(located "$2")
   [ -n "$x" ] || { echo "FAIL: $2 not located"; failures=$((failures + 1)); return; }
   # pngprobe counts from the bottom left; locate is from the top left.
   expect_count "$1" $((x - 80)) $((720 - y - 20)) 160 130 $GUN_GOLD 30 "$3" "${4:-}"
