@@ -95,6 +95,9 @@ void TurretStore::enabled() {
 }
 
 void TurretStore::SetAllTurrets() {
+  // Built again, the cards replace the earlier ones.
+  for (const auto& [key, ref] : cards)
+    if (CardCs* c = ref.get()) scene().remove(c->gameObject());
   cards.clear();
   TurretPrefabs* catalogue = turretPrefabs.get();
   TurretBought* b = bought();

@@ -11,7 +11,7 @@ if [ -z "${KL_UNDER_XVFB:-}" ]; then
   exec env KL_UNDER_XVFB=1 xvfb-run -a -s "-screen 0 1280x720x24" bash "$0" "$@"
 fi
 source "$(dirname "$0")/lib.sh"
-source "$(dirname "$0")/windowlib.sh"
+source "$(dirname "$0")/presses.sh"
 PROBE=${2:?path to pngprobe}
 export SDL_AUDIODRIVER=dummy
 DATA=$WORK/data
@@ -48,8 +48,8 @@ expect_out "you win"
 expect_out 'print Menu/Views/TopBar/Gems/Amount active=true text="30"'
 
 # --- In the window: hold a card for its statistics, buy the gold gun (20 gems), choose the base
-# look and the skin again, build it in level 1. The store's controls fade after 2.5 s without
-# touch, so its presses follow each other closely.
+# look and the skin again, build it in level 1. Quick clicks (down and up at once) and held ones.
+# The store's controls fade after 2.5 s without touch, so its presses follow each other closely.
 TWIN="$STORE/Cards/Card 1 base"
 s=$(script buy "[{\"at\": 0, \"quality\": 0}, $(loc 0.5 Menu/Views/Buttons/StoreButton)
   $(loc 2.6 "$GOLD/Button") $(loc 2.6 "$BASE/Button") $(loc 2.6 "$TWIN/Button") $(loc 2.6 $STORE/Controls/Buy)
@@ -73,17 +73,17 @@ s=$(script buy "[{\"at\": 0, \"quality\": 0}, $(loc 0.5 Menu/Views/Buttons/Store
 launch "$s" 26 --scene 0 --data-dir "$DATA"
 until_t 1.0 && press Menu/Views/Buttons/StoreButton
 until_t 2.9 && hold "$TWIN/Button" 0.8
-until_t 4.2 && press "$GOLD/Button"
-until_t 4.5 && press $STORE/Controls/Buy
-until_t 5.5 && press $STORE/Confirm/Panel/Buttons/Gems
-until_t 6.6 && press "$BASE/Button"
-until_t 7.6 && press "$GOLD/Button"
+until_t 4.2 && click "$GOLD/Button"
+until_t 4.5 && click $STORE/Controls/Buy
+until_t 5.5 && click $STORE/Confirm/Panel/Buttons/Gems
+until_t 6.6 && click "$BASE/Button"
+until_t 7.6 && click "$GOLD/Button"
 until_t 8.7 && press $STORE/Back
-until_t 10.9 && press Menu/Views/Buttons/PlayButton
-until_t 12.9 && press $MAP/Level0
+until_t 10.9 && click Menu/Views/Buttons/PlayButton
+until_t 12.9 && click $MAP/Level0
 until_t 14.1 && press Menu/Views/LevelConfirm/Panel/Confirm
-until_t 17.4 && press BuildSpots/BuildSpot1/Spot
-until_t 18.5 && press "$BUILD0"  # located by its own path
+until_t 17.4 && click BuildSpots/BuildSpot1/Spot
+until_t 18.5 && click "$BUILD0"  # located by its own path
 finish_run
 expect_line "print $STORE/Detail/Dps active=true text=\"25.00\\n38.24\\n60.71\""  # the twin gun's, while held
 expect_line "print $STORE/Detail active=false text=null"                              # gone when released
@@ -99,7 +99,7 @@ if grep -q "Not enough diamond" "$WORK/out"; then echo "FAIL: 30 gems should buy
 # gold_at FILE PATH MIN [MAX]: gold-gun pixels around the last locate of PATH (a build button).
 gold_at() {
   local x y
-  read -r x y < <(grep "^locate $2 " "$WORK/out" | tail -1 | awk '{ print $(NF-1), $NF }')
+  read -r x y < <(located "$2")
   [ -n "$x" ] || { echo "FAIL: $2 not located"; failures=$((failures + 1)); return; }
   # pngprobe counts from the bottom left; locate is from the top left.
   expect_count "$1" $((x - 80)) $((720 - y - 20)) 160 130 $GUN_GOLD 30 "$3" "${4:-}"
@@ -124,18 +124,14 @@ s=$(script again "[{\"at\": 0, \"quality\": 0}, $(loc 0.5 Menu/Views/Buttons/Sto
 ]")
 launch "$s" 18 --scene 0 --data-dir "$DATA"
 until_t 1.0 && press Menu/Views/Buttons/StoreButton
-until_t 3.0 && press $STORE/Back
+until_t 3.0 && click $STORE/Back
 until_t 5.0 && press Menu/Views/Buttons/PlayButton
-until_t 7.0 && press $MAP/Level0
+until_t 7.0 && click $MAP/Level0
 until_t 8.2 && press Menu/Views/LevelConfirm/Panel/Confirm
-until_t 11.4 && press BuildSpots/BuildSpot1/Spot
+until_t 11.4 && click BuildSpots/BuildSpot1/Spot
 finish_run
 expect_line 'print Menu/Views/TopBar/Gems/Amount active=true text="10"'
-if grep -q '"type": "PersistableSO"' content/scenes/menu.json; then
-  expect_line "print $GOLD/Price active=true text=\"Owned\""
-  gold_at "$WORK/again.png" "$BUILD0" 600
-else
-  echo "note: the menu has no persister yet; the skin after a restart is not checked"
-fi
+expect_line "print $GOLD/Price active=true text=\"Owned\""
+gold_at "$WORK/again.png" "$BUILD0" 600
 if [ -n "${KL_KEEP_SHOTS:-}" ]; then mkdir -p "$KL_KEEP_SHOTS" && cp "$WORK"/*.png "$KL_KEEP_SHOTS/"; fi
 finish

@@ -202,7 +202,9 @@ TEST(Store, OneCardPerKeyInCatalogueOrderBaseLooksOwned) {
   Store t({1, 3, 1});
   t.bought.BuyTurret({1, 2});
   t.store->SetAllTurrets();
+  t.w.frames(1);
   EXPECT_EQ(t.store->cards.size(), 8u);
+  EXPECT_EQ(t.store->transform().childCount(), 8u);  // built again: the earlier cards are gone
   EXPECT_EQ(t.card(1, 2).txtPrice->text, "Owned");
   EXPECT_EQ(t.card(1, 1).txtPrice->text, "10");
 }
