@@ -64,9 +64,20 @@ expect_run 2 --headless --dt 0
 expect_err "--dt needs"
 expect_run 2 --headless --frames 10 --seconds 2
 expect_err "cannot be used together"
-expect_run 2 --headless --scene 7 --data-dir "$DATA"
+expect_run 2 --headless --scene 11 --data-dir "$DATA"
 expect_err "not in the build list"
 expect_run 2 --headless --frames
 expect_err "--frames needs a value"
+
+# The balance simulator: one level's table; its bad arguments.
+expect_run 0 --balance --scene 1 --budget 1
+expect_out "scene 1: WorldID 0, LevelID 0"
+expect_out "  none     lost       0     0.0            0         0"
+expect_run 2 --balance --budget 0
+expect_err "--budget needs"
+expect_run 2 --balance --plan "$WORK/plan.json"
+expect_err "--plan needs the one level"
+expect_run 1 --balance --scene 11
+expect_err "scene 11 is not a level of the build list"
 
 finish
