@@ -75,17 +75,20 @@ void LanguageContainer::ChangeLanguage(int v) {
 }
 
 std::string LanguageContainer::phrase(const kl::Component& from, const std::string& english) {
-  const LanguageContainer* lc = from.scene().findFirst<LanguageContainer>(true);
-  if (!lc) return english;
-  int lang = lc->applied_;
-  if (lang < 0) {
-    const kl::Preferences* p = game::preferences(*lc);
-    lang = p && p->getInt("startingLanguage", 0) == 1 ? std::clamp(p->getInt("lng", 0), 0, kLanguageCount - 1) : 0;
-  }
-  for (const Phrase& ph : lc->phrases)
-    if (ph.text == english)
+  // Templates copied at run time may bring containers of their own: the first that knows the
+  // phrase answers.
+  for (const LanguageContainer* lc : from.scene().findAll<LanguageContainer>(true))
+    for (const Phrase& ph : lc->phrases) {
+      if (ph.text != english) continue;
+      int lang = lc->applied_;
+      if (lang < 0) {
+        const kl::Preferences* p = game::preferences(*lc);
+        lang = p && p->getInt("startingLanguage", 0) == 1 ? std::clamp(p->getInt("lng", 0), 0, kLanguageCount - 1) : 0;
+      }
       for (const Translations& t : ph.translations)
         if (static_cast<int>(t.language) == lang) return t.translation;
+      return english;
+    }
   return english;
 }
 
@@ -108,10 +111,11 @@ void LanguageContainer::showLanguagePanel() {
   kl::Transform* panel = own.childCount() >= 2 ? own.child(own.childCount() - 2) : nullptr;
   kl::Transform* container = panel ? panel->child(0) : nullptr;
   const kl::Template* prefab = languageButtonPrefab.get();
-  if (!container || !prefab) {
+  // A container without a button template (one a template brings along) has no panel to show.
+  if (!prefab) return;
+  if (!container) {
     kl::diagnostic("LanguageContainer on " + gameObject().path() +
-                   " needs languageButtonPrefab and a language panel (its second-to-last child, with a button "
-                   "container as its first child)");
+                   " needs a language panel: its second-to-last child, with a button container as its first child");
     return;
   }
   panel->gameObject().setActive(true);

@@ -68,8 +68,8 @@ class LanguageContainer : public kl::Component {
   void ChangeLanguage(int v);
   /// The best-fit ceiling a translated label gets: its authored size, at least 18.
   static int bestFitMaximum(int fontSize) { return fontSize > 18 ? fontSize : 18; }
-  /// `english` in the language the scene of `from` shows, from its first LanguageContainer's
-  /// phrases (the English text itself when none translates it). Before the container has applied
+  /// `english` in the language the scene of `from` shows, from the first LanguageContainer whose
+  /// phrases hold it (the English text itself when none does). Before that container has applied
   /// a language, the stored one counts (English until one has been chosen), so a text written
   /// as the scene starts is already in the player's language.
   static std::string phrase(const kl::Component& from, const std::string& english);
