@@ -4,7 +4,6 @@
 #include "app/Selector.h"
 #include "engine/core/Engine.h"
 #include "engine/render/Camera.h"
-#include "engine/ui/Rect.h"
 #include "engine/ui/UiSystem.h"
 
 #include <nlohmann/json.hpp>
@@ -209,29 +208,6 @@ void defineInputScriptActions() {
                                  }));
                              return true;
                            }});
-  // {"at": 1, "every": 0.25, "locate": SELECTOR}: where the object is on the screen, for tests
-  // that press through the window system: "locate <path> x=<x> y=<y>" in pixels from the
-  // window's top left (as X and xdotool count them), or "locate <path> hidden" when it is not
-  // on the screen. Interface elements by their centre, other objects through the main camera.
-  Script::define("locate", {&checkSelector, [](Engine& engine, const Json& v, Script&, std::string& error) {
-                              GameObject* o = resolveSelector(engine.scene(), v, error);
-                              if (!o) return false;
-                              std::optional<Vec2> p;
-                              if (!o->activeInHierarchy()) {
-                              } else if (o->getComponent<Rect>()) {
-                                if (UiSystem* ui = engine.module<UiSystem>()) p = ui->screenPointOf(*o);
-                              } else if (Camera* cam = Camera::main(engine.scene())) {
-                                const Vec3 s = cam->worldToScreenPoint(o->transform().position());
-                                if (s.z > 0) p = Vec2(s.x, s.y);
-                              }
-                              if (p)
-                                std::printf("locate %s x=%ld y=%ld\n", o->path().c_str(), std::lround(p->x),
-                                            std::lround(float(engine.screen().height) - p->y));
-                              else
-                                std::printf("locate %s hidden\n", o->path().c_str());
-                              std::fflush(stdout);
-                              return true;
-                            }});
 }
 
 }  // namespace kl::app

@@ -35,7 +35,7 @@ count() {
 }
 # at NAME PATH: "x y" of the last locate report of PATH in run NAME's output.
 at() {
-  sed -n "s|^locate $2 x=\(-\?[0-9]*\) y=\(-\?[0-9]*\)$|\1 \2|p" "$WORK/$1.out" | tail -1
+  sed -n "s|^locate $2 \(-\?[0-9]*\) \(-\?[0-9]*\)$|\1 \2|p" "$WORK/$1.out" | tail -1
 }
 # text NAME PATH: the text of the last print of PATH.
 text() { sed -n "s|^print $2 active=true text=\"\(.*\)\"$|\1|p" "$WORK/$1.out" | tail -1; }
@@ -112,7 +112,7 @@ for size in ${KL_FEEL_SIZES-1280x720 2400x1080 720x1280}; do
   n=$(count "$shot" $((sx - 8)) $((sy - 8)) 16 16 27 38 51 12)
   ((n < 40)) || fail "$size: the build menu covers the tapped spot at $sx,$sy"
   # Both buttons report the same path (the button template's name): the gun's comes first.
-  buttons=$(grep '^locate HUD/BuildMenu/Panel/Buttons/Build Button x=' "$WORK/$size.out" | sed 's/.* x=\(-\?[0-9]*\) y=\(-\?[0-9]*\)$/\1 \2/')
+  buttons=$(grep '^locate HUD/BuildMenu/Panel/Buttons/Build Button -\?[0-9]* -\?[0-9]*$' "$WORK/$size.out" | awk '{ print $(NF-1), $NF }')
   read -r gx gy <<<"$(sed -n 1p <<<"$buttons")"
   read -r lx ly <<<"$(sed -n 2p <<<"$buttons")"
   n=$(count "$shot" $((gx - $(px 130))) $((gy - $(px 80))) $(px 260) $(px 160) 59 142 216 24)
@@ -126,7 +126,7 @@ for size in ${KL_FEEL_SIZES-1280x720 2400x1080 720x1280}; do
   # 3. The levelled gun wears its gold band.
   grep -q '^print BuildSpots/BuildSpot1/Spot/Menu/Actions/Level/Text active=false text="2"$' "$WORK/$size.out" ||
     fail "$size: the gun was not levelled up"
-  read -r tx ty <<<"$(grep '^locate BuildSpots/BuildSpot1/Spot ' "$WORK/$size.out" | tail -1 | sed 's/.* x=\(-\?[0-9]*\) y=\(-\?[0-9]*\)$/\1 \2/')"
+  read -r tx ty <<<"$(at "$size" BuildSpots/BuildSpot1/Spot)"
   n=$(count "$WORK/combat0_$size.png" $((tx - $(px 60))) $((ty - $(px 60))) $(px 120) $(px 100) 242 194 48 40)
   ((n >= $(px 6) * $(px 6))) || fail "$size: no gold band on the levelled gun ($n pixels)"
   # 4. Tracers: at x1, the streaks' white-hot cores (a colour nothing else on the map has) inside
@@ -181,7 +181,7 @@ frames_pass 1
 # Both watched buttons report the same path (the template's name), the gun's first, the laser's
 # second: the latest pair of reports holds both.
 button() {  # 1 = the gun, 2 = the laser
-  grep '^locate HUD/BuildMenu/Panel/Buttons/Build Button x=' "$WORK/out" | tail -2 | sed -n "$1s/.* x=\([0-9]*\) y=\([0-9]*\)$/\1 \2/p"
+  grep '^locate HUD/BuildMenu/Panel/Buttons/Build Button -\?[0-9]* -\?[0-9]*$' "$WORK/out" | tail -2 | sed -n "${1}p" | awk '{ print $(NF-1), $NF }'
 }
 coins() { latest print "$COINS" | sed -n 's/.*text="\(-\?[0-9]*\)"$/\1/p'; }
 before=$(coins)
