@@ -18,7 +18,7 @@ export SDL_AUDIODRIVER=dummy
 DATA=$WORK/data
 mkdir -p "$DATA"
 # The help prompts were acknowledged in an earlier session.
-printf '{"pauseHelp": 1, "nextTroopHelp": 1}' >"$DATA/prefs.json"
+printf '{"pauseHelp": 1, "nextTroopHelp": 1, "startingLanguage": 1, "help1": 1, "help2": 1, "help3": 1}' >"$DATA/prefs.json"
 
 # --- Level 10 won by the simulator's play, then NEXT.
 "$KEEPLINE" --balance --scene 10 --budget 8 --plan "$WORK/plan.json" >"$WORK/balance" 2>"$WORK/err" ||

@@ -4,8 +4,7 @@
 # scripted battle takes screenshots and the pixels that prove each point are checked: the top
 # bar whole and in order with the keep on the screen, the troop count and the health number,
 # the build menu beside the tapped spot with the turrets it cannot pay greyed and priced in red,
-# the gold band of a levelled turret, and bullet tracers between the turret and its target;
-# at 1280x720 also the rocket's fireball. Then, through X (xdotool), a press on a
+# the gold band of a levelled turret, and bullet tracers between the turret and its target. Then, through X (xdotool), a press on a
 # greyed build button is refused: the menu stays open and no coin is spent.
 # Usage: feel.sh KEEPLINE PNGPROBE (starts xvfb-run itself). With KL_KEEP_SHOTS=DIR the
 # screenshots are copied there; KL_FEEL_SIZES="WxH ..." picks the sizes; KL_KEEP_OUT=FILE keeps
@@ -36,7 +35,7 @@ count() {
 }
 # at NAME PATH: "x y" of the last locate report of PATH in run NAME's output.
 at() {
-  sed -n "s|^locate $2 \(x=\)\?\(-\?[0-9]*\) \(y=\)\?\(-\?[0-9]*\)$|\2 \4|p" "$WORK/$1.out" | tail -1
+  sed -n "s|^locate $2 \(-\?[0-9]*\) \(-\?[0-9]*\)$|\1 \2|p" "$WORK/$1.out" | tail -1
 }
 # text NAME PATH: the text of the last print of PATH.
 text() { sed -n "s|^print $2 active=true text=\"\(.*\)\"$|\1|p" "$WORK/$1.out" | tail -1; }
@@ -113,7 +112,7 @@ for size in ${KL_FEEL_SIZES-1280x720 2400x1080 720x1280}; do
   n=$(count "$shot" $((sx - 8)) $((sy - 8)) 16 16 27 38 51 12)
   ((n < 40)) || fail "$size: the build menu covers the tapped spot at $sx,$sy"
   # Both buttons report the same path (the button template's name): the gun's comes first.
-  buttons=$(grep '^locate HUD/BuildMenu/Panel/Buttons/Build Button ' "$WORK/$size.out" | sed 's/.* \(x=\)\?\(-\?[0-9]*\) \(y=\)\?\(-\?[0-9]*\)$/\2 \4/')
+  buttons=$(grep '^locate HUD/BuildMenu/Panel/Buttons/Build Button -\?[0-9]* -\?[0-9]*$' "$WORK/$size.out" | awk '{ print $(NF-1), $NF }')
   read -r gx gy <<<"$(sed -n 1p <<<"$buttons")"
   read -r lx ly <<<"$(sed -n 2p <<<"$buttons")"
   n=$(count "$shot" $((gx - $(px 130))) $((gy - $(px 80))) $(px 260) $(px 160) 59 142 216 24)
@@ -127,7 +126,7 @@ for size in ${KL_FEEL_SIZES-1280x720 2400x1080 720x1280}; do
   # 3. The levelled gun wears its gold band.
   grep -q '^print BuildSpots/BuildSpot1/Spot/Menu/Actions/Level/Text active=false text="2"$' "$WORK/$size.out" ||
     fail "$size: the gun was not levelled up"
-  read -r tx ty <<<"$(grep '^locate BuildSpots/BuildSpot1/Spot ' "$WORK/$size.out" | tail -1 | sed 's/.* \(x=\)\?\(-\?[0-9]*\) \(y=\)\?\(-\?[0-9]*\)$/\2 \4/')"
+  read -r tx ty <<<"$(at "$size" BuildSpots/BuildSpot1/Spot)"
   n=$(count "$WORK/combat0_$size.png" $((tx - $(px 60))) $((ty - $(px 60))) $(px 120) $(px 100) 242 194 48 40)
   ((n >= $(px 6) * $(px 6))) || fail "$size: no gold band on the levelled gun ($n pixels)"
   # 4. Tracers: at x1, the streaks' white-hot cores (a colour nothing else on the map has) inside
@@ -141,35 +140,14 @@ for size in ${KL_FEEL_SIZES-1280x720 2400x1080 720x1280}; do
   if [ -n "${KL_KEEP_SHOTS:-}" ]; then mkdir -p "$KL_KEEP_SHOTS" && cp "$WORK"/*_"$size".png "$WORK/$size.out" "$KL_KEEP_SHOTS/"; fi
 done
 
-# --- The rocket's blast at 1280x720: a fireball (orange) over the target, in one of the shots
-# taken while it lands.
-shots=""
-for i in $(seq 0 13); do shots+="{\"at\": $(awk "BEGIN { print 11.2 + $i * 0.2 }"), \"screenshot\": \"$WORK/rocket$i.png\"},"; done
-s=$(script rocket "[{\"at\": 0, \"quality\": 1}, $OK, $shots
-  {\"at\": 1.5, \"click\": \"HUD/Controls/SpeedButtons/Faster\"},
-  {\"at\": 2.1, \"click\": \"HUD/Controls/SpeedButtons/Faster\"},
-  {\"at\": 7.6, \"print\": \"HUD/Controls/HeroButtons/Rocket/CountDown\"},
-  {\"at\": 8.0, \"click\": \"HUD/Controls/HeroButtons/Rocket\"},
-  {\"at\": 8.6, \"tap\": \"Spawner/WP2\"},
-  {\"at\": 8.6, \"locate\": \"Spawner/WP2\"},
-  {\"at\": 8.9, \"click\": \"HUD/Controls/SpeedButtons/Slower\"},
-  {\"at\": 9.5, \"click\": \"HUD/Controls/SpeedButtons/Slower\"},
-  {\"at\": 14.2, \"quit\": true}]")
-# Without --log, as a player runs it: the game log goes to keepline.log in the data directory.
-"$KEEPLINE" --scene 1 --window 1280x720 --seconds 20 --script "$s" --data-dir "$WORK/rocketData" \
-  >"$WORK/rocket.out" 2>"$WORK/rocket.err" || fail "rocket: keepline exited $?: $(head -3 "$WORK/rocket.err")"
-grep -qv '^locate \|^print ' "$WORK/rocket.out" && fail "the game log went to the terminal: $(grep -m1 -v '^locate \|^print ' "$WORK/rocket.out")"
-[ -f "$WORK/rocketData/keepline.log" ] || fail "no keepline.log in the data directory"
-read -r rx ry <<<"$(at rocket Spawner/WP2)"
-best=0
-for i in $(seq 0 13); do
-  n=$(count "$WORK/rocket$i.png" $((rx - 120)) $((ry - 120)) 240 240 255 176 48 40)
-  ((n > best)) && best=$n && cp "$WORK/rocket$i.png" "$WORK/rocket_1280x720.png"
-done
-((best >= 2000)) || fail "no fireball over the rocket's target at ${rx:-?},${ry:-?} (best $best pixels)"
-if [ -n "${KL_KEEP_SHOTS:-}" ] && [ -f "$WORK/rocket_1280x720.png" ]; then
-  mkdir -p "$KL_KEEP_SHOTS" && cp "$WORK/rocket_1280x720.png" "$WORK/rocket.out" "$KL_KEEP_SHOTS/"
-fi
+# --- A player's window run (no --log): the game log goes to keepline.log in the data directory,
+# not to the terminal. (The rocket's blast is checked headless in the scene tests: its moment
+# depends on the frame rate, and its picture in docs/feel.md comes from tools/docshots.sh.)
+s=$(script quiet '[{"at": 0.5, "click": "HUD/Controls/PausePrompt/OkButton"}, {"at": 1.5, "quit": true}]')
+"$KEEPLINE" --scene 1 --window 1280x720 --seconds 10 --script "$s" --data-dir "$WORK/quietData" \
+  >"$WORK/quiet.out" 2>"$WORK/quiet.err" || fail "quiet run: keepline exited $?: $(head -3 "$WORK/quiet.err")"
+[ -s "$WORK/quiet.out" ] && fail "the game log went to the terminal: $(head -1 "$WORK/quiet.out")"
+[ -f "$WORK/quietData/keepline.log" ] || fail "no keepline.log in the data directory"
 
 # --- Through X: a quick click on a greyed build button is refused (the menu stays open, the
 # coins stay), while the gun's button still builds.
@@ -203,7 +181,7 @@ frames_pass 1
 # Both watched buttons report the same path (the template's name), the gun's first, the laser's
 # second: the latest pair of reports holds both.
 button() {  # 1 = the gun, 2 = the laser
-  grep '^locate HUD/BuildMenu/Panel/Buttons/Build Button ' "$WORK/out" | tail -2 | sed -n "$1s/.* \(x=\)\?\([0-9]*\) \(y=\)\?\([0-9]*\)$/\2 \4/p"
+  grep '^locate HUD/BuildMenu/Panel/Buttons/Build Button -\?[0-9]* -\?[0-9]*$' "$WORK/out" | tail -2 | sed -n "${1}p" | awk '{ print $(NF-1), $NF }'
 }
 coins() { latest print "$COINS" | sed -n 's/.*text="\(-\?[0-9]*\)"$/\1/p'; }
 before=$(coins)

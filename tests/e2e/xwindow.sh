@@ -1,8 +1,8 @@
-# Helpers for e2e scripts that drive the real window with real X pointer events (xdotool):
-# the game runs in the background with a script that reports ("locate", "print") every quarter
-# second, and these functions read the reports and press through X. Source after lib.sh, with
-# GAME (the game's pid), TIMEOUT (seconds per wait) and REPORT (a selector printed every quarter
-# second, to count frames by) set; `find_window` sets WID.
+# Window-system helpers for e2e scripts (as tests/e2e/window.sh uses them): the game runs in the
+# background with a script that reports ("locate", "print") every quarter second; these read the
+# reports and press through X (xdotool). Source after lib.sh with GAME (the game's pid), TIMEOUT
+# (seconds per wait) and REPORT (a selector printed every quarter second, to count frames by)
+# set; `find_window` sets WID.
 find_window() {
   WID=$(timeout "$TIMEOUT" xdotool search --sync --onlyvisible --name '^Keepline$' | head -1)
   [ -n "$WID" ] || give_up "the window did not appear"
@@ -12,6 +12,7 @@ give_up() {
   sed 's/^/  stderr: /' "$WORK/err" | tail -5
   exit 1
 }
+
 # latest KIND SELECTOR: the last "print" or "locate" report about SELECTOR.
 latest() { awk -v p="$1 $2 " 'index($0, p) == 1' "$WORK/out" | tail -1; }
 reports() { grep -cF -- "print $REPORT " "$WORK/out"; }
@@ -37,7 +38,7 @@ frames_pass() {
 where() {
   local deadline=$((SECONDS + TIMEOUT)) line
   while :; do
-    line=$(latest locate "$1" | sed -n 's/^locate .* \(x=\)\?\(-\?[0-9]*\) \(y=\)\?\(-\?[0-9]*\)$/\2 \4/p')
+    line=$(latest locate "$1" | awk '{ print $(NF-1), $NF }')
     [ -n "$line" ] && break
     ((SECONDS < deadline)) || give_up "$1 never came on the screen"
     sleep 0.05
