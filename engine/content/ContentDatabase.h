@@ -35,6 +35,10 @@ struct Project {
 /// scene with any error is not returned.
 class ContentDatabase : public SceneSource {
  public:
+  /// Files that load other files (templates including templates, assets referring to assets)
+  /// may chain at most this deep; each level costs stack while the chain is read.
+  static constexpr std::size_t kMaxNesting = 32;
+
   ContentDatabase(Engine& engine, std::string root);
   ~ContentDatabase() override;
 
@@ -74,6 +78,7 @@ class ContentDatabase : public SceneSource {
   std::map<std::string, std::unique_ptr<Resource>, std::less<>> resources_;
   std::map<std::string, std::string, std::less<>> failed_;  // path -> kind, reported once
   std::vector<std::string> loadingTemplates_;               // to refuse template cycles
+  std::vector<std::string> loading_;                        // assets and templates being read
 };
 
 }  // namespace kl

@@ -3,7 +3,9 @@
 #include "engine/core/Methods.h"
 #include "engine/core/Resource.h"
 
+#include <charconv>
 #include <cmath>
+#include <limits>
 
 namespace kl {
 namespace {
@@ -12,20 +14,37 @@ std::string expected(const char* what, const Json& j) {
   return std::string("expected ") + what + ", found " + jsonKind(j);
 }
 
+// A JSON number as a float; false with an error when it is not a number or too large for one
+// (it would become infinity).
+bool readFloat(const Json& j, float& out, const std::string& where, ReadContext& ctx) {
+  if (!j.is_number()) {
+    ctx.error(where, expected("a number", j));
+    return false;
+  }
+  const double d = j.get<double>();
+  if (!(std::abs(d) <= std::numeric_limits<float>::max())) {
+    ctx.error(where, "number " + j.dump() + " out of range for a float");
+    return false;
+  }
+  out = static_cast<float>(d);
+  return true;
+}
+
 bool readFloats(const Json& j, float* out, std::size_t n, const char* what, const std::string& where,
                 ReadContext& ctx) {
   if (!j.is_array() || j.size() != n) {
     ctx.error(where, expected(what, j) + (j.is_array() ? " of " + std::to_string(j.size()) : ""));
     return false;
   }
-  for (std::size_t i = 0; i < n; ++i) {
-    if (!j[i].is_number()) {
-      ctx.error(where + "/" + std::to_string(i), expected("a number", j[i]));
-      return false;
-    }
-    out[i] = j[i].get<float>();
-  }
+  for (std::size_t i = 0; i < n; ++i)
+    if (!readFloat(j[i], out[i], where + "/" + std::to_string(i), ctx)) return false;
   return true;
+}
+
+bool fitsInt32(const Json& v) {
+  if (v.is_number_unsigned()) return v.get<std::uint64_t>() <= static_cast<std::uint64_t>(INT32_MAX);
+  const std::int64_t i = v.get<std::int64_t>();
+  return i >= INT32_MIN && i <= INT32_MAX;
 }
 
 int hexDigit(char c) {
@@ -127,10 +146,14 @@ void readCall(const Json& j, SceneCall& call, const std::string& where, ReadCont
       call.hasArg = true;
       if (v.is_boolean())
         call.arg = CallArg::of(v.get<bool>());
-      else if (v.is_number_integer() || v.is_number_unsigned())
+      else if ((v.is_number_integer() || v.is_number_unsigned()) && fitsInt32(v))
         call.arg = CallArg::of(static_cast<int>(v.get<std::int64_t>()));
+      else if (v.is_number_integer() || v.is_number_unsigned())
+        ctx.error(where + "/args/0", "integer " + v.dump() + " out of range for a 32-bit integer");
+      else if (float f; v.is_number_float() && readFloat(v, f, where + "/args/0", ctx))
+        call.arg = CallArg::of(f);
       else if (v.is_number_float())
-        call.arg = CallArg::of(v.get<float>());
+        return;
       else if (v.is_string())
         call.arg = CallArg::of(v.get<std::string>());
       else
@@ -209,10 +232,7 @@ void readValue(const Json& j, void* value, const FieldType& t, const std::string
       readInt(j, value, t, where, ctx);
       return;
     case FieldKind::Float:
-      if (j.is_number())
-        t.setFloat(value, j.get<double>());
-      else
-        ctx.error(where, expected("a number", j));
+      if (float f; readFloat(j, f, where, ctx)) t.setFloat(value, f);
       return;
     case FieldKind::String:
       if (j.is_string())
