@@ -114,6 +114,19 @@ bool ContentDatabase::loadProject(ContentErrors& errors) {
   readStringList(*j, "scenes", project_.scenes, "project.json", errors, true);
   if (project_.layers.size() > 32) errors.add("project.json", "/layers", "at most 32 layers");
   project_.layers.resize(32);
+  // The same rules as the physics layers apply when the run starts, so a check finds what the
+  // run would refuse.
+  for (std::size_t i = 0; i < project_.layers.size(); ++i) {
+    const std::string& n = project_.layers[i];
+    const std::string at = "/layers/" + std::to_string(i);
+    if (i == 2 && !n.empty() && n != "Ignore Raycast")
+      errors.add("project.json", at, "layer 2 is reserved for \"Ignore Raycast\", found \"" + n + "\"");
+    for (std::size_t k = 0; k < i && !n.empty(); ++k)
+      if (project_.layers[k] == n) {
+        errors.add("project.json", at, "\"" + n + "\" already names layer " + std::to_string(k));
+        break;
+      }
+  }
   for (std::size_t i = 0; i < project_.scenes.size(); ++i)
     if (!isRegularFile(fullPath(project_.scenes[i])))
       errors.add("project.json", "/scenes/" + std::to_string(i), "scene file \"" + project_.scenes[i] + "\" not found");

@@ -3,9 +3,10 @@
 #include "engine/core/Methods.h"
 #include "engine/core/Resource.h"
 
-#include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <limits>
+#include <optional>
 
 namespace kl {
 namespace {
@@ -81,7 +82,28 @@ void readColor(const Json& j, Color& c, const std::string& where, ReadContext& c
   ctx.error(where, expected("a colour [r, g, b, a] (0..1) or \"#rrggbb\"", j));
 }
 
-void readInt(const Json& j, void* value, const FieldType& t, const std::string& where, ReadContext& ctx) {
+// "0 or more", "above 0", "0 to 2", "at most 5".
+std::string rangeText(const Range& r) {
+  auto num = [](double d) {
+    char b[32];
+    std::snprintf(b, sizeof b, "%g", d);
+    return std::string(b);
+  };
+  const bool low = std::isfinite(r.min), high = std::isfinite(r.max);
+  if (low && high) return num(r.min) + " to " + num(r.max);
+  if (low) return r.minExcluded ? "above " + num(r.min) : num(r.min) + " or more";
+  if (high) return "at most " + num(r.max);
+  return "any number";
+}
+
+bool inRange(double v, const Json& j, const Range* range, const std::string& where, ReadContext& ctx) {
+  if (!range || range->contains(v)) return true;
+  ctx.error(where, "expected " + rangeText(*range) + ", found " + j.dump());
+  return false;
+}
+
+void readInt(const Json& j, void* value, const FieldType& t, const std::string& where, ReadContext& ctx,
+             const Range* range) {
   if (j.is_string() && !t.enumNames.empty()) {
     const std::string s = j.get<std::string>();
     for (std::size_t i = 0; i < t.enumNames.size(); ++i)
@@ -113,6 +135,15 @@ void readInt(const Json& j, void* value, const FieldType& t, const std::string& 
                          std::to_string(t.maxValue));
     return;
   }
+  // A named enum's values are its names' positions: anything else names no value.
+  if (!t.enumNames.empty() && (v < 0 || v >= static_cast<std::int64_t>(t.enumNames.size()))) {
+    std::string names;
+    for (std::size_t i = 0; i < t.enumNames.size(); ++i)
+      names += (i ? ", " : "") + std::to_string(i) + " " + std::string(t.enumNames[i]);
+    ctx.error(where, "integer " + std::to_string(v) + " names no value (one of: " + names + ")");
+    return;
+  }
+  if (!inRange(static_cast<double>(v), j, range, where, ctx)) return;
   t.setInt(value, v);
 }
 
@@ -220,7 +251,8 @@ bool checkContentPath(const std::string& path, const std::string& where, ReadCon
   return !bad;
 }
 
-void readValue(const Json& j, void* value, const FieldType& t, const std::string& where, ReadContext& ctx) {
+void readValue(const Json& j, void* value, const FieldType& t, const std::string& where, ReadContext& ctx,
+               const Range* range) {
   switch (t.kind) {
     case FieldKind::Bool:
       if (j.is_boolean())
@@ -229,10 +261,10 @@ void readValue(const Json& j, void* value, const FieldType& t, const std::string
         ctx.error(where, expected("true or false", j));
       return;
     case FieldKind::Int:
-      readInt(j, value, t, where, ctx);
+      readInt(j, value, t, where, ctx, range);
       return;
     case FieldKind::Float:
-      if (float f; readFloat(j, f, where, ctx)) t.setFloat(value, f);
+      if (float f; readFloat(j, f, where, ctx) && inRange(f, j, range, where, ctx)) t.setFloat(value, f);
       return;
     case FieldKind::String:
       if (j.is_string())
@@ -265,7 +297,7 @@ void readValue(const Json& j, void* value, const FieldType& t, const std::string
       }
       t.resize(value, j.size());
       for (std::size_t i = 0; i < j.size(); ++i)
-        readValue(j[i], t.at(value, i), *t.element, where + "/" + std::to_string(i), ctx);
+        readValue(j[i], t.at(value, i), *t.element, where + "/" + std::to_string(i), ctx, range);
       return;
     }
     case FieldKind::Record:
@@ -290,10 +322,16 @@ void readFields(const Json& j, void (*visit)(void*, Fields&), void* owner, std::
     const char* name;
     void* value;
     const FieldType* type;
+    std::optional<Range> range;
   };
   struct Collect : Fields {
     std::vector<Entry> list;
-    void field(const char* name, void* value, const FieldType& type) override { list.push_back({name, value, &type}); }
+    void field(const char* name, void* value, const FieldType& type) override {
+      list.push_back({name, value, &type, std::nullopt});
+    }
+    void bounded(const char* name, void* value, const FieldType& type, const Range& range) override {
+      list.push_back({name, value, &type, range});
+    }
   } fields;
   visit(owner, fields);
   for (auto it = j.begin(); it != j.end(); ++it) {
@@ -310,7 +348,7 @@ void readFields(const Json& j, void (*visit)(void*, Fields&), void* owner, std::
                         (names.empty() ? " (it has no fields)" : " (fields: " + names + ")"));
       continue;
     }
-    readValue(*it, e->value, *e->type, at, ctx);
+    readValue(*it, e->value, *e->type, at, ctx, e->range ? &*e->range : nullptr);
   }
 }
 

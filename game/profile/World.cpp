@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <string>
 
-void World::fields(kl::Fields& f) { f("worldLevels", worldLevels); }
+void World::fields(kl::Fields& f) { f("worldLevels", worldLevels, kl::Range{0, 3}); }
 
 std::int32_t World::GetLevelStar(int LevelID) const {
   if (LevelID < 0 || LevelID >= GetWorldLenght()) {
