@@ -1,5 +1,7 @@
 #include "engine/ui/TrueTypeCheck.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -35,6 +37,26 @@ class Reader {
 };
 
 constexpr int kMaxCompositeDepth = 8;
+// stb stores transformed component points in 16-bit integers; past this a cast would overflow
+// (the margin covers the float rounding of the transform).
+constexpr float kMaxCoordinate = 32000.f;
+
+struct Box {
+  float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  bool empty = true;
+  void add(float x, float y) {
+    if (empty) {
+      x0 = x1 = x;
+      y0 = y1 = y;
+      empty = false;
+      return;
+    }
+    x0 = std::min(x0, x);
+    x1 = std::max(x1, x);
+    y0 = std::min(y0, y);
+    y1 = std::max(y1, y);
+  }
+};
 constexpr std::uint64_t kMaxGlyphPoints = 1u << 20;  // points of one glyph, components included
 
 struct Font {
@@ -43,6 +65,7 @@ struct Font {
   unsigned numGlyphs = 0;
   int locFormat = 0;
   std::vector<std::uint64_t> points;  // per glyph, its components' points (0: unknown yet)
+  std::vector<Box> boxes;             // per glyph, the box of its points as stb computes them
   std::vector<char> state;            // 0 unvisited, 1 on the stack, 2 done
 
   bool glyphRange(unsigned g, std::uint64_t& begin, std::uint64_t& end) const {
@@ -56,7 +79,7 @@ struct Font {
     return begin <= end && end <= r.size();
   }
 
-  std::string simpleGlyph(std::uint64_t g, std::uint64_t end, int contours, std::uint64_t& count) const {
+  std::string simpleGlyph(std::uint64_t g, std::uint64_t end, int contours, std::uint64_t& count, Box& box) const {
     const std::uint64_t endPts = g + 10;
     if (endPts + 2ull * contours + 2 > end) return "its contour list is cut short";
     unsigned last = 0;
@@ -86,6 +109,30 @@ struct Font {
       yBytes += (f & 4) ? 1 : (f & 32) ? 0 : 2;
     }
     if (p + xBytes + yBytes > end) return "its coordinates are cut short";
+    std::vector<int> xs(n);
+    int x = 0, y = 0;
+    for (std::uint64_t k = 0; k < n; ++k) {
+      const std::uint8_t f = flags[k];
+      if (f & 2) {
+        x += (f & 16) ? r.u8(p) : -r.u8(p);
+        p += 1;
+      } else if (!(f & 16)) {
+        x += r.s16(p);
+        p += 2;
+      }
+      xs[k] = static_cast<std::int16_t>(x);  // stb keeps each coordinate in 16 bits
+    }
+    for (std::uint64_t k = 0; k < n; ++k) {
+      const std::uint8_t f = flags[k];
+      if (f & 4) {
+        y += (f & 32) ? r.u8(p) : -r.u8(p);
+        p += 1;
+      } else if (!(f & 32)) {
+        y += r.s16(p);
+        p += 2;
+      }
+      box.add(static_cast<float>(xs[k]), static_cast<float>(static_cast<std::int16_t>(y)));
+    }
     // A contour that starts off the curve makes stb look at the point after it; after the very
     // last point there is none.
     const unsigned lastStart = contours > 1 ? r.u16(endPts + 2ull * (contours - 2)) + 1 : 0;
@@ -105,12 +152,13 @@ struct Font {
     std::uint64_t begin, end;
     if (!glyphRange(g, begin, end)) return "glyph " + std::to_string(g) + " lies outside the glyph table";
     count = 0;
+    Box box;
     if (begin != end) {
       if (end - begin < 10) return "glyph " + std::to_string(g) + " is cut short";
       const int contours = r.s16(begin);
       std::string why;
       if (contours > 0) {
-        why = simpleGlyph(begin, end, contours, count);
+        why = simpleGlyph(begin, end, contours, count, box);
       } else if (contours < 0) {
         state[g] = 1;
         std::uint64_t p = begin + 10;
@@ -126,8 +174,31 @@ struct Font {
             why = "a component is placed by matching points, which is not supported";
             break;
           }
-          p += (flags & 1) ? 4 : 2;
-          p += (flags & 8) ? 2 : (flags & 64) ? 4 : (flags & 128) ? 8 : 0;
+          // The transform as stb builds it.
+          float m[6] = {1, 0, 0, 1, 0, 0};
+          if (flags & 1) {
+            m[4] = static_cast<float>(r.s16(p));
+            m[5] = static_cast<float>(r.s16(p + 2));
+            p += 4;
+          } else {
+            m[4] = static_cast<float>(static_cast<std::int8_t>(r.u8(p)));
+            m[5] = static_cast<float>(static_cast<std::int8_t>(r.u8(p + 1)));
+            p += 2;
+          }
+          auto f2dot14 = [&](std::uint64_t at) { return static_cast<float>(r.s16(at)) / 16384.0f; };
+          if (flags & 8) {
+            m[0] = m[3] = f2dot14(p);
+            m[1] = m[2] = 0;
+            p += 2;
+          } else if (flags & 64) {
+            m[0] = f2dot14(p);
+            m[1] = m[2] = 0;
+            m[3] = f2dot14(p + 2);
+            p += 4;
+          } else if (flags & 128) {
+            for (int k = 0; k < 4; ++k) m[k] = f2dot14(p + 2 * k);
+            p += 8;
+          }
           if (p > end) {
             why = "a component is cut short";
             break;
@@ -136,6 +207,19 @@ struct Font {
             std::uint64_t partPoints = 0;
             why = glyph(part, depth + 1, partPoints);
             count += partPoints;
+            const Box& b = boxes[part];
+            if (why.empty() && !b.empty) {
+              const float sx = std::sqrt(m[0] * m[0] + m[1] * m[1]), sy = std::sqrt(m[2] * m[2] + m[3] * m[3]);
+              for (float cx : {b.x0, b.x1})
+                for (float cy : {b.y0, b.y1}) {
+                  const float tx = sx * (m[0] * cx + m[2] * cy + m[4]), ty = sy * (m[1] * cx + m[3] * cy + m[5]);
+                  if (!(std::abs(tx) <= kMaxCoordinate && std::abs(ty) <= kMaxCoordinate)) {
+                    why = "a component is moved or scaled out of range";
+                    break;
+                  }
+                  box.add(std::trunc(tx), std::trunc(ty));
+                }
+            }
           }
           more = flags & 32;
         }
@@ -145,6 +229,7 @@ struct Font {
       if (!why.empty()) return why.starts_with("glyph ") ? why : "glyph " + std::to_string(g) + ": " + why;
     }
     points[g] = count;
+    boxes[g] = box;
     state[g] = 2;
     return {};
   }
@@ -325,6 +410,7 @@ std::string checkTrueType(const unsigned char* data, std::size_t size) {
 
   f.points.assign(f.numGlyphs, 0);
   f.state.assign(f.numGlyphs, 0);
+  f.boxes.assign(f.numGlyphs, Box{});
   for (unsigned g = 0; g < f.numGlyphs; ++g) {
     std::uint64_t count = 0;
     if (std::string why = f.glyph(g, 0, count); !why.empty()) return why;

@@ -123,6 +123,23 @@ const BadFont kBadFonts[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, FontReader, ::testing::ValuesIn(kBadFonts),
                          [](const auto& p) { return std::string(p.param.name); });
 
+// The fuzz target's small seeds (tools/fonts/tiny_font.py) must be fonts the reader accepts,
+// with every structure it checks in use, or the fuzzer starts from nothing.
+TEST(FontFile, TheSmallFuzzSeedsAreAcceptedAndUseEveryStructure) {
+  for (const char* name : {"tiny-segments.ttf", "tiny-groups.ttf"}) {
+    SCOPED_TRACE(name);
+    std::string error;
+    auto font = Font::load(std::string(KL_SOURCE_DIR "/fuzz/seeds/font/") + name, error);
+    ASSERT_TRUE(font) << error;
+    EXPECT_TRUE(font->hasGlyph('A'));
+    EXPECT_TRUE(font->hasGlyph(0xC5)) << "through the segment map's glyph array";
+    EXPECT_FALSE(font->hasGlyph('B'));
+    EXPECT_EQ(font->advance('A'), 600.f);
+    EXPECT_EQ(font->advance('A', 'V'), 600.f - 40.f) << "GPOS pair kerning";
+    EXPECT_EQ(font->advance('V', 'V'), 600.f - 30.f) << "GPOS class kerning";
+  }
+}
+
 TEST(FontFile, SpecialFilesAreRefusedNotWaitedOn) {
   test::TempDir dir;
   const std::string fifo = (dir.path() / "font.ttf").string();
