@@ -126,6 +126,8 @@ void TurretAI::SetTarget() {
 }
 
 void TurretAI::AddEnemyToList(kl::GameObject& enemy) {
+  RangeEntry& r = rangeIndex_[key(enemy)];
+  if (r.count++ == 0) r.index = static_cast<std::uint32_t>(enemiesInRange.size());
   enemiesInRange.emplace_back(enemy);
   if (auto* stats = enemy.getComponent<EnemyStats>())
     stats->removeFromList.push_back([self = kl::Ref<TurretAI>(this)](kl::GameObject& e) {
@@ -135,13 +137,43 @@ void TurretAI::AddEnemyToList(kl::GameObject& enemy) {
 }
 
 void TurretAI::RemoveEnemyFromList(kl::GameObject& enemy) {
-  auto it = std::find_if(enemiesInRange.begin(), enemiesInRange.end(),
-                         [&](const kl::Ref<kl::GameObject>& r) { return r.get() == &enemy; });
-  if (it != enemiesInRange.end()) enemiesInRange.erase(it);
+  // Its first entry goes, as a search from the front would find it.
+  if (auto it = rangeIndex_.find(key(enemy)); it != rangeIndex_.end()) {
+    RangeEntry& r = it->second;
+    enemiesInRange[r.index].reset();
+    ++rangeGaps_;
+    if (--r.count == 0) {
+      rangeIndex_.erase(it);
+    } else {
+      while (enemiesInRange[r.index].get() != &enemy) ++r.index;
+    }
+  }
   if (target.get() == &enemy) target.reset();
-  // Entries of enemies removed meanwhile read empty: drop them while the list is being edited.
-  std::erase_if(enemiesInRange, [](const kl::Ref<kl::GameObject>& r) { return !r; });
   SetTarget();
+}
+
+void TurretAI::closeGaps() {
+  // Entries of enemies removed meanwhile (retired without their removal event) read empty too:
+  // they go with the gaps.
+  ++rangePass_;
+  std::size_t out = 0;
+  for (std::size_t i = 0; i < enemiesInRange.size(); ++i) {
+    const kl::Ref<kl::GameObject> r = enemiesInRange[i];
+    const kl::Handle h = r.handle();
+    const std::uint64_t k = (std::uint64_t(h.index) << 32) | h.generation;
+    if (!r.get()) {
+      if (h.generation != 0) rangeIndex_.erase(k);
+      continue;
+    }
+    RangeEntry& e = rangeIndex_[k];
+    if (e.pass != rangePass_) {
+      e.pass = rangePass_;
+      e.index = static_cast<std::uint32_t>(out);
+    }
+    enemiesInRange[out++] = r;
+  }
+  enemiesInRange.resize(out);
+  rangeGaps_ = 0;
 }
 
 void TurretAI::triggerEntered(kl::Collider& other) {
@@ -159,7 +191,14 @@ void TurretAI::turnToward(kl::Vec3 point) {
 }
 
 void TurretAI::update() {
+  // Half the entries empty at most, so each removal pays for one move.
+  if (rangeGaps_ > 0 && 2 * rangeGaps_ >= enemiesInRange.size()) closeGaps();
   const float dt = time().deltaTime;
+  // Looked up quietly: a missing level was reported when the level was set.
+  const float interval = turretLevel >= 0 && turretLevel < static_cast<int>(timeBetweenAttacks.size())
+                             ? timeBetweenAttacks[static_cast<std::size_t>(turretLevel)]
+                         : timeBetweenAttacks.empty() ? 0.f
+                                                      : timeBetweenAttacks.back();
   kl::GameObject* t = target.get();
   const bool laser = turretType == TurretAttackType::LaserBeam;
   if (t) {
@@ -171,7 +210,7 @@ void TurretAI::update() {
         line->setPosition(1, aim);
       }
     }
-    if (timeSinceLastAttack >= stat(timeBetweenAttacks, "timeBetweenAttacks") && isTurretFacingEnemy) {
+    if (timeSinceLastAttack >= interval && isTurretFacingEnemy) {
       if (laser) {
         if (kl::LineRenderer* line = laserLine.get()) line->gameObject().setActive(true);
         if (kl::GameObject* fx = sparkleFx.get()) {
@@ -180,11 +219,21 @@ void TurretAI::update() {
         }
         if (kl::AudioSource* s = laserSfx.get(); s && !s->isPlaying()) s->play();
       }
-      Attack();
-      timeSinceLastAttack = 0;
+      // The time past the interval carries into the next one, so the fire rate does not round
+      // up to whole frames; a frame longer than the interval fires more than once.
+      if (interval <= 0) {
+        Attack();
+        timeSinceLastAttack = 0;
+      } else {
+        do {
+          Attack();
+          timeSinceLastAttack -= interval;
+        } while (timeSinceLastAttack >= interval && target.get() == t);
+      }
     } else {
       turnToward(aim);
       isTurretFacingEnemy = kl::angleDegrees(transform().forward(), aim - transform().position()) < angle;
+      holdOneShot(interval);
     }
   } else {
     if (laser) {
@@ -195,8 +244,15 @@ void TurretAI::update() {
     if (kl::angleDegrees(transform().forward(), idleLookAtPosition - transform().position()) > 1.f)
       turnToward(idleLookAtPosition);
     isTurretFacingEnemy = false;
+    holdOneShot(interval);
   }
   timeSinceLastAttack += dt;
+}
+
+void TurretAI::holdOneShot(float interval) {
+  // A turret that could not fire when it was ready (no target, still turning) keeps at most
+  // the one shot it is ready for: it never makes up the missed ones in a burst.
+  timeSinceLastAttack = std::min(timeSinceLastAttack, std::max(interval, 0.f));
 }
 
 kl::GameObject* TurretAI::muzzle(int index) const {
