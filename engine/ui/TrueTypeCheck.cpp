@@ -37,6 +37,7 @@ class Reader {
 };
 
 constexpr int kMaxCompositeDepth = 8;
+constexpr float kMaxEmReach = 4.f;
 // stb stores transformed component points in 16-bit integers; past this a cast would overflow
 // (the margin covers the float rounding of the transform).
 constexpr float kMaxCoordinate = 32000.f;
@@ -64,6 +65,7 @@ struct Font {
   std::uint64_t glyf = 0, loca = 0;
   unsigned numGlyphs = 0;
   int locFormat = 0;
+  unsigned unitsPerEm = 0;
   std::vector<std::uint64_t> points;  // per glyph, its components' points (0: unknown yet)
   std::vector<Box> boxes;             // per glyph, the box of its points as stb computes them
   std::vector<char> state;            // 0 unvisited, 1 on the stack, 2 done
@@ -228,6 +230,12 @@ struct Font {
         why = "it has more than " + std::to_string(kMaxGlyphPoints) + " points";
       if (!why.empty()) return why.starts_with("glyph ") ? why : "glyph " + std::to_string(g) + ": " + why;
     }
+    // Real outlines stay within a few em of the origin; far beyond, stb's float rasteriser
+    // loses the precision its own checks assume (it asserts).
+    const float reach = kMaxEmReach * static_cast<float>(unitsPerEm);
+    if (!box.empty && (box.x0 < -reach || box.y0 < -reach || box.x1 > reach || box.y1 > reach))
+      return "glyph " + std::to_string(g) + " reaches more than " + std::to_string(static_cast<int>(kMaxEmReach)) +
+             " em from its origin";
     points[g] = count;
     boxes[g] = box;
     state[g] = 2;
@@ -389,6 +397,7 @@ std::string checkTrueType(const unsigned char* data, std::size_t size) {
   f.glyf = glyf;
   f.loca = loca;
   f.numGlyphs = r.u16(maxp + 4);
+  f.unitsPerEm = unitsPerEm;
   f.locFormat = r.s16(head + 50);
   if (f.numGlyphs == 0) return "it has no glyphs";
   if (f.locFormat != 0 && f.locFormat != 1) return "its glyph index format is unknown";

@@ -140,6 +140,14 @@ TEST(FontFile, TheSmallFuzzSeedsAreAcceptedAndUseEveryStructure) {
   }
 }
 
+// Found by the font fuzz target: an outline thousands of em from its origin made stb's float
+// rasteriser fail its own precision check and abort the process; it is refused on load.
+TEST(FontFile, AnOutlineFarOutsideTheEmIsRefused) {
+  std::string error;
+  EXPECT_FALSE(Font::load(KL_SOURCE_DIR "/tests/engine/ui/fixtures/outline-far-outside-the-em.ttf", error));
+  EXPECT_NE(error.find("em from its origin"), std::string::npos) << error;
+}
+
 TEST(FontFile, SpecialFilesAreRefusedNotWaitedOn) {
   test::TempDir dir;
   const std::string fifo = (dir.path() / "font.ttf").string();
