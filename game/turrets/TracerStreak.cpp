@@ -8,7 +8,8 @@
 
 void TracerStreak::fields(kl::Fields& f) { f("length", length); }
 
-void TracerStreak::started() {
+// At once, at the muzzle: the line must never show its authored points for a frame.
+void TracerStreak::created() {
   line_ = gameObject().getComponent<kl::LineRenderer>();
   start_ = last_ = transform().position();
   if (kl::LineRenderer* l = line_.get()) {

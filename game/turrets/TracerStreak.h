@@ -16,7 +16,7 @@ class TracerStreak : public kl::Component {
   float length = 1.1f;
 
   void fields(kl::Fields& f) override;
-  void started() override;
+  void created() override;
   void lateUpdate() override;
 
  private:

@@ -357,7 +357,21 @@ TEST_F(Battle, HeroPowersCoolDownThenTheVolleyAndTheRocketHurtEnemiesOnThePath) 
   EXPECT_FALSE(hud->IsNuking);
   ASSERT_EQ(game->scene().findAll<NukeCs>().size(), 1u);
   EXPECT_FALSE(open("HUD/BuildMenu"));
-  seconds(6);
+  // The blast: a fireball with smoke, and a short shake of the camera that settles back.
+  kl::Transform& view = kl::Camera::main(game->scene())->transform();
+  const kl::Quat rest = view.rotation();
+  bool shook = false, fireball = false;
+  for (int i = 0; i < static_cast<int>(6.f / kDt); ++i) {
+    frames(1);
+    shook = shook || std::abs(glm::dot(view.rotation(), rest)) < 0.99999f;
+    game->scene().visit(false, [&](const kl::GameObject& o) {
+      if (o.name() == "Rocket Explosion" && o.find("Fireball") && o.find("Smoke")) fireball = true;
+      return true;
+    });
+  }
+  EXPECT_TRUE(fireball);
+  EXPECT_TRUE(shook);
+  EXPECT_GT(std::abs(glm::dot(view.rotation(), rest)), 0.9999999f) << "the camera is back at rest";
   EXPECT_TRUE(game->scene().findAll<NukeCs>().empty());  // exploded and removed
   const float radius = hud->heroPowers[0].prefab->root()->getComponent<NukeCs>()->radius;
   const float damage = hud->heroPowers[0].prefab->root()->getComponent<NukeCs>()->damage;
