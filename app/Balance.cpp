@@ -400,15 +400,15 @@ std::string playScript(const std::vector<BalanceRow::Step>& steps) {
   float t = 0.5f;
   char line[256];
   for (const BalanceRow::Step& s : steps) {
-    t = std::max(t + 0.3f, s.at + 0.4f);
+    t = std::max(t + 0.2f, s.at + 1.f);
     std::snprintf(line, sizeof line, "  {\"at\": %.2f, \"tap\": \"%s\"},\n", static_cast<double>(t), s.spot.c_str());
     out += line;
     if (s.button >= 0)
       std::snprintf(line, sizeof line, "  {\"at\": %.2f, \"click\": \"HUD/BuildMenu/Panel/Buttons/%d\"},\n",
-                    static_cast<double>(t + 0.15f), s.button);
+                    static_cast<double>(t + 0.1f), s.button);
     else
       std::snprintf(line, sizeof line, "  {\"at\": %.2f, \"click\": \"%s/Menu/Actions/LevelUp\"},\n",
-                    static_cast<double>(t + 0.15f), s.spot.c_str());
+                    static_cast<double>(t + 0.1f), s.spot.c_str());
     out += line;
   }
   if (out.size() > 2) out.erase(out.size() - 2, 1);  // the last comma

@@ -55,7 +55,7 @@ struct BalanceRow {
   std::vector<Step> steps;
 };
 
-/// The steps of a play as a keepline script of taps and clicks, each a little after the
+/// The steps of a play as a keepline script of taps and clicks, each a second after the
 /// simulator took it (coins only grow while a player waits), so the same battle can be played
 /// through the real input path.
 std::string playScript(const std::vector<BalanceRow::Step>& steps);

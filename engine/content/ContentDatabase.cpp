@@ -248,6 +248,9 @@ std::unique_ptr<Scene> ContentDatabase::buildScene(const std::string& path, int 
 
 void ContentDatabase::readSceneFile(const std::string& path, Scene& scene, ContentErrors& errors,
                                     std::vector<std::string>& chain) {
+  // A chain of bases counts toward the same nesting bound as assets and templates.
+  if (!canNest(loading_, path, errors)) return;
+  Nesting nesting(loading_, path);
   std::optional<Json> j = loadJsonFile(*this, path, errors);
   if (!j) return;
   auto objects = j->is_object() ? j->find("objects") : j->end();

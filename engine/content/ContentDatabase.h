@@ -93,7 +93,7 @@ class ContentDatabase : public SceneSource {
   std::map<std::string, std::unique_ptr<Resource>, std::less<>> resources_;
   std::map<std::string, std::string, std::less<>> failed_;  // path -> kind, reported once
   std::vector<std::string> loadingTemplates_;               // to refuse template cycles
-  std::vector<std::string> loading_;                        // assets and templates being read
+  std::vector<std::string> loading_;                        // assets, templates, scenes being read
 };
 
 }  // namespace kl

@@ -21,7 +21,7 @@ mkdir -p "$DATA"
 printf '{"pauseHelp": 1, "nextTroopHelp": 1, "startingLanguage": 1, "help1": 1, "help2": 1, "help3": 1}' >"$DATA/prefs.json"
 
 # --- Level 10 won by the simulator's play, then NEXT.
-"$KEEPLINE" --balance --scene 10 --budget 8 --plan "$WORK/plan.json" >"$WORK/balance" 2>"$WORK/err" ||
+"$KEEPLINE" --balance --scene 10 --budget 12 --plan "$WORK/plan.json" >"$WORK/balance" 2>"$WORK/err" ||
   { echo "FAIL: --balance exited $?"; sed 's/^/  stderr: /' "$WORK/err" | head; failures=$((failures + 1)); }
 grep -q '^  search   won        3' "$WORK/balance" || { echo "FAIL: no three-star play found"; cat "$WORK/balance"; failures=$((failures + 1)); }
 end=$(grep -o '"at": [0-9.]*' "$WORK/plan.json" | tail -1 | awk '{ print $2 }')
