@@ -153,7 +153,7 @@ finish_run
 expect_line 'print Menu/Views/TopBar/Gems/Amount active=true text="30"'  # gems live in the preferences
 expect_line "No, you can't!"
 # Stars live in the World assets, which only a persister in the scenes keeps across a restart.
-if grep -q '"PersistableSO"' content/scenes/menu.json; then
+if grep -qs '"PersistableSO"' content/scenes/menu.json content/templates/Persister.json; then
   expect_line 'print Menu/Views/LevelConfirm active=true text=null'  # level 2 is still open
   stars_at "$WORK/again.png" $MAP/Level0/Face/Stars 300
 else
