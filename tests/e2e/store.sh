@@ -58,7 +58,7 @@ s=$(script buy "[{\"at\": 0, \"quality\": 0}, $(loc 0.5 Menu/Views/Buttons/Store
   {\"at\": 4.0, \"print\": \"$STORE/Detail\"},
   $(loc 5.2 $STORE/Confirm/Panel/Buttons/Gems) {\"at\": 5.3, \"screenshot\": \"$WORK/confirm.png\"},
   {\"at\": 6.3, \"print\": \"Menu/Views/TopBar/Gems/Amount\"}, {\"at\": 6.3, \"print\": \"$GOLD/Price\"},
-  {\"at\": 6.3, \"print\": \"$STORE/Confirm\"},
+  {\"at\": 6.3, \"print\": \"$STORE/Confirm\"}, {\"at\": 6.3, \"print\": \"$STORE/Detail\"},
   {\"at\": 7.3, \"print\": \"$GOLD/Marker\"}, {\"at\": 7.3, \"print\": \"$BASE/Marker\"},
   {\"at\": 8.2, \"print\": \"$GOLD/Marker\"}, {\"at\": 8.3, \"screenshot\": \"$WORK/store.png\"},
   $(loc 8.3 $STORE/Back)
@@ -87,7 +87,7 @@ until_t 17.4 && click BuildSpots/BuildSpot1/Spot
 until_t 18.5 && click "$BUILD0"  # located by its own path
 finish_run
 expect_line "print $STORE/Detail/Dps active=true text=\"25.00\\n38.24\\n60.71\""  # the twin gun's, while held
-expect_line "print $STORE/Detail active=false text=null"                              # gone when released
+expect_line "print $STORE/Detail active=false text=null"  # gone once released (4.0 s, or 6.3 s on a slow machine)
 expect_line 'trying to buy :(0.0, 0.0)'
 expect_line 'print Menu/Views/TopBar/Gems/Amount active=true text="10"'
 expect_line "print $GOLD/Price active=true text=\"Owned\""
