@@ -248,9 +248,6 @@ std::unique_ptr<Scene> ContentDatabase::buildScene(const std::string& path, int 
 
 void ContentDatabase::readSceneFile(const std::string& path, Scene& scene, ContentErrors& errors,
                                     std::vector<std::string>& chain) {
-  // A chain of bases counts toward the same nesting bound as assets and templates.
-  if (!canNest(loading_, path, errors)) return;
-  Nesting nesting(loading_, path);
   std::optional<Json> j = loadJsonFile(*this, path, errors);
   if (!j) return;
   auto objects = j->is_object() ? j->find("objects") : j->end();
@@ -271,7 +268,9 @@ void ContentDatabase::readSceneFile(const std::string& path, Scene& scene, Conte
       const std::string base = b->get<std::string>();
       if (std::find(chain.begin(), chain.end(), base) != chain.end()) {
         errors.add(path, "/base", "scene \"" + base + "\" builds on itself");
-      } else {
+      } else if (canNest(loading_, base, errors)) {
+        // A chain of bases counts toward the same nesting bound as assets and templates.
+        Nesting nesting(loading_, base);
         chain.push_back(base);
         readSceneFile(base, scene, errors, chain);
         chain.pop_back();
