@@ -41,16 +41,18 @@ expect_err "cannot start"
 # a renamed reserved layer, a number too large for a double.
 cp -r content "$WORK/hostile"
 sed -i -e '0,/"enemyType": "walking"/s//"enemyType": 99/' -e '0,/"count": \([0-9]\)/s//"count": -\1/' \
-  -e '0,/"startHealth": [0-9.]*/s//"startHealth": 0/' -e '0,/"timeBetweenSpawns": [0-9.]*/s//"timeBetweenSpawns": 1e39/' \
   "$WORK/hostile/scenes/level1.json"
+# What every level shares is in the base scene.
+sed -i -e '0,/"startHealth": [0-9.]*/s//"startHealth": 0/' -e '0,/"timeBetweenSpawns": [0-9.]*/s//"timeBetweenSpawns": 1e39/' \
+  "$WORK/hostile/scenes/base/battle.json"
 sed -i 's/"Ignore Raycast"/"Raycast"/' "$WORK/hostile/project.json"
-sed -i '0,/"startHealth": [0-9]*/s//"startHealth": 1e400/' "$WORK/hostile/scenes/level2.json"
+sed -i '0,/"startCoin": [0-9]*/s//"startCoin": 1e400/' "$WORK/hostile/scenes/level2.json"
 expect_run 1 --check-content --content "$WORK/hostile"
 expect_err "project.json: /layers/2: layer 2 is reserved for \"Ignore Raycast\", found \"Raycast\""
 expect_err "/units/0/enemyType: integer 99 names no value"
 expect_err "/count: expected 0 or more, found -"
-expect_err "/startHealth: expected above 0, found 0"
-expect_err "/timeBetweenSpawns: number 1e+39 out of range for a float"
+expect_err "scenes/base/battle.json: /objects/7/components/1/startHealth: expected above 0, found 0"
+expect_err "scenes/base/battle.json: /objects/7/components/0/timeBetweenSpawns: number 1e+39 out of range for a float"
 expect_err "scenes/level2.json: line "
 expect_err "number overflow parsing '1e400'"
 
