@@ -227,6 +227,8 @@ int run(const Options& o) {
     fail(error);
     exitCode = kExitFailed;
   }
+  // The last scene ends while the log is open: its persister logs what it saves.
+  engine.shutdown();
   closeLogOutput();
   return exitCode;
 }
