@@ -20,8 +20,10 @@
 #include "game/enemies/EnemyStats.h"
 #include "game/enemies/HealthBar.h"
 #include "game/enemies/enemyDummy.h"
+#include "game/menu/CardCs.h"
 #include "game/menu/LevelMapBuilder.h"
 #include "game/menu/MMButtonCont.h"
+#include "game/menu/TurretStore.h"
 #include "game/profile/PersistableSO.h"
 #include "game/profile/SFXTable.h"
 #include "game/profile/SaveLoad.h"
@@ -80,6 +82,8 @@ void registerGameTypes() {
   r.asset<HeroPowers>("HeroPowers");
   r.component<ArrowCs>("ArrowCs");
   r.component<NukeCs>("NukeCs");
+  r.component<TurretStore>("TurretStore");
+  r.component<CardCs>("CardCs");
   r.component<levelHandler>("levelHandler");
   r.component<MMButtonCont>("MMButtonCont");
   r.component<LevelMapBuilder>("LevelMapBuilder");
