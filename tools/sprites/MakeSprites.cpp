@@ -228,6 +228,11 @@ int main(int argc, char** argv) {
     c.fill(roundRect(3, 3, 125, 61, 16), hex(0xd9534f), 3, hex(0x6e1a17));
     save(c, "button_red");
   }
+  {  // a control the player cannot afford
+    Canvas c(128, 64);
+    c.fill(roundRect(3, 3, 125, 61, 16), hex(0x7d848c), 3, hex(0x3a3f45));
+    save(c, "button_grey");
+  }
   {
     Canvas c(64, 64);
     c.fill(roundRect(14, 12, 26, 52, 3), hex(0xffffff), 3, kInk);
@@ -238,6 +243,12 @@ int main(int argc, char** argv) {
     Canvas c(64, 64);
     c.fill(polygon({{18, 10}, {52, 32}, {18, 54}}), hex(0xffffff), 3, kInk);
     save(c, "icon_play");
+  }
+  {  // slower: one step back from the double arrow of faster
+    Canvas c(64, 64);
+    c.fill(roundRect(6, 28, 24, 36, 2), hex(0xffffff), 3, kInk);
+    c.fill(polygon({{30, 12}, {58, 32}, {30, 52}}), hex(0xffffff), 3, kInk);
+    save(c, "icon_slow");
   }
   {
     Canvas c(64, 64);
