@@ -9,7 +9,8 @@ namespace kl::app {
 const char* const kUsage =
     "usage: keepline [--scene N] [--headless] [--dt SECONDS] [--frames N | --seconds S]\n"
     "                [--script FILE] [--data-dir DIR] [--seed N] [--log FILE|-]\n"
-    "                [--screenshot FILE] [--window WxH] [--content DIR] [--check-content]\n";
+    "                [--screenshot FILE] [--window WxH] [--content DIR] [--check-content]\n"
+    "       keepline --balance [--scene N [--plan FILE]] [--budget PLAYS] [--seed N] [--content DIR]\n";
 
 namespace {
 
@@ -51,6 +52,18 @@ std::optional<Options> parseCommandLine(const std::vector<std::string>& args, st
       o.headless = true;
     } else if (a == "--check-content") {
       o.checkContent = true;
+    } else if (a == "--balance") {
+      o.balance = true;
+    } else if (a == "--plan") {
+      if (!value(o.plan)) return std::nullopt;
+    } else if (a == "--budget") {
+      long long n;
+      if (!value(v)) return std::nullopt;
+      if (!parseInt(v, n) || n < 1 || n > 100000) {
+        error = "--budget needs a number of plays (1 to 100000), got '" + v + "'";
+        return std::nullopt;
+      }
+      o.budget = static_cast<int>(n);
     } else if (a == "--help" || a == "-h") {
       o.help = true;
     } else if (a == "--scene") {

@@ -23,6 +23,9 @@ struct Options {
   std::string content = "content";
   bool contentGiven = false;  ///< --content was on the command line (else it is looked for)
   bool checkContent = false;
+  bool balance = false;  // the balance simulator's tables instead of a run
+  int budget = 24;       // plays the balance search may spend on one level
+  std::string plan;      // where the balance search writes its best play of one level as a script
   bool help = false;
 };
 

@@ -1,5 +1,6 @@
 #include "app/Run.h"
 
+#include "app/Balance.h"
 #include "app/GameRuntime.h"
 #include "app/InputActions.h"
 #include "app/Script.h"
@@ -120,6 +121,17 @@ int checkContent(const Options& o) {
 int run(const Options& o) {
   registerAllTypes();
   if (o.checkContent) return checkContent(o);
+  if (o.balance) {
+    BalanceOptions b;
+    b.content = o.content;
+    b.budget = o.budget;
+    if (o.seed) b.seed = *o.seed;
+    if (!o.plan.empty() && o.scene < 1) {
+      fail("--plan needs the one level to play (--scene N)");
+      return kExitBadArguments;
+    }
+    return runBalance(b, o.scene > 0 ? std::vector<int>{o.scene} : std::vector<int>{}, o.plan);
+  }
 
   std::string error;
   if (o.headless && (!o.screenshot.empty() || o.windowGiven)) {

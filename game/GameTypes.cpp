@@ -1,9 +1,11 @@
 #include "game/GameTypes.h"
 
 #include "engine/core/TypeRegistry.h"
+#include "game/battle/CampaignCheck.h"
 #include "game/battle/EnemySpawner.h"
 #include "game/battle/GameManager.h"
 #include "game/battle/GameStatsController.h"
+#include "game/battle/PathRoad.h"
 #include "game/battle/Prefabs.h"
 #include "game/battle/WayPointMap.h"
 #include "game/controls/ArrowCs.h"
@@ -25,6 +27,9 @@
 #include "game/enemies/HealthBar.h"
 #include "game/enemies/HitFlash.h"
 #include "game/enemies/enemyDummy.h"
+#include "game/localization/HelpCs.h"
+#include "game/localization/LanguageContainer.h"
+#include "game/localization/TranslationCheck.h"
 #include "game/menu/CardCs.h"
 #include "game/menu/LevelMapBuilder.h"
 #include "game/menu/MMButtonCont.h"
@@ -56,11 +61,14 @@ void registerGameTypes() {
   if (!checksAdded) {
     checksAdded = true;
     kl::ContentDatabase::addBuildListCheck(&PersistableSO::checkBuildList);
+    kl::ContentDatabase::addBuildListCheck(&translationCheck::checkBuildList);
+    kl::ContentDatabase::addBuildListCheck(&CampaignCheck::checkBuildList);
   }
   r.asset<World>("World");
   r.asset<Worlds>("Worlds");
   r.asset<Prefabs>("Prefabs");
   r.component<WayPointMap>("WayPointMap");
+  r.component<PathRoad>("PathRoad");
   r.component<enemyDummy>("enemyDummy");
   r.asset<SFXTable>("SFXTable");
   r.asset<EnemyBuffEffectLib>("EnemyBuffEffectLib");
@@ -103,4 +111,6 @@ void registerGameTypes() {
   r.component<levelHandler>("levelHandler");
   r.component<MMButtonCont>("MMButtonCont");
   r.component<LevelMapBuilder>("LevelMapBuilder");
+  r.component<LanguageContainer>("LanguageContainer");
+  r.component<HelpCs>("HelpCs");
 }

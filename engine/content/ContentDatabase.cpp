@@ -238,23 +238,51 @@ Resource* ContentDatabase::resource(std::string_view kind, const std::string& pa
 
 std::unique_ptr<Scene> ContentDatabase::buildScene(const std::string& path, int buildIndex, ContentErrors& errors) {
   const std::size_t before = errors.size();
-  std::optional<Json> j = loadJsonFile(*this, path, errors);
-  if (!j) return nullptr;
   const std::string name = fs::path(path).stem().string();
   auto scene = std::make_unique<Scene>(engine_, name, buildIndex);
-  ReadContext ctx{*this, errors, path, scene.get()};
+  std::vector<std::string> chain{path};
+  readSceneFile(path, *scene, errors, chain);
+  if (errors.size() != before) return nullptr;
+  return scene;
+}
+
+void ContentDatabase::readSceneFile(const std::string& path, Scene& scene, ContentErrors& errors,
+                                    std::vector<std::string>& chain) {
+  std::optional<Json> j = loadJsonFile(*this, path, errors);
+  if (!j) return;
   auto objects = j->is_object() ? j->find("objects") : j->end();
   if (!j->is_object() || objects == j->end() || !objects->is_array()) {
     errors.add(path, "/objects", "a scene file is {\"objects\": [...]}");
-    return nullptr;
+    return;
   }
   for (auto it = j->begin(); it != j->end(); ++it)
-    if (it.key() != "objects") errors.add(path, "/" + it.key(), "unknown member (a scene has \"objects\")");
+    if (it.key() != "objects" && it.key() != "base" && it.key() != "overrides")
+      errors.add(path, "/" + it.key(), "unknown member (a scene has \"objects\", \"base\" and \"overrides\")");
+  ReadContext ctx{*this, errors, path, &scene};
+  // The base scene's objects come first, its references resolved within it; this file adds its
+  // own objects and changes the base's by scene path.
+  if (auto b = j->find("base"); b != j->end()) {
+    if (!b->is_string()) {
+      errors.add(path, "/base", std::string("expected a scene file path, found ") + jsonKind(*b));
+    } else if (checkContentPath(b->get<std::string>(), "/base", ctx)) {
+      const std::string base = b->get<std::string>();
+      if (std::find(chain.begin(), chain.end(), base) != chain.end()) {
+        errors.add(path, "/base", "scene \"" + base + "\" builds on itself");
+      } else if (canNest(loading_, base, errors)) {
+        // A chain of bases counts toward the same nesting bound as assets and templates.
+        Nesting nesting(loading_, base);
+        chain.push_back(base);
+        readSceneFile(base, scene, errors, chain);
+        chain.pop_back();
+      }
+    }
+  }
   for (std::size_t i = 0; i < objects->size(); ++i)
     readObject((*objects)[i], "/objects/" + std::to_string(i), nullptr, ctx);
+  if (auto o = j->find("overrides"); o != j->end())
+    applyOverrides(
+        *o, [&scene](const std::string& p) { return scene.find(p); }, "/overrides", ctx);
   resolvePending(ctx);
-  if (errors.size() != before) return nullptr;
-  return scene;
 }
 
 std::unique_ptr<Scene> ContentDatabase::buildScene(Engine&, int index) {

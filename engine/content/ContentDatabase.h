@@ -82,6 +82,9 @@ class ContentDatabase : public SceneSource {
 
  private:
   struct Failed {};
+  /// Reads a scene file (after its base scene, if it names one) into `scene`; `chain` holds
+  /// the files being read, to refuse a base that leads back to itself.
+  void readSceneFile(const std::string& path, Scene& scene, ContentErrors& errors, std::vector<std::string>& chain);
   Engine& engine_;
   std::string root_;
   Project project_;
@@ -90,7 +93,7 @@ class ContentDatabase : public SceneSource {
   std::map<std::string, std::unique_ptr<Resource>, std::less<>> resources_;
   std::map<std::string, std::string, std::less<>> failed_;  // path -> kind, reported once
   std::vector<std::string> loadingTemplates_;               // to refuse template cycles
-  std::vector<std::string> loading_;                        // assets and templates being read
+  std::vector<std::string> loading_;                        // assets, templates, scenes being read
 };
 
 }  // namespace kl

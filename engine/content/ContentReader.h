@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,10 @@ void readFields(const Json& j, void (*visit)(void*, Fields&), void* owner, std::
                 const std::string& where, ReadContext& ctx, std::initializer_list<std::string_view> reserved = {});
 /// Reads an object (and its subtree) from a scene or template file under `parent`.
 GameObject* readObject(const Json& j, const std::string& where, GameObject* parent, ReadContext& ctx);
+/// Changes existing objects, each named by a path that `find` resolves (a template's
+/// descendants, or a scene's objects built from a base scene).
+void applyOverrides(const Json& overrides, const std::function<GameObject*(const std::string&)>& find,
+                    const std::string& where, ReadContext& ctx);
 /// Resolves every queued reference and call; unresolvable ones are errors.
 void resolvePending(ReadContext& ctx);
 /// Checks that a content path stays inside the content tree; false with an error otherwise.

@@ -154,16 +154,19 @@ bool checkKeys(const Json& j, const std::string& where, ReadContext& ctx,
   return ok;
 }
 
-void applyOverrides(const Json& overrides, GameObject& root, const std::string& where, ReadContext& ctx) {
+}  // namespace
+
+void applyOverrides(const Json& overrides, const std::function<GameObject*(const std::string&)>& find,
+                    const std::string& where, ReadContext& ctx) {
   if (!overrides.is_object()) {
     ctx.error(where, std::string("expected an object of path: changes, found ") + jsonKind(overrides));
     return;
   }
   for (auto it = overrides.begin(); it != overrides.end(); ++it) {
     const std::string at = where + "/" + it.key();
-    GameObject* target = root.find(it.key());
+    GameObject* target = find(it.key());
     if (!target) {
-      ctx.error(at, "the template has no object \"" + it.key() + "\"");
+      ctx.error(at, "no object \"" + it.key() + "\" to change");
       continue;
     }
     const Json& change = *it;
@@ -179,8 +182,6 @@ void applyOverrides(const Json& overrides, GameObject& root, const std::string& 
     if (auto c = change.find("children"); c != change.end()) readChildren(*c, *target, at + "/children", ctx);
   }
 }
-
-}  // namespace
 
 GameObject* readObject(const Json& j, const std::string& where, GameObject* parent, ReadContext& ctx) {
   if (!j.is_object()) {
@@ -206,7 +207,9 @@ GameObject* readObject(const Json& j, const std::string& where, GameObject* pare
     GameObject& o = scene.instantiate(*tmpl->root(), parent);
     readObjectKeys(j, o, where, ctx);
     if (auto c = j.find("components"); c != j.end()) readComponents(*c, o, true, where + "/components", ctx);
-    if (auto c = j.find("overrides"); c != j.end()) applyOverrides(*c, o, where + "/overrides", ctx);
+    if (auto c = j.find("overrides"); c != j.end())
+      applyOverrides(
+          *c, [&o](const std::string& at) { return o.find(at); }, where + "/overrides", ctx);
     if (auto c = j.find("children"); c != j.end()) readChildren(*c, o, where + "/children", ctx);
     return &o;
   }

@@ -9,6 +9,7 @@
 #include "game/battle/WayPointMap.h"
 #include "game/controls/buttonCont.h"
 #include "game/enemies/EnemyStats.h"
+#include "game/localization/LanguageContainer.h"
 
 #include <string>
 
@@ -110,7 +111,8 @@ void EnemySpawner::SetEnemyInfo(int trpNo) {
       kl::GameObject* c = r.child(child);
       return c ? c->getComponent<kl::Label>() : nullptr;
     };
-    if (kl::Label* l = label(0)) l->setText(std::to_string(u.enemyLevel + 1) + " LVL");
+    if (kl::Label* l = label(0))
+      l->setText(std::to_string(u.enemyLevel + 1) + " " + LanguageContainer::phrase(*this, "LVL"));
     if (kl::Label* l = label(2)) l->setText(std::to_string(u.count));
     if (kl::Button* b = r.getComponent<kl::Button>())
       b->addListener([self = kl::Ref<EnemySpawner>(this)] {

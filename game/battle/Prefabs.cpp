@@ -27,12 +27,18 @@ void Prefabs::buildTable() {
   built_ = true;
 }
 
-kl::Template* Prefabs::GetPrefab(int worldID, EnemyType enemyType) {
+kl::Template* Prefabs::lookUp(int worldID, EnemyType enemyType) {
   if (!built_) buildTable();
   auto w = prefabsDic.find(worldID);
-  kl::Template* t = nullptr;
   if (w != prefabsDic.end())
-    if (auto k = w->second.find(enemyType); k != w->second.end()) t = k->second.get();
+    if (auto k = w->second.find(enemyType); k != w->second.end()) return k->second.get();
+  return nullptr;
+}
+
+bool Prefabs::HasPrefab(int worldID, EnemyType enemyType) { return lookUp(worldID, enemyType) != nullptr; }
+
+kl::Template* Prefabs::GetPrefab(int worldID, EnemyType enemyType) {
+  kl::Template* t = lookUp(worldID, enemyType);
   if (!t)
     kl::diagnostic("Prefabs " + path() + ": no enemy template for world " + std::to_string(worldID) + " and kind " +
                    std::to_string(static_cast<int>(enemyType)));

@@ -30,9 +30,12 @@ class Prefabs : public kl::DataAsset {
   void loaded() override { buildTable(); }
   /// The template for a world and kind; nullptr (with one diagnostic) when the table has none.
   kl::Template* GetPrefab(int worldID, EnemyType enemyType);
+  /// Whether the table holds a template for a world and kind (the content check asks).
+  bool HasPrefab(int worldID, EnemyType enemyType);
 
  private:
   void buildTable();
+  kl::Template* lookUp(int worldID, EnemyType enemyType);
   std::map<std::int32_t, std::map<EnemyType, kl::Ref<kl::Template>>> prefabsDic;
   bool built_ = false;
 };

@@ -11,6 +11,7 @@
 #include "game/battle/EnemySpawner.h"
 #include "game/battle/GameStatsController.h"
 #include "game/battle/WayPointMap.h"
+#include "game/localization/LanguageContainer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -33,9 +34,9 @@ void HudReadout::started() {
   if (kl::Image* fill = healthFill.get()) fillColor_ = fill->color;
 }
 
-std::string HudReadout::troopText(int currentTroopNumber, int troops) {
+std::string HudReadout::troopText(int currentTroopNumber, int troops, const std::string& word) {
   const int shown = std::clamp(currentTroopNumber + 1, 0, std::max(troops, 0));
-  return "TROOP " + std::to_string(shown) + "/" + std::to_string(std::max(troops, 0));
+  return word + " " + std::to_string(shown) + "/" + std::to_string(std::max(troops, 0));
 }
 
 std::string HudReadout::healthText(float health) {
@@ -77,7 +78,8 @@ void HudReadout::update() {
         if (kl::Template* t = troopSfx.get(); t && t->root())
           scene().remove(scene().instantiate(*t, transform().position(), kl::Quat(1, 0, 0, 0)), 3.f);
       lastTroop_ = troop;
-      if (kl::Label* l = troopTxt.get()) l->setText(troopText(troop, static_cast<int>(s->troops.size())));
+      if (kl::Label* l = troopTxt.get())
+        l->setText(troopText(troop, static_cast<int>(s->troops.size()), LanguageContainer::phrase(*this, "TROOP")));
     }
   }
   if (flashLeft_ > 0.f) {

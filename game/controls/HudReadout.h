@@ -37,7 +37,7 @@ class HudReadout : public kl::Component {
   void update() override;
 
   /// "TROOP 2/7": the troop under way (counted from 1; 0 before the first) of all troops.
-  static std::string troopText(int currentTroopNumber, int troops);
+  static std::string troopText(int currentTroopNumber, int troops, const std::string& word = "TROOP");
   /// The health as shown: whole points, rounded up so that a sliver left never reads 0.
   static std::string healthText(float health);
 

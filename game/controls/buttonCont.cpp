@@ -45,6 +45,7 @@ void buttonCont::methods(kl::Methods& m) {
   m("speedDown", &buttonCont::speedDown);
   m("speedZero", &buttonCont::speedZero);
   m("SetQuality", &buttonCont::SetQuality);
+  m("SetHelpTurretBase", &buttonCont::SetHelpTurretBase);
   m("LoadNextLevel", &buttonCont::LoadNextLevel);
   m("Restart", &buttonCont::Restart);
   m("ReturnToMainmenu", &buttonCont::ReturnToMainmenu);

@@ -2,6 +2,7 @@
 
 #include "engine/core/Reflection.h"
 #include "engine/core/Transform.h"
+#include "game/localization/LanguageContainer.h"
 
 #include <string>
 
@@ -15,7 +16,7 @@ void CardCs::fields(kl::Fields& f) {
 
 void CardCs::SetOwned() {
   if (kl::Label* l = txtPrice.get()) {
-    l->setText("Owned");
+    l->setText(LanguageContainer::phrase(*this, "Owned"));
     l->color = ownedColor;
   }
   if (kl::GameObject* g = gemIcon.get()) g->setActive(false);

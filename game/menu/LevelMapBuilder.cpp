@@ -6,6 +6,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Transform.h"
 #include "engine/ui/Label.h"
+#include "game/localization/LanguageContainer.h"
 #include "game/profile/levelHandler.h"
 
 namespace {
@@ -37,7 +38,7 @@ void LevelMapBuilder::created() {
     panel.setName("World" + std::to_string(wi));
     const std::string title = wi < static_cast<int>(worldTitles.size()) ? worldTitles[static_cast<std::size_t>(wi)]
                                                                         : "WORLD " + std::to_string(wi + 1);
-    if (kl::Label* l = labelAt(panel.transform(), 0, 0, false)) l->setText(title);
+    if (kl::Label* l = labelAt(panel.transform(), 0, 0, false)) l->setText(LanguageContainer::phrase(*this, title));
     kl::Transform* levels = panel.transform().child(1);
     if (!levels) {
       kl::diagnostic("LevelMapBuilder: the world panel template has no child 1 for the level buttons");

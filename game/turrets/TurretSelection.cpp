@@ -7,6 +7,7 @@
 #include "engine/ui/Label.h"
 #include "game/controls/PriceTag.h"
 #include "game/controls/buttonCont.h"
+#include "game/localization/LanguageContainer.h"
 #include "game/turrets/TurretAI.h"
 
 #include <cctype>
@@ -26,12 +27,14 @@ std::string TurretSelection::displayName(std::string_view templateName) {
   return name;
 }
 
-std::string TurretSelection::statsText(const TurretAI& ai) {
+std::string TurretSelection::statsText(const TurretAI& ai, const std::function<std::string(const std::string&)>& word) {
+  const auto w = [&](const char* s) { return word ? word(s) : std::string(s); };
   const auto first = [](const std::vector<float>& v) { return v.empty() ? 0.f : v.front(); };
   const float interval = first(ai.GetAttackSpeeds());
-  char text[96];
-  std::snprintf(text, sizeof text, "DMG %g\nRATE %g/s\nRANGE %g", static_cast<double>(first(ai.GetAttackDamages())),
-                interval > 0.f ? std::round(10.0 / interval) / 10.0 : 0.0,
+  char text[160];
+  std::snprintf(text, sizeof text, "%s %g\n%s %g%s\n%s %g", w("DMG").c_str(),
+                static_cast<double>(first(ai.GetAttackDamages())), w("RATE").c_str(),
+                interval > 0.f ? std::round(10.0 / interval) / 10.0 : 0.0, w("/s").c_str(), w("RANGE").c_str(),
                 static_cast<double>(first(ai.GetAttackRanges())));
   return text;
 }
@@ -56,9 +59,11 @@ void TurretSelection::GetAndSetButtons() {
     if (auto* tag = b.getComponent<PriceTag>(); tag && ai) tag->price = ai->price;
     // What the player weighs before buying: the turret's name and its first level's numbers.
     if (kl::GameObject* name = b.child(2); name && t && t->root())
-      if (auto* l = name->getComponent<kl::Label>()) l->setText(displayName(t->root()->name()));
+      if (auto* l = name->getComponent<kl::Label>())
+        l->setText(LanguageContainer::phrase(*this, displayName(t->root()->name())));
     if (kl::GameObject* stats = b.child(3); stats && ai)
-      if (auto* l = stats->getComponent<kl::Label>()) l->setText(statsText(*ai));
+      if (auto* l = stats->getComponent<kl::Label>())
+        l->setText(statsText(*ai, [this](const std::string& s) { return LanguageContainer::phrase(*this, s); }));
     if (auto* button = b.getComponent<kl::Button>())
       button->addListener([self = kl::Ref<TurretSelection>(this), i] {
         if (TurretSelection* s = self.get())

@@ -5,6 +5,7 @@
 #include "engine/core/Template.h"
 #include "game/turrets/TurretPrefabs.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -27,5 +28,6 @@ class TurretSelection : public kl::Component {
   /// A button's name from the template's: "Twin Gun Turret" reads "TWIN GUN".
   static std::string displayName(std::string_view templateName);
   /// "DMG 14\nRATE 1.3/s\nRANGE 5": damage per attack, attacks per second, range, at level 1.
-  static std::string statsText(const TurretAI& ai);
+  /// The statistics at level 1; `word` gives each word's translation (identity by default).
+  static std::string statsText(const TurretAI& ai, const std::function<std::string(const std::string&)>& word = {});
 };

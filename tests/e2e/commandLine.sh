@@ -41,16 +41,18 @@ expect_err "cannot start"
 # a renamed reserved layer, a number too large for a double.
 cp -r content "$WORK/hostile"
 sed -i -e '0,/"enemyType": "walking"/s//"enemyType": 99/' -e '0,/"count": \([0-9]\)/s//"count": -\1/' \
-  -e '0,/"startHealth": [0-9.]*/s//"startHealth": 0/' -e '0,/"timeBetweenSpawns": [0-9.]*/s//"timeBetweenSpawns": 1e39/' \
   "$WORK/hostile/scenes/level1.json"
+# What every level shares is in the base scene.
+sed -i -e '0,/"startHealth": [0-9.]*/s//"startHealth": 0/' -e '0,/"timeBetweenSpawns": [0-9.]*/s//"timeBetweenSpawns": 1e39/' \
+  "$WORK/hostile/scenes/base/battle.json"
 sed -i 's/"Ignore Raycast"/"Raycast"/' "$WORK/hostile/project.json"
-sed -i '0,/"startHealth": [0-9]*/s//"startHealth": 1e400/' "$WORK/hostile/scenes/level2.json"
+sed -i '0,/"startCoin": [0-9]*/s//"startCoin": 1e400/' "$WORK/hostile/scenes/level2.json"
 expect_run 1 --check-content --content "$WORK/hostile"
 expect_err "project.json: /layers/2: layer 2 is reserved for \"Ignore Raycast\", found \"Raycast\""
 expect_err "/units/0/enemyType: integer 99 names no value"
 expect_err "/count: expected 0 or more, found -"
-expect_err "/startHealth: expected above 0, found 0"
-expect_err "/timeBetweenSpawns: number 1e+39 out of range for a float"
+expect_err "scenes/base/battle.json: /objects/7/components/1/startHealth: expected above 0, found 0"
+expect_err "scenes/base/battle.json: /objects/7/components/0/timeBetweenSpawns: number 1e+39 out of range for a float"
 expect_err "scenes/level2.json: line "
 expect_err "number overflow parsing '1e400'"
 
@@ -88,9 +90,20 @@ expect_run 2 --headless --dt 0
 expect_err "--dt needs"
 expect_run 2 --headless --frames 10 --seconds 2
 expect_err "cannot be used together"
-expect_run 2 --headless --scene 7 --data-dir "$DATA"
+expect_run 2 --headless --scene 11 --data-dir "$DATA"
 expect_err "not in the build list"
 expect_run 2 --headless --frames
 expect_err "--frames needs a value"
+
+# The balance simulator: one level's table; its bad arguments.
+expect_run 0 --balance --scene 1 --budget 1
+expect_out "scene 1: WorldID 0, LevelID 0"
+expect_out "  none     lost       0     0.0            0         0"
+expect_run 2 --balance --budget 0
+expect_err "--budget needs"
+expect_run 2 --balance --plan "$WORK/plan.json"
+expect_err "--plan needs the one level"
+expect_run 1 --balance --scene 11
+expect_err "scene 11 is not a level of the build list"
 
 finish

@@ -94,6 +94,7 @@ s=$(script play '[{"at": 0.5, "click": "Menu/Views/Buttons/PlayButton"},
   {"at": 1.8, "tap": "LevelMap/Worlds/World0/Levels/Level0"},
   {"at": 2.0, "click": "Menu/Views/LevelConfirm/Panel/Confirm"},
   {"at": 3.5, "print": "HUD/TopBar/Coins/Amount"}]')
+returning_player "$WORK/play"
 expect_run 0 --headless --scene 0 --seconds 3.7 --script "$s" --log - --data-dir "$WORK/play"
 expect_line 'print HUD/TopBar/Coins/Amount active=true text="220"'
 

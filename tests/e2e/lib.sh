@@ -6,6 +6,13 @@ WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 failures=0
 
+# returning_player DIR: a data directory whose player has chosen English and seen every tip, so
+# the first-run language panel and the tips stay out of tests about other things.
+returning_player() {
+  mkdir -p "$1"
+  printf '{"startingLanguage": 1, "lng": 0, "help1": 1, "help2": 1, "help3": 1}' >"$1/prefs.json"
+}
+
 expect_run() {
   local code=$1
   shift

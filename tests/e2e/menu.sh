@@ -13,6 +13,7 @@ source "$(dirname "$0")/lib.sh"
 PROBE=${2:?path to pngprobe}
 export SDL_AUDIODRIVER=dummy
 DATA=$WORK/data
+returning_player "$DATA"
 MAP=LevelMap/Worlds/World0/Levels
 PLAY=Menu/Views/Buttons/PlayButton
 CONFIRM=Menu/Views/LevelConfirm/Panel/Confirm

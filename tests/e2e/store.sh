@@ -15,6 +15,7 @@ source "$(dirname "$0")/presses.sh"
 PROBE=${2:?path to pngprobe}
 export SDL_AUDIODRIVER=dummy
 DATA=$WORK/data
+returning_player "$DATA"
 STORE=Menu/Views/Store
 GOLD="$STORE/Cards/Card 0 0"
 BASE="$STORE/Cards/Card 0 base"

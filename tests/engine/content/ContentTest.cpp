@@ -218,6 +218,61 @@ const BadCase kBadCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, ContentErrorsTest, ::testing::ValuesIn(kBadCases),
                          [](const auto& p) { return std::string(p.param.name); });
 
+// A scene built on a base scene: the base's objects first, its references resolved within it;
+// the scene adds objects and changes the base's by scene path (members, merged components, new
+// children), and its own references may reach the base's objects.
+TEST(Content, AScenePutsItsObjectsAndChangesOnABaseScene) {
+  Content c;
+  c.dir.write("scenes/base.json", R"({"objects": [
+      {"name": "Ctrl", "components": [{"type": "Holder", "count": 1, "speed": 2, "target": "HUD/Coins"}]},
+      {"name": "HUD", "children": [{"name": "Coins"}]},
+      {"name": "Spots"}]})");
+  auto s = c.scene(R"({"base": "scenes/base.json",
+      "overrides": {"Ctrl": {"components": [{"type": "Holder", "count": 5}]},
+                    "Spots": {"position": [1, 0, 0], "children": [{"name": "Spot0"}, {"name": "Spot1"}]}},
+      "objects": [{"name": "Mine", "components": [{"type": "Holder", "target": "Spots/Spot1", "peer": "Ctrl"}]}]})");
+  ASSERT_TRUE(s) << c.errors.text();
+  ASSERT_EQ(s->roots().size(), 4u);
+  EXPECT_EQ(s->roots()[0]->name(), "Ctrl");  // the base's objects first
+  EXPECT_EQ(s->roots()[3]->name(), "Mine");
+  Holder* h = s->find("Ctrl")->getComponent<Holder>();
+  EXPECT_EQ(h->count, 5);
+  EXPECT_FLOAT_EQ(h->speed, 2);  // fields the scene leaves keep the base's
+  EXPECT_EQ(h->target.get(), s->find("HUD/Coins"));
+  EXPECT_EQ(s->find("Spots")->transform().childCount(), 2u);
+  EXPECT_EQ(s->find("Spots")->transform().localPosition(), Vec3(1, 0, 0));
+  Holder* mine = s->find("Mine")->getComponent<Holder>();
+  EXPECT_EQ(mine->target.get(), s->find("Spots/Spot1"));
+  EXPECT_EQ(mine->peer.get(), h);
+}
+
+TEST(Content, BaseSceneErrorsNameTheirFile) {
+  struct Case {
+    const char* base;  // scenes/base.json, or null for none
+    const char* scene;
+    const char* expected;  // in the errors' text
+  };
+  const Case cases[] = {
+      {nullptr, R"({"base": "scenes/none.json", "objects": []})", "scenes/none.json: file not found"},
+      {R"({"base": "scenes/a.json", "objects": []})", R"({"base": "scenes/base.json", "objects": []})",
+       "scenes/base.json: /base: scene \"scenes/a.json\" builds on itself"},
+      {R"({"objects": [{"name": "A", "components": [{"type": "Holder", "target": "Gone"}]}]})",
+       R"({"base": "scenes/base.json", "objects": [{"name": "Gone"}]})",
+       "scenes/base.json: /objects/0/components/0/target: no object \"Gone\""},  // resolved within the base
+      {R"({"objects": []})", R"({"base": "scenes/base.json", "overrides": {"Nope": {}}, "objects": []})",
+       "scenes/a.json: /overrides/Nope: no object \"Nope\""},
+      {nullptr, R"({"base": 3, "objects": []})", "scenes/a.json: /base: expected a scene file path"},
+      {nullptr, R"({"base": "../x.json", "objects": []})", "not a path inside the content tree"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.scene);
+    Content c;
+    if (k.base) c.dir.write("scenes/base.json", k.base);
+    EXPECT_FALSE(c.scene(k.scene));
+    EXPECT_NE(c.errors.text().find(k.expected), std::string::npos) << c.errors.text();
+  }
+}
+
 TEST(Content, CheckAllReportsEveryBrokenFileAndTheBuildList) {
   Content c;
   c.dir.write("project.json", R"({"layers": [], "scenes": ["scenes/a.json", "scenes/gone.json"]})");

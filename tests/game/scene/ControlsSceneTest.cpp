@@ -434,8 +434,10 @@ TEST_F(Battle, TheEndPanelsButtonsLeadToTheNextLevelTheSameLevelOrTheMenu) {
       {1, true, "HUD/WinPanel/Panel/Buttons/RestartButton", 1},
       {1, false, "HUD/FailPanel/Panel/Buttons/RestartButton", 1},
       {1, false, "HUD/FailPanel/Panel/Buttons/MenuButton", 0},
-      {2, true, "HUD/WinPanel/Panel/Buttons/NextButton", 0},  // the last level leads back to the menu
-      {2, true, "HUD/WinPanel/Panel/Buttons/MenuButton", 0},
+      {2, true, "HUD/WinPanel/Panel/Buttons/NextButton", 3},
+      {5, true, "HUD/WinPanel/Panel/Buttons/NextButton", 6},   // a world's last level leads to the next world
+      {10, true, "HUD/WinPanel/Panel/Buttons/NextButton", 0},  // the last level leads back to the menu
+      {10, true, "HUD/WinPanel/Panel/Buttons/MenuButton", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.button) + " in scene " + std::to_string(c.scene));

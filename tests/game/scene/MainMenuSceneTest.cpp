@@ -30,8 +30,10 @@ class MainMenu : public ::testing::Test {
   kl::LogCapture log;
   MMButtonCont* menu = nullptr;
 
-  // Starts the game on the menu with these star counts per world (empty: as authored).
-  void start(std::vector<std::vector<int>> stars = {}, const std::string& prefs = "{}") {
+  // Starts the game on the menu with these star counts per world (empty: as authored), as a
+  // player who has chosen a language and seen the menu's tips.
+  void start(std::vector<std::vector<int>> stars = {},
+             const std::string& prefs = R"({"startingLanguage": 1, "help1": 1, "help2": 1})") {
     dir.write("prefs.json", prefs);
     game = std::make_unique<kl::test::HeadlessGame>(dir.str());
     ASSERT_TRUE(game->runtime.loadProject(game->problems)) << game->problems;

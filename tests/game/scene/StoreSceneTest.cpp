@@ -40,7 +40,10 @@ class StoreScene : public ::testing::Test {
 
   // The menu with `gems`, the first-time battle prompts already seen; then the store view.
   void start(int gems) {
-    dir.write("prefs.json", R"({"pauseHelp": 1, "nextTroopHelp": 1, "diamond": )" + std::to_string(gems) + "}");
+    dir.write(
+        "prefs.json",
+        R"({"pauseHelp": 1, "nextTroopHelp": 1, "startingLanguage": 1, "help1": 1, "help2": 1, "help3": 1, "diamond": )" +
+            std::to_string(gems) + "}");
     game = std::make_unique<kl::test::HeadlessGame>(dir.str());
     ASSERT_TRUE(game->start(0)) << game->problems;
     frames(2);
