@@ -111,7 +111,9 @@ TEST(Language, FontsPerLanguageFallBackToTheDefault) {
     l.lc->ChangeLanguage(c.language);
     const kl::Font* want = c.expectEnglishFont ? l.english.get() : l.fallback.get();
     EXPECT_EQ(l.help->font.get(), want) << c.englishEntry << c.emptyHolders;
-    if (!c.emptyHolders) EXPECT_EQ(l.play->font.get(), want) << c.englishEntry;
+    if (!c.emptyHolders) {
+      EXPECT_EQ(l.play->font.get(), want) << c.englishEntry;
+    }
     EXPECT_EQ(l.w.prefs->getInt("lng", 9), 0);
   }
   Lang t;
