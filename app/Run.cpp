@@ -316,7 +316,8 @@ int run(const Options& o) {
 
 #ifdef __EMSCRIPTEN__
 // What the page's tests ask the running game (Module.ccall('keepline_query', ...)): the object a
-// script selector names, as {"path", "active", "text", "x", "y"}, the point where a tap or click
+// script selector names, as {"path", "active", "text", "position", "x", "y"} (its world position;
+// x and y: the point where a tap or click
 // on it lands in CSS pixels from the top left (absent when it is not on the screen), or
 // {"error"}. The tests touch that point through the browser, so their input takes the real path.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* keepline_query(const char* selector) {
@@ -340,6 +341,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* keepline_query(const char* selector)
     reply["active"] = o->activeInHierarchy();
     const std::string* text = app::displayedText(*o);
     reply["text"] = text ? Json(*text) : Json();
+    const Vec3 world = o->transform().position();
+    reply["position"] = {world.x, world.y, world.z};
     std::optional<Vec2> point;
     if (UiSystem* ui = engine->module<UiSystem>()) point = ui->screenPointOf(*o);
     if (!point)
