@@ -16,6 +16,18 @@ const phone = await openPhone(site);
 const {page, fail, query, text, active, tap, gesture, waitFor} = phone;
 const shot = (name) => page.screenshot({path: join(out, name)});
 
+// --- Loading over a slow line (2 MB/s): the bar fills while the wasm and the content arrive.
+await phone.cdp.send('Network.enable');
+await phone.cdp.send('Network.emulateNetworkConditions',
+                     {offline: false, latency: 20, downloadThroughput: 2 << 20, uploadThroughput: 1 << 20});
+await page.goto(phone.url, {waitUntil: 'domcontentloaded'});
+await sleep(1200);
+const bar = await page.evaluate(() => parseFloat(document.getElementById('fill').style.width) || 0);
+if (!(bar > 5 && bar < 95)) fail(`the loading bar should be part-way after 1.2 s, it is at ${bar}%`);
+await shot('web-loading.png');
+await phone.cdp.send('Network.emulateNetworkConditions',
+                     {offline: false, latency: 0, downloadThroughput: -1, uploadThroughput: -1});
+
 // --- The page: the loading cover gone, no overlay in landscape, the canvas fills the page.
 await phone.load();
 const layout = await page.evaluate(() => ({
@@ -35,8 +47,9 @@ await shot('web-menu.png');
 
 // --- The first tap: PLAY, and the audio starts.
 await phone.startLevel1();
-const audio = await page.evaluate(() => Module.SDL2.audioContext.state);
-if (audio !== 'running') fail('the audio did not start on the first tap: ' + audio);
+const first = await page.evaluate(() => ({audio: Module.SDL2.audioContext.state, full: !!document.fullscreenElement}));
+if (first.audio !== 'running') fail('the audio did not start on the first tap: ' + first.audio);
+if (!first.full) fail('the first tap did not make the page full screen');
 
 // --- Level 1: acknowledge the two prompts (stored as progress), build a gun on spot 1.
 for (const prompt of ['PausePrompt', 'NextTroopPrompt']) {

@@ -49,6 +49,8 @@ export async function openPhone(site, {width = 915, height = 412, dpr = 1} = {})
     phone.fail('timed out waiting for ' + what);
     return false;
   };
+  phone.cdp = cdp;
+  phone.url = url;
   phone.load = async () => {
     await page.goto(url);
     await phone.waitFor('the game to start',
