@@ -303,6 +303,10 @@ int run(const Options& o) {
         emscripten_cancel_main_loop();
         webSession = nullptr;
         delete s;
+        // A quit in the browser leaves the page: it offers to play again.
+        EM_ASM({
+          if (Module.keeplineEnded) Module.keeplineEnded();
+        });
       },
       webSession = session.release(), 0, false);
   return kExitOk;
