@@ -37,7 +37,10 @@ export function serve(dir, host = '127.0.0.1', port = 8080) {
 
 if (import.meta.url === `file://${process.argv[1]}`) {
   const [dir, host = '127.0.0.1', port = '8080'] = process.argv.slice(2);
-  const server = await serve(dir, host, Number(port));
+  const server = await serve(dir, host, Number(port)).catch((e) => {
+    console.error(`serve: cannot listen on ${host}:${port}: ${e.code === 'EADDRINUSE' ? 'the port is in use (PORT=... picks another)' : e.message}`);
+    process.exit(1);
+  });
   const at = server.address().port;
   if (host === '0.0.0.0') {
     // Every address of this machine on a network: open one of them on the phone.
