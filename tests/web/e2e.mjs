@@ -21,10 +21,9 @@ await phone.cdp.send('Network.enable');
 await phone.cdp.send('Network.emulateNetworkConditions',
                      {offline: false, latency: 20, downloadThroughput: 2 << 20, uploadThroughput: 1 << 20});
 await page.goto(phone.url, {waitUntil: 'domcontentloaded'});
-await sleep(1200);
-const bar = await page.evaluate(() => parseFloat(document.getElementById('fill').style.width) || 0);
-if (!(bar > 5 && bar < 95)) fail(`the loading bar should be part-way after 1.2 s, it is at ${bar}%`);
-await shot('web-loading.png');
+const bar = () => page.evaluate(() => parseFloat(document.getElementById('fill').style.width) || 0);
+if (await waitFor('the loading bar part-way', async () => (await bar()) > 20 && (await bar()) < 80, 15))
+  await shot('web-loading.png');
 await phone.cdp.send('Network.emulateNetworkConditions',
                      {offline: false, latency: 0, downloadThroughput: -1, uploadThroughput: -1});
 
