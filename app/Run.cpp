@@ -324,6 +324,13 @@ int run(const Options& o) {
 // x and y: the point where a tap or click
 // on it lands in CSS pixels from the top left (absent when it is not on the screen), or
 // {"error"}. The tests touch that point through the browser, so their input takes the real path.
+// The page is hidden (another app, the phone locked, the tab closing): the browser runs no more
+// frames, so the frame loop cannot hear of it. Tells the game now, so that what it saves on focus
+// loss is written and stored before the page may be frozen or closed.
+extern "C" EMSCRIPTEN_KEEPALIVE void keepline_hidden() {
+  if (kl::Engine* engine = kl::app::webSession ? kl::app::webSession->engine() : nullptr) engine->focusLost();
+}
+
 extern "C" EMSCRIPTEN_KEEPALIVE const char* keepline_query(const char* selector) {
   using namespace kl;
   static std::string answer;

@@ -1,7 +1,8 @@
 // Runs inside keepline.js before the game starts: the game's saved files on the browser's
 // IndexedDB file system. The data directory is loaded from the store before main() (the run
 // waits for it), and written back after each file the game replaces (the engine calls
-// Module.keeplineStore through its data directory's change listener).
+// Module.keeplineStore through its data directory's change listener). A hidden page is the
+// game's focus loss.
 (function () {
   var dataDir = '/keepline-data';
   Module.arguments = (Module.arguments || []).concat(['--data-dir', dataDir, '--log', '-']);
@@ -39,4 +40,13 @@
     });
   };
   Module.keeplineStoring = function () { return writing || again; };
+
+  // A hidden page runs no frames: the game hears of it here, saves, and the store is written.
+  function hidden() {
+    if (Module.calledRun && Module._keepline_hidden) Module._keepline_hidden();
+  }
+  document.addEventListener('visibilitychange', function () {
+    if (document.visibilityState === 'hidden') hidden();
+  });
+  window.addEventListener('pagehide', hidden);
 })();
