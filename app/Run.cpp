@@ -140,6 +140,8 @@ class Session {
   bool frame();
   /// Saves the screenshot asked for and returns the exit code.
   int finish();
+  /// The running engine (nullptr before start() made it).
+  Engine* engine() { return game_ ? &game_->engine : nullptr; }
 
  private:
   const Options o_;
@@ -155,11 +157,6 @@ class Session {
   SdlClipboard sdlClipboard_;
   std::unique_ptr<GameRuntime> game_;
   Script script_;
-
- public:
-  Engine* engine() { return game_ ? &game_->engine : nullptr; }
-
- private:
   long long frameLimit_ = -1;
   long long frameCount_ = 0;
   int exitCode_ = kExitOk;
