@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <optional>
 
 namespace kl::app {
 namespace {
@@ -110,6 +112,29 @@ void defineInputScriptActions() {
                            });
                            return true;
                          }});
+  // Where an element is on the window, for tests that press it through the window system:
+  // "locate <path> <x> <y>" in window pixels from the top left (an interface element's centre,
+  // else the object's position seen through the main camera).
+  Script::define("locate", {&checkSelector, [](Engine& engine, const Json& v, Script&, std::string& error) {
+                              GameObject* o = resolveSelector(engine.scene(), v, error);
+                              if (!o) return false;
+                              UiSystem* ui = engine.module<UiSystem>();
+                              std::optional<Vec2> p = ui ? ui->screenPointOf(*o) : std::nullopt;
+                              if (!p) {
+                                Camera* cam = Camera::main(engine.scene());
+                                const Vec3 s =
+                                    cam ? cam->worldToScreenPoint(o->transform().position()) : Vec3(0, 0, -1);
+                                if (s.z <= 0) {
+                                  error = "\"" + o->path() + "\" is not on the screen";
+                                  return false;
+                                }
+                                p = Vec2(s.x, s.y);
+                              }
+                              std::printf("locate %s %d %d\n", o->path().c_str(), static_cast<int>(std::lround(p->x)),
+                                          static_cast<int>(std::lround(engine.screen().height - p->y)));
+                              std::fflush(stdout);
+                              return true;
+                            }});
   Script::define("click", {&checkSelector, [](Engine& engine, const Json& v, Script& script, std::string& error) {
                              GameObject* o = resolveSelector(engine.scene(), v, error);
                              if (!o) return false;

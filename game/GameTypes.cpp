@@ -20,10 +20,13 @@
 #include "game/enemies/EnemyStats.h"
 #include "game/enemies/HealthBar.h"
 #include "game/enemies/enemyDummy.h"
+#include "game/menu/LevelMapBuilder.h"
+#include "game/menu/MMButtonCont.h"
 #include "game/profile/SFXTable.h"
 #include "game/profile/SaveLoad.h"
 #include "game/profile/World.h"
 #include "game/profile/Worlds.h"
+#include "game/profile/levelHandler.h"
 #include "game/profile/settingsCs.h"
 #include "game/turrets/BombCs.h"
 #include "game/turrets/BulletCs.h"
@@ -68,4 +71,7 @@ void registerGameTypes() {
   r.asset<HeroPowers>("HeroPowers");
   r.component<ArrowCs>("ArrowCs");
   r.component<NukeCs>("NukeCs");
+  r.component<levelHandler>("levelHandler");
+  r.component<MMButtonCont>("MMButtonCont");
+  r.component<LevelMapBuilder>("LevelMapBuilder");
 }

@@ -9,12 +9,6 @@
 
 namespace kl {
 
-void Transform::markDirty() {
-  if (dirty_) return;  // a dirty node's subtree is already dirty
-  dirty_ = true;
-  for (Transform* c : children_) c->markDirty();
-}
-
 void Transform::setLocalPosition(Vec3 p) {
   localPosition_ = p;
   markDirty();
@@ -34,11 +28,17 @@ Vec3 Transform::localEulerAngles() const { return toEulerDegrees(localRotation_)
 void Transform::setLocalEulerAngles(Vec3 d) { setLocalRotation(eulerDegrees(d)); }
 
 const Mat4& Transform::localToWorld() const {
-  if (dirty_) {
-    Mat4 local =
+  // Lazy on read rather than marking the subtree on every write: an enemy moved every frame has
+  // a dozen descendants, and walking them on each move cost more than the move itself.
+  const Mat4* parentWorld = parent_ ? &parent_->localToWorld() : nullptr;
+  const std::uint64_t parentStamp = parent_ ? parent_->worldStamp_ : 0;
+  if (localDirty_ || parentStamp != parentStamp_ || worldStamp_ == 0) {
+    const Mat4 local =
         glm::translate(Mat4(1.f), localPosition_) * glm::mat4_cast(localRotation_) * glm::scale(Mat4(1.f), localScale_);
-    world_ = parent_ ? parent_->localToWorld() * local : local;
-    dirty_ = false;
+    world_ = parentWorld ? *parentWorld * local : local;
+    parentStamp_ = parentStamp;
+    worldStamp_ = ++nextStamp_;
+    localDirty_ = false;
   }
   return world_;
 }
@@ -114,7 +114,6 @@ bool Transform::setParent(Transform* parent, bool keepWorld) {
   parent_ = parent;
   if (parent_) parent_->children_.push_back(this);
   owner_->scene().rootChanged(*owner_, wasRoot, parent_ == nullptr);
-  dirty_ = false;  // force markDirty to walk the subtree
   markDirty();
   if (keepWorld) {
     setPosition(worldPos);

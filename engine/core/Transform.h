@@ -3,6 +3,7 @@
 #include "engine/core/Math.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace kl {
@@ -11,7 +12,8 @@ class GameObject;
 
 /// Position, rotation and scale of a scene object, relative to its parent, and its place in
 /// the hierarchy (parent and ordered children). World values are derived on demand from a cached
-/// world matrix that is invalidated for the whole subtree whenever a local value changes.
+/// world matrix, checked on read (see localToWorld): a change of local values costs the same
+/// whatever hangs below the object.
 class Transform {
  public:
   explicit Transform(GameObject& owner) : owner_(&owner) {}
@@ -67,7 +69,7 @@ class Transform {
  private:
   friend class GameObject;
   friend class Scene;
-  void markDirty();
+  void markDirty() { localDirty_ = true; }
 
   GameObject* owner_;
   Transform* parent_ = nullptr;
@@ -75,8 +77,14 @@ class Transform {
   Vec3 localPosition_{0.f};
   Quat localRotation_{1, 0, 0, 0};
   Vec3 localScale_{1.f};
+  // The world matrix and the stamp it was made with; it is stale when the local values changed
+  // since, or when the parent's matrix is newer than the one it was made from. Stamps come from
+  // one counter, so no two matrices ever share one.
   mutable Mat4 world_{1.f};
-  mutable bool dirty_ = true;
+  mutable std::uint64_t worldStamp_ = 0;
+  mutable std::uint64_t parentStamp_ = 0;
+  mutable bool localDirty_ = true;
+  static inline std::uint64_t nextStamp_ = 0;
 };
 
 }  // namespace kl

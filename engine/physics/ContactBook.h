@@ -14,12 +14,15 @@ namespace kl {
 // Assumptions: every collider registration gets a serial number that is never reused; the world
 // tells which serials are still registered. A pair is oriented: `a` is the one notified first
 // (the trigger, or the lower serial when both or neither are triggers).
-// Algorithm: after each step the world lists the pairs that truly overlap now (Bullet contact
+// Algorithm: after each step the world reports the pairs that truly overlap now (Bullet contact
 // points with distance < 0, so a box-shaped broadphase overlap near a sphere's corner does not
-// count). The list is sorted and merged with the previous pass's sorted list: pairs only in the
-// new list entered, pairs only in the old one left unless one side is no longer registered (then
-// they vanish). Cost: O(k log k) for k overlapping pairs.
-// Data: two sorted vectors per kind (trigger overlaps, solid contacts), swapped each pass.
+// count). The book keeps the overlapping pairs in a persistent set: a reported pair is stamped
+// with the pass number, and one that was not in the set has entered. At the end of the
+// pass one sweep over the set drops the pairs left unstamped: they left, unless one side is no
+// longer registered (then they vanish). Only the pairs that changed are sorted, so notices come
+// in pair order. Cost: O(k) for k overlapping pairs plus O(c log c) for c changes; a sort of
+// every pair each pass (the first form) took a fifth of a 10,000-enemy frame.
+// Data: one set per kind (trigger overlaps, solid contacts), a short list per registration slot.
 class ContactBook {
  public:
   enum class Change : std::uint8_t { Left, Entered, Touched };
@@ -34,57 +37,104 @@ class ContactBook {
     Pair pair;
   };
 
-  /// Records a pair that overlaps in this pass (each pair at most once per pass).
-  void addTrigger(const Pair& p) { triggers_.push_back(p); }
-  void addContact(const Pair& p) { contacts_.push_back(p); }
+  /// Records a pair that overlaps in this pass (a pair recorded twice in a pass counts once).
+  void addTrigger(const Pair& p) {
+    if (triggers_.mark(p, pass_)) enteredTriggers_.push_back(p);
+  }
+  void addContact(const Pair& p) {
+    if (contacts_.mark(p, pass_)) enteredContacts_.push_back(p);
+  }
 
   /// Closes the pass: appends leaves, then enters, then contact starts, each in pair order.
   /// `alive(serial, slot)` says whether that registration still exists.
   template <class Alive>
-  void endPass(Alive&& alive, std::vector<Event>& out) {
-    diff(previousTriggers_, triggers_, alive, out, true);
-    diff(previousContacts_, contacts_, alive, out, false);
-  }
+  void endPass(Alive&& alive, std::vector<Event>& out);
 
   /// Forgets everything (a new scene).
   void clear() {
     triggers_.clear();
     contacts_.clear();
-    previousTriggers_.clear();
-    previousContacts_.clear();
+    enteredTriggers_.clear();
+    enteredContacts_.clear();
   }
-  std::size_t triggerOverlaps() const { return previousTriggers_.size(); }
+  std::size_t triggerOverlaps() const { return triggers_.size(); }
 
  private:
-  template <class Alive>
-  static void diff(std::vector<Pair>& before, std::vector<Pair>& now, Alive& alive, std::vector<Event>& out,
-                   bool triggers);
+  // The pairs overlapping now, each with the last pass that reported it, listed under the
+  // registration slot of their `b` side. The world reports pairs collider by collider (an enemy
+  // and the few ranges around it), so a pass walks these lists nearly in order; a hash set of
+  // all pairs missed the cache on almost every lookup.
+  class PairSet {
+   public:
+    /// Stamps `p` with `pass`; true when it was not in the set.
+    bool mark(const Pair& p, std::uint32_t pass);
+    /// Removes every pair not stamped with `pass`, appending it to `gone`.
+    void sweep(std::uint32_t pass, std::vector<Pair>& gone);
+    void clear() {
+      bySlot_.clear();
+      count_ = 0;
+    }
+    std::size_t size() const { return count_; }
 
-  std::vector<Pair> triggers_, contacts_;
-  std::vector<Pair> previousTriggers_, previousContacts_;
+   private:
+    struct Entry {
+      Pair pair;
+      std::uint32_t pass = 0;
+    };
+    std::vector<std::vector<Entry>> bySlot_;
+    std::size_t count_ = 0;
+  };
+
+  PairSet triggers_, contacts_;
+  std::vector<Pair> enteredTriggers_, enteredContacts_, gone_;
+  std::uint32_t pass_ = 1;
 };
 
-template <class Alive>
-void ContactBook::diff(std::vector<Pair>& before, std::vector<Pair>& now, Alive& alive, std::vector<Event>& out,
-                       bool triggers) {
-  std::sort(now.begin(), now.end());
-  now.erase(std::unique(now.begin(), now.end(), [](const Pair& x, const Pair& y) { return x.sameAs(y); }), now.end());
-  std::vector<Event> entered;
-  std::size_t i = 0, j = 0;
-  while (i < before.size() || j < now.size()) {
-    if (j == now.size() || (i < before.size() && before[i] < now[j])) {
-      const Pair& p = before[i++];
-      if (triggers && alive(p.a, p.slotA) && alive(p.b, p.slotB)) out.push_back({Change::Left, p});
-    } else if (i == before.size() || now[j] < before[i]) {
-      entered.push_back({triggers ? Change::Entered : Change::Touched, now[j++]});
-    } else {
-      ++i;
-      ++j;
+inline bool ContactBook::PairSet::mark(const Pair& p, std::uint32_t pass) {
+  const std::size_t slot = static_cast<std::size_t>(p.slotB);
+  if (slot >= bySlot_.size()) bySlot_.resize(slot + 1);
+  std::vector<Entry>& list = bySlot_[slot];
+  for (Entry& e : list)
+    if (e.pair.sameAs(p)) {
+      e.pass = pass;
+      return false;
     }
-  }
-  out.insert(out.end(), entered.begin(), entered.end());
-  before.swap(now);
-  now.clear();
+  list.push_back({p, pass});
+  ++count_;
+  return true;
+}
+
+inline void ContactBook::PairSet::sweep(std::uint32_t pass, std::vector<Pair>& gone) {
+  for (std::vector<Entry>& list : bySlot_)
+    for (std::size_t i = 0; i < list.size();) {
+      if (list[i].pass == pass) {
+        ++i;
+        continue;
+      }
+      gone.push_back(list[i].pair);
+      list[i] = list.back();
+      list.pop_back();
+      --count_;
+    }
+}
+
+template <class Alive>
+void ContactBook::endPass(Alive&& alive, std::vector<Event>& out) {
+  gone_.clear();
+  triggers_.sweep(pass_, gone_);
+  std::sort(gone_.begin(), gone_.end());
+  for (const Pair& p : gone_)
+    if (alive(p.a, p.slotA) && alive(p.b, p.slotB)) out.push_back({Change::Left, p});
+  std::sort(enteredTriggers_.begin(), enteredTriggers_.end());
+  for (const Pair& p : enteredTriggers_) out.push_back({Change::Entered, p});
+  enteredTriggers_.clear();
+
+  gone_.clear();
+  contacts_.sweep(pass_, gone_);  // contacts end without notices
+  std::sort(enteredContacts_.begin(), enteredContacts_.end());
+  for (const Pair& p : enteredContacts_) out.push_back({Change::Touched, p});
+  enteredContacts_.clear();
+  ++pass_;
 }
 
 }  // namespace kl

@@ -84,19 +84,15 @@ struct PhysicsWorld::SphereTriggers : GridBroadphase::Shortcut {
   PhysicsWorld& world;
   explicit SphereTriggers(PhysicsWorld& w) : world(w) {}
   bool take(const btBroadphaseProxy& pa, const btBroadphaseProxy& pb) override {
-    const auto* oa = static_cast<const btCollisionObject*>(pa.m_clientObject);
-    const auto* ob = static_cast<const btCollisionObject*>(pb.m_clientObject);
-    const int sa = oa->getUserIndex(), sb = ob->getUserIndex();
-    const Entry& a = world.entries_[sa];
-    const Entry& b = world.entries_[sb];
+    const int sa = static_cast<const btCollisionObject*>(pa.m_clientObject)->getUserIndex();
+    const int sb = static_cast<const btCollisionObject*>(pb.m_clientObject)->getUserIndex();
+    const Placed& a = world.placed_[static_cast<std::size_t>(sa)];
+    const Placed& b = world.placed_[static_cast<std::size_t>(sb)];
     if (!a.trigger && !b.trigger) return false;
     const bool turned = a.shape.kind != ColliderShape::Kind::Sphere || b.shape.kind != ColliderShape::Kind::Sphere;
     const Quat none(1, 0, 0, 0);
-    const btTransform& ta = oa->getWorldTransform();
-    const btTransform& tb = ob->getWorldTransform();
     const std::optional<bool> overlap =
-        sphereOverlap(a.shape, vec(ta.getOrigin()), turned ? quat(ta.getRotation()) : none, b.shape,
-                      vec(tb.getOrigin()), turned ? quat(tb.getRotation()) : none);
+        sphereOverlap(a.shape, a.origin, turned ? a.rotation : none, b.shape, b.origin, turned ? b.rotation : none);
     if (!overlap) return false;
     if (*overlap) world.found_.emplace_back(sa, sb);
     return true;
@@ -142,6 +138,7 @@ void PhysicsWorld::add(Collider& c) {
   } else {
     slot = static_cast<int>(entries_.size());
     entries_.emplace_back();
+    placed_.emplace_back();
   }
   Entry& e = entries_[slot];
   e = Entry{};
@@ -316,6 +313,7 @@ void PhysicsWorld::sync(Entry& e, bool updateAabb) {
     moved = true;
   }
   if (moved) {
+    place(c.binding_.slot);
     if (e.motion == Motion::Dynamic) e.object->activate(true);
     if (updateAabb || e.motion != Motion::Dynamic) world_->updateSingleAabb(e.object.get());
   }
@@ -337,7 +335,15 @@ void PhysicsWorld::writeBack() {
     // Remember what the transform now says, so the next sync does not take it for a move by code.
     e.position = t.transformPoint(e.collider->center);
     e.rotation = t.rotation();
+    place(e.collider->binding_.slot);
   }
+}
+
+void PhysicsWorld::place(int slot) {
+  const Entry& e = entries_[static_cast<std::size_t>(slot)];
+  const btTransform& pose = e.object->getWorldTransform();
+  placed_[static_cast<std::size_t>(slot)] = {e.shape, vec(pose.getOrigin()), quat(pose.getRotation()), e.serial,
+                                             e.trigger};
 }
 
 // ---- the step ----
@@ -357,8 +363,9 @@ void PhysicsWorld::physicsStep(Scene&, const Time& time) {
 }
 
 ContactBook::Pair PhysicsWorld::orient(int sa, int sb) const {
-  const Entry& a = entries_[sa];
-  const Entry& b = entries_[sb];
+  // From the packed copies: this runs for every overlapping pair of every pass.
+  const Placed& a = placed_[static_cast<std::size_t>(sa)];
+  const Placed& b = placed_[static_cast<std::size_t>(sb)];
   const bool swap = a.trigger != b.trigger ? b.trigger : b.serial < a.serial;
   return swap ? ContactBook::Pair{b.serial, a.serial, sb, sa} : ContactBook::Pair{a.serial, b.serial, sa, sb};
 }

@@ -4,6 +4,7 @@
 #include "engine/core/Math.h"
 #include "engine/core/Ray.h"
 #include "engine/core/Ref.h"
+#include "engine/physics/Collider.h"
 #include "engine/physics/ContactBook.h"
 #include "engine/physics/PhysicsLayers.h"
 #include "engine/physics/RaycastHit.h"
@@ -96,6 +97,15 @@ class PhysicsWorld : public EngineModule {
  private:
   struct Entry;
   struct SphereTriggers;
+  // What the broadphase shortcut reads of a collider, as Bullet has it now, packed apart from
+  // the entries: the crowd's pair tests read these and nothing else.
+  struct Placed {
+    ColliderShape shape;
+    Vec3 origin{0.f};
+    Quat rotation{1, 0, 0, 0};
+    std::uint32_t serial = 0;
+    bool trigger = false;
+  };
   enum class Motion : std::uint8_t { Static, Kinematic, Dynamic };
   struct Pending {
     ContactBook::Change change;
@@ -107,6 +117,7 @@ class PhysicsWorld : public EngineModule {
   void sync(Entry& e, bool updateAabb);
   void configure(Entry& e);
   void writeBack();
+  void place(int slot);
   void collect();
   ContactBook::Pair orient(int slotA, int slotB) const;
   void dispatch();
@@ -124,6 +135,7 @@ class PhysicsWorld : public EngineModule {
   std::unique_ptr<SphereTriggers> sphereTriggers_;
   std::vector<std::pair<int, int>> found_;  // trigger overlaps decided in the broadphase pass
   std::vector<Entry> entries_;
+  std::vector<Placed> placed_;  // by slot, like entries_
   std::vector<int> free_;
   std::size_t count_ = 0;
   std::uint32_t nextSerial_ = 1;

@@ -18,6 +18,7 @@
 #include "engine/render/gl/MeshCache.h"
 #include "engine/render/gl/Shaders.h"
 #include "engine/render/gl/ShadowMap.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/Sprite.h"
 #include "engine/ui/UiSystem.h"
 
@@ -144,7 +145,19 @@ std::unique_ptr<Renderer> Renderer::create(gl::ProcLoader loader, bool gles, std
   api().GenBuffers(1, &g.instanceBuffer);
   api().GenBuffers(1, &g.shadowInstanceBuffer);
   g.flatBatch = std::make_unique<FlatBatch>([&g](const void* key) { return g.texture(key); });
+  for (int i = 0; i < kMeshShapeCount; ++i) g.meshes.prepare(builtinMesh(static_cast<MeshShape>(i)));
+  g.texture(&g.atlas);
   return r;
+}
+
+void Renderer::sceneStarting(Scene& scene) {
+  Gl& g = *gl_;
+  Engine& engine = scene.engine();
+  const RenderQuality q = RenderQuality::level(engine.qualityLevel());
+  g.targets.ensure(engine.screen().width, engine.screen().height, q.renderScale, q.msaaSamples);
+  if (q.shadowMapSize > 0) g.shadowMap.ensure(q.shadowMapSize);
+  for (const Image* image : scene.findAll<Image>())
+    if (const Sprite* s = image->sprite.get()) g.spriteTexture(*s);
 }
 
 namespace {

@@ -41,6 +41,10 @@ class Renderer : public EngineModule {
   bool screenshot(const std::string& file, std::string& error) const;
   const Stats& stats() const { return stats_; }
 
+  /// Puts what the entering scene shows first on the GPU before its first frame: the sprites of
+  /// its active images, the frame buffers and the shadow map at the quality level. (Sprites of
+  /// panels shown later are uploaded when first drawn: uploading every one made the start slower.)
+  void sceneStarting(Scene& scene) override;
   void render(Scene& scene) override;
   void endRender(Scene& scene) override;
 

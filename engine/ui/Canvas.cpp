@@ -28,8 +28,23 @@ std::vector<Canvas*>& runningCanvases() {
 }
 }  // namespace
 
-void Canvas::enabled() { runningCanvases().push_back(this); }
-void Canvas::disabled() { std::erase(runningCanvases(), this); }
+void Canvas::enabled() {
+  if (running_.index >= 0) return;
+  running_.index = static_cast<std::int32_t>(runningCanvases().size());
+  runningCanvases().push_back(this);
+}
+
+void Canvas::disabled() {
+  if (running_.index < 0) return;
+  // Swap-removal: a battle ends thousands of health-bar canvases, each an erase from the middle
+  // of a long list before.
+  auto& list = runningCanvases();
+  Canvas* last = list.back();
+  list[static_cast<std::size_t>(running_.index)] = last;
+  last->running_.index = running_.index;
+  list.pop_back();
+  running_.index = -1;
+}
 const std::vector<Canvas*>& Canvas::running() { return runningCanvases(); }
 
 float Canvas::scaleFor(Vec2 screen) const {

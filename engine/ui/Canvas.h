@@ -3,6 +3,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 
+#include <cstdint>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -48,9 +49,19 @@ class Canvas : public Component {
   float scaleFor(Vec2 screen) const;
   /// The outermost enabled canvas above `object` (itself included), or nullptr.
   static Canvas* rootOf(const GameObject& object);
-  /// Every running canvas of every scene, in the order they started running (the layout pass
-  /// reads this instead of searching the whole scene each frame).
+  /// Every running canvas of every scene, in no particular order (the layout pass reads this
+  /// instead of searching the whole scene each frame, and orders what it takes).
   static const std::vector<Canvas*>& running();
+
+ private:
+  // Place in running(), for O(1) removal; never copied with the component.
+  struct RunningSlot {
+    std::int32_t index = -1;
+    RunningSlot() = default;
+    RunningSlot(const RunningSlot&) {}
+    RunningSlot& operator=(const RunningSlot&) { return *this; }
+  };
+  RunningSlot running_;
 };
 
 }  // namespace kl

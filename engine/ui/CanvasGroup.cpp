@@ -30,6 +30,31 @@ CanvasGroup::State CanvasGroup::apply(State parent) const {
   return s;
 }
 
+namespace {
+std::vector<CanvasGroup*>& runningGroups() {
+  static std::vector<CanvasGroup*> list;
+  return list;
+}
+}  // namespace
+
+const std::vector<CanvasGroup*>& CanvasGroup::running() { return runningGroups(); }
+
+void CanvasGroup::enabled() {
+  if (running_.index >= 0) return;
+  running_.index = static_cast<std::int32_t>(runningGroups().size());
+  runningGroups().push_back(this);
+}
+
+void CanvasGroup::disabled() {
+  if (running_.index < 0) return;
+  auto& list = runningGroups();
+  CanvasGroup* last = list.back();
+  list[static_cast<std::size_t>(running_.index)] = last;
+  last->running_.index = running_.index;
+  list.pop_back();
+  running_.index = -1;
+}
+
 CanvasGroup::State CanvasGroup::stateAt(const GameObject& object) {
   std::vector<const CanvasGroup*> path;  // nearest first
   for (const GameObject* o = &object; o; o = o->parent())

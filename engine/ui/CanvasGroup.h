@@ -2,6 +2,9 @@
 
 #include "engine/ui/UiElement.h"
 
+#include <cstdint>
+#include <vector>
+
 namespace kl {
 
 class Methods;
@@ -37,6 +40,22 @@ class CanvasGroup : public UiElement {
   State apply(State parent) const;
   /// The state at `object`: every enabled group on it and its ancestors.
   static State stateAt(const GameObject& object);
+  /// Every running group of every scene, in no particular order (the layout pass looks here
+  /// before casting the components of a canvas's ancestors).
+  static const std::vector<CanvasGroup*>& running();
+
+  void enabled() override;
+  void disabled() override;
+
+ private:
+  // Place in running(), for O(1) removal; never copied with the component.
+  struct RunningSlot {
+    std::int32_t index = -1;
+    RunningSlot() = default;
+    RunningSlot(const RunningSlot&) {}
+    RunningSlot& operator=(const RunningSlot&) { return *this; }
+  };
+  RunningSlot running_;
 };
 
 }  // namespace kl

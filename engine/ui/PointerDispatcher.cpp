@@ -43,12 +43,14 @@ void PointerDispatcher::dispatch(const Input& input) {
   over_.clear();
   for (auto& [id, st] : states_) st.seen = false;
   // The mouse answers "over the interface" even on frames whose input is routed as touches.
-  if (!input.touches.empty()) over_[-1] = ui_.hitAt(input.pointerPosition) || ui_.listOpen();
+  if (!input.touches.empty()) over_[-1] = hitFor(mouseWhileTouching_, input.pointerPosition, false) || ui_.listOpen();
 
   for (const Sample& s : samples) {
     State& st = states_[s.id];
     st.seen = true;
-    const UiHit hit = ui_.hitAt(s.position);
+    // Presses, releases and drags may change the interface: the hover test after them is fresh.
+    const bool acts = s.began || s.ended || (st.down && s.held);
+    const UiHit hit = hitFor(st, s.position, s.began || s.ended);
     // An open list's blocker covers the whole screen.
     over_[s.id] = hit || ui_.listOpen();
     if (s.began)
@@ -57,7 +59,7 @@ void PointerDispatcher::dispatch(const Input& input) {
       drag(st, s);
     if (s.ended && st.down) release(st, s);
     const bool lifted = s.ended && s.id >= 0;
-    hover(st, lifted ? nullptr : ui_.hitAt(s.position).object);
+    hover(st, lifted ? nullptr : hitFor(st, s.position, acts).object);
   }
 
   // Fingers that vanished without an end are cancelled; lifted fingers are forgotten.
@@ -69,6 +71,20 @@ void PointerDispatcher::dispatch(const Input& input) {
     else
       ++it;
   }
+}
+
+UiHit PointerDispatcher::hitFor(State& st, Vec2 at, bool fresh) {
+  if (!fresh && st.tested && st.testedAt == at) {
+    GameObject* o = st.testedHit.get();
+    if (!st.testedHit.handle().generation) return {};
+    if (o && o->activeInHierarchy()) return {o, st.testedCanvas};
+  }
+  const UiHit hit = ui_.hitAt(at);
+  st.tested = true;
+  st.testedAt = at;
+  st.testedHit = hit.object;
+  st.testedCanvas = hit.canvas;
+  return hit;
 }
 
 void PointerDispatcher::press(State& st, const Sample& s, const UiHit& hit) {
@@ -168,6 +184,7 @@ void PointerDispatcher::cancel(State& st) {
 
 void PointerDispatcher::reset() {
   states_.clear();
+  mouseWhileTouching_ = State{};
   over_.clear();
 }
 

@@ -35,6 +35,10 @@ struct Input;
 // Callbacks may change the interface: after each one the layout is marked stale and the next
 // hit test lays it out again. All state is held through Refs, so removed elements are
 // skipped.
+// Hit tests cost a walk of every laid-out element (a health bar per enemy), so a pointer that
+// neither moved nor pressed, released or dragged keeps the element it was last over (while that
+// element is still active); an interface that changes under a resting pointer is seen once the
+// pointer moves or presses.
 
 /// Routes one frame of pointer input to the interface and remembers which pointers are over it.
 class PointerDispatcher {
@@ -60,6 +64,11 @@ class PointerDispatcher {
     int item = -1;
     std::vector<Ref<PointerEvents>> hover;
     bool seen = false;
+    // The last hit test: where, and what it found.
+    bool tested = false;
+    Vec2 testedAt{0.f};
+    Ref<GameObject> testedHit;
+    int testedCanvas = -1;
   };
 
   void press(State& st, const Sample& s, const UiHit& hit);
@@ -67,10 +76,13 @@ class PointerDispatcher {
   void release(State& st, const Sample& s);
   void hover(State& st, GameObject* element);
   void cancel(State& st);
+  /// The element under a pointer at `at`: tested again unless it rests where it was last tested.
+  UiHit hitFor(State& st, Vec2 at, bool fresh);
 
   UiSystem& ui_;
   std::map<int, State> states_;
   std::map<int, bool> over_;
+  State mouseWhileTouching_;  // the mouse's own last hit test on frames routed as touches
 };
 
 }  // namespace kl

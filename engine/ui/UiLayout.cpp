@@ -107,10 +107,33 @@ void UiLayout::run(Scene& scene, Vec2 screen, UiFrame& out) {
   std::size_t n = 0;
   for (const GameObject* r : scene.roots())
     if (!r->removing()) rootIndex.emplace(r, n++);
-  std::vector<Root> roots;
+  // Outermost canvases: no ancestor holds a running canvas (every ancestor of a running canvas is
+  // active, so an enabled canvas there runs too). Looked up in a sorted list of the holders
+  // rather than by casting every ancestor's components: one canvas per enemy's health bar.
+  std::vector<Canvas*> inScene;
+  std::vector<const GameObject*> holders;
   for (Canvas* c : Canvas::running())
-    if (&c->scene() == &scene && Canvas::rootOf(c->gameObject()) == c)
-      roots.push_back({c, sceneOrder(rootIndex, c->gameObject())});
+    if (&c->scene() == &scene) {
+      inScene.push_back(c);
+      holders.push_back(&c->gameObject());
+    }
+  std::sort(holders.begin(), holders.end());
+  std::vector<const GameObject*> groupHolders;
+  for (const CanvasGroup* g : CanvasGroup::running())
+    if (&g->scene() == &scene) groupHolders.push_back(&g->gameObject());
+  std::sort(groupHolders.begin(), groupHolders.end());
+  const auto holds = [&](const GameObject* o) { return std::binary_search(holders.begin(), holders.end(), o); };
+  std::vector<Root> roots;
+  for (Canvas* c : inScene) {
+    bool outermost = true;
+    for (const GameObject* o = c->gameObject().parent(); o && outermost; o = o->parent()) outermost = !holds(o);
+    if (!outermost) continue;
+    // Of two canvases on one object the last enabled one is the root.
+    Canvas* last = nullptr;
+    for (Canvas* own : c->gameObject().getComponents<Canvas>())
+      if (own->isEnabled()) last = own;
+    if (last == c) roots.push_back({c, sceneOrder(rootIndex, c->gameObject())});
+  }
   std::sort(roots.begin(), roots.end(), [](const Root& a, const Root& b) {
     const bool aw = a.canvas->renderMode == RenderMode::WorldSpace;
     const bool bw = b.canvas->renderMode == RenderMode::WorldSpace;
@@ -144,7 +167,12 @@ void UiLayout::run(Scene& scene, Vec2 screen, UiFrame& out) {
     entry.begin = out.nodes.size();
     out.canvases.push_back(entry);
     const GameObject* above = root.parent();
-    const CanvasGroup::State outside = above ? CanvasGroup::stateAt(*above) : CanvasGroup::State{};
+    // Groups above the canvas: an enabled group on an active object is running, so without a
+    // running one above there is nothing to combine.
+    bool grouped = false;
+    for (const GameObject* o = above; o && !grouped; o = o->parent())
+      grouped = std::binary_search(groupHolders.begin(), groupHolders.end(), o);
+    const CanvasGroup::State outside = grouped ? CanvasGroup::stateAt(*above) : CanvasGroup::State{};
     const CanvasGroup::State group = visit(root, parts, outside, index, out);
     walk(root, parts, frame, group, index, out);
     out.canvases[static_cast<std::size_t>(index)].end = out.nodes.size();

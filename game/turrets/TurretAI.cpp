@@ -126,6 +126,8 @@ void TurretAI::SetTarget() {
 }
 
 void TurretAI::AddEnemyToList(kl::GameObject& enemy) {
+  RangeEntry& r = rangeIndex_[key(enemy)];
+  if (r.count++ == 0) r.index = static_cast<std::uint32_t>(enemiesInRange.size());
   enemiesInRange.emplace_back(enemy);
   if (auto* stats = enemy.getComponent<EnemyStats>())
     stats->removeFromList.push_back([self = kl::Ref<TurretAI>(this)](kl::GameObject& e) {
@@ -135,13 +137,43 @@ void TurretAI::AddEnemyToList(kl::GameObject& enemy) {
 }
 
 void TurretAI::RemoveEnemyFromList(kl::GameObject& enemy) {
-  auto it = std::find_if(enemiesInRange.begin(), enemiesInRange.end(),
-                         [&](const kl::Ref<kl::GameObject>& r) { return r.get() == &enemy; });
-  if (it != enemiesInRange.end()) enemiesInRange.erase(it);
+  // Its first entry goes, as a search from the front would find it.
+  if (auto it = rangeIndex_.find(key(enemy)); it != rangeIndex_.end()) {
+    RangeEntry& r = it->second;
+    enemiesInRange[r.index].reset();
+    ++rangeGaps_;
+    if (--r.count == 0) {
+      rangeIndex_.erase(it);
+    } else {
+      while (enemiesInRange[r.index].get() != &enemy) ++r.index;
+    }
+  }
   if (target.get() == &enemy) target.reset();
-  // Entries of enemies removed meanwhile read empty: drop them while the list is being edited.
-  std::erase_if(enemiesInRange, [](const kl::Ref<kl::GameObject>& r) { return !r; });
   SetTarget();
+}
+
+void TurretAI::closeGaps() {
+  // Entries of enemies removed meanwhile (retired without their removal event) read empty too:
+  // they go with the gaps.
+  ++rangePass_;
+  std::size_t out = 0;
+  for (std::size_t i = 0; i < enemiesInRange.size(); ++i) {
+    const kl::Ref<kl::GameObject> r = enemiesInRange[i];
+    const kl::Handle h = r.handle();
+    const std::uint64_t k = (std::uint64_t(h.index) << 32) | h.generation;
+    if (!r.get()) {
+      if (h.generation != 0) rangeIndex_.erase(k);
+      continue;
+    }
+    RangeEntry& e = rangeIndex_[k];
+    if (e.pass != rangePass_) {
+      e.pass = rangePass_;
+      e.index = static_cast<std::uint32_t>(out);
+    }
+    enemiesInRange[out++] = r;
+  }
+  enemiesInRange.resize(out);
+  rangeGaps_ = 0;
 }
 
 void TurretAI::triggerEntered(kl::Collider& other) {
@@ -159,6 +191,8 @@ void TurretAI::turnToward(kl::Vec3 point) {
 }
 
 void TurretAI::update() {
+  // Half the entries empty at most, so each removal pays for one move.
+  if (rangeGaps_ > 0 && 2 * rangeGaps_ >= enemiesInRange.size()) closeGaps();
   const float dt = time().deltaTime;
   kl::GameObject* t = target.get();
   const bool laser = turretType == TurretAttackType::LaserBeam;

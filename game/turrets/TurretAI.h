@@ -16,6 +16,7 @@
 #include <memory>
 #include <span>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 // Design note: targeting.
@@ -23,7 +24,10 @@
 // chosen only when that list changes (an enemy enters, leaves, or raises its removal event) and
 // is kept while it lives: the earliest-entered enemy still in range. Nothing searches per frame.
 // Every entry subscribes to the enemy's removal event through a Ref to the turret, so an event
-// that comes after the turret was sold does nothing.
+// that comes after the turret was sold does nothing. A turret beside a crowd sees enemies leave
+// every frame: removal finds the entry through an index by handle and only empties it, and the
+// list closes its gaps in the turret's update once they are half of it (a search and an erase
+// per removal was a tenth of a 10,000-enemy frame).
 class TurretAI : public kl::Component {
  public:
   enum class TurretAttackType : std::int32_t { Basic = 0, LaserBeam = 1, Bomber = 2 };
@@ -33,7 +37,8 @@ class TurretAI : public kl::Component {
     void fields(kl::Fields& f);
   };
 
-  // Run time.
+  // Run time. Entries of enemies that left are empty until the turret's update closes the gaps
+  // (once they are half the list).
   std::vector<kl::Ref<kl::GameObject>> enemiesInRange;
   kl::Ref<kl::GameObject> target;
   // Authored.
@@ -96,6 +101,21 @@ class TurretAI : public kl::Component {
   void turnToward(kl::Vec3 point);
   void fire(const kl::GameObject& muzzle, float dmg);
   kl::GameObject* muzzle(int index) const;
+  void closeGaps();
+  static std::uint64_t key(const kl::GameObject& o) {
+    return (std::uint64_t(o.handle().index) << 32) | o.handle().generation;
+  }
+
+  // Enemy handle -> its first entry in enemiesInRange and how many entries it has (an enemy whose
+  // collider came back enters again without having left).
+  struct RangeEntry {
+    std::uint32_t index = 0;
+    std::uint32_t count = 0;
+    std::uint32_t pass = 0;
+  };
+  std::unordered_map<std::uint64_t, RangeEntry> rangeIndex_;
+  std::uint32_t rangeGaps_ = 0;
+  std::uint32_t rangePass_ = 0;
 };
 
 inline constexpr std::string_view kTurretAttackTypeNames[] = {"Basic", "LaserBeam", "Bomber"};

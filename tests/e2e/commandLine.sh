@@ -23,10 +23,10 @@ expect_run 1 --headless --frames 1 --content tests/e2e/fixtures/broken --data-di
 expect_err "cannot start"
 
 # Scripts: print reports what an object shows; quit ends the run.
-s=$(script print '[{"at": 0.1, "print": "Title/Keep"}, {"at": 0.2, "print": {"tag": "map", "index": 0}},
+s=$(script print '[{"at": 0.1, "print": "Menu/Views/Buttons/Title"}, {"at": 0.2, "print": {"tag": "map", "index": 0}},
                  {"at": 0.3, "key": "Escape"}, {"at": 0.5, "quit": true}]')
 expect_run 0 --headless --script "$s" --data-dir "$DATA"
-expect_out "print Title/Keep active=true text=null"
+expect_out 'print Menu/Views/Buttons/Title active=true text="KEEPLINE"'
 expect_out "print Ground active=true text=null"
 
 # Scripts that name an unknown action or an object that does not exist are refused.

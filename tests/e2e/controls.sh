@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # A battle played by touch through the real binary. In the window (Mesa under a private X
 # server): build a turret from the build menu, speed up, open the enemy-counter panel, fire the
-# arrow volley, and check the screenshots' pixels. Headless: the menu's PLAY button leads into
+# arrow volley, and check the screenshots' pixels. Headless: the menu's level map leads into
 # level 1; a player who builds by taps and clicks (and places a rocket strike) wins it with three
 # stars and goes on to level 2; one who builds nothing loses and restarts.
 # Usage: controls.sh KEEPLINE PNGPROBE (starts xvfb-run itself). With KL_KEEP_SHOTS=DIR the
@@ -87,9 +87,12 @@ expect_count "$shot" 278 104 408 424 135 125 218 12 20000
 expect_count "$shot" 694 104 408 424 255 128 102 12 20000
 if [ -n "${KL_KEEP_SHOTS:-}" ]; then mkdir -p "$KL_KEEP_SHOTS" && cp "$WORK"/*.png "$KL_KEEP_SHOTS/"; fi
 
-# --- Headless: the menu's PLAY button starts level 1.
-s=$(script play '[{"at": 0.5, "click": "MenuHUD/StartButton"}, {"at": 1, "print": "HUD/TopBar/Coins/Amount"}]')
-expect_run 0 --headless --scene 0 --seconds 1.2 --script "$s" --log - --data-dir "$WORK/play"
+# --- Headless: from the menu's level map into level 1.
+s=$(script play '[{"at": 0.5, "click": "Menu/Views/Buttons/PlayButton"},
+  {"at": 1.8, "tap": "LevelMap/Worlds/World0/Levels/Level0"},
+  {"at": 2.0, "click": "Menu/Views/LevelConfirm/Panel/Confirm"},
+  {"at": 3.5, "print": "HUD/TopBar/Coins/Amount"}]')
+expect_run 0 --headless --scene 0 --seconds 3.7 --script "$s" --log - --data-dir "$WORK/play"
 expect_line 'print HUD/TopBar/Coins/Amount active=true text="220"'
 
 # --- Headless: a sensible player wins level 1 with full health, then plays level 2.

@@ -10,6 +10,8 @@ const {chromium} = require('playwright-core');
 const {serve} = await import(new URL('../../tools/web/serve.mjs', import.meta.url));
 
 export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+const menuPlay = 'Menu/Views/Buttons/PlayButton';
+const firstLevel = 'LevelMap/Worlds/World0/Levels/Level0';
 
 export async function openPhone(site, {width = 915, height = 412, dpr = 1} = {}) {
   const server = await serve(site, '127.0.0.1', 0);
@@ -55,7 +57,7 @@ export async function openPhone(site, {width = 915, height = 412, dpr = 1} = {})
     await page.goto(url);
     await phone.waitFor('the game to start',
                         () => page.evaluate(() => typeof Module !== 'undefined' && Module.calledRun === true), 60);
-    await phone.waitFor('the menu', async () => (await phone.query('MenuHUD/StartButton')).x !== undefined);
+    await phone.waitFor('the menu', async () => (await phone.query(menuPlay)).x !== undefined);
   };
   const touch = (type, points) =>
     cdp.send('Input.dispatchTouchEvent', {type, touchPoints: points.map(([x, y], id) => ({x, y, id}))});
@@ -82,9 +84,25 @@ export async function openPhone(site, {width = 915, height = 412, dpr = 1} = {})
     await touch('touchEnd', []);
     await sleep(300);
   };
-  // From the menu into level 1 with its two prompts acknowledged.
+  // Where `selector` is once it has stopped moving on the screen (the menu's camera flies).
+  phone.still = async (selector) => {
+    let last;
+    for (const end = Date.now() + 15000; Date.now() < end; await sleep(250)) {
+      const q = await phone.query(selector);
+      if (q.x !== undefined && last && Math.hypot(q.x - last.x, q.y - last.y) < 0.5) return q;
+      last = q.x !== undefined ? q : undefined;
+    }
+    phone.fail(`${selector} did not come to rest on the screen`);
+    return last;
+  };
+  // From the main menu into level 1: PLAY, the first level on the map, confirm.
   phone.startLevel1 = async () => {
-    await phone.tap('MenuHUD/StartButton');
+    await phone.tap(menuPlay);
+    await phone.still(firstLevel);
+    await phone.tap(firstLevel);
+    await phone.waitFor('the level confirmation', () => phone.active('Menu/Views/LevelConfirm'), 5);
+    await phone.still('Menu/Views/LevelConfirm/Panel/Confirm');
+    await phone.tap('Menu/Views/LevelConfirm/Panel/Confirm');
     await phone.waitFor('level 1', async () => (await phone.text('HUD/TopBar/Coins/Amount')) === '220');
   };
   phone.close = async () => {

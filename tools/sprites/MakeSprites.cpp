@@ -300,6 +300,51 @@ int main(int argc, char** argv) {
     c.fill(roundRect(0, 0, 16, 16, 0), hex(0xffffff));
     save(c, "white");
   }
+  // Main menu: level tiles, the world arrows, the padlock of a locked world, the store and back icons.
+  {
+    Canvas c(128, 128);
+    c.fill(roundRect(4, 4, 124, 124, 24), hex(0xf4e6c4), 5, hex(0x7a5a33));
+    c.fill(roundRect(14, 14, 114, 114, 18), hex(0xfff4da));
+    save(c, "level_tile");
+  }
+  {
+    Canvas c(128, 128);
+    c.fill(roundRect(4, 4, 124, 124, 24), hex(0x9aa3ad), 5, hex(0x4a525b));
+    c.fill(roundRect(14, 14, 114, 114, 18), hex(0xb4bcc4));
+    save(c, "level_tile_locked");
+  }
+  for (int side = 0; side < 2; ++side) {
+    Canvas c(96, 96);
+    c.fill(circle(48, 48, 44), hex(0xf5b700), 4, hex(0x8a5a00));
+    const float d = side == 0 ? -1.f : 1.f;
+    c.fill(polygon({{48 - 12 * d, 22},
+                    {48 + 16 * d, 48},
+                    {48 - 12 * d, 74},
+                    {48 - 22 * d, 64},
+                    {48 - 4 * d, 48},
+                    {48 - 22 * d, 32}}),
+           hex(0xffffff), 3, kInk);
+    save(c, side == 0 ? "arrow_left" : "arrow_right");
+  }
+  {
+    Canvas c(128, 128);
+    c.fill(ring(64, 52, 26, 12), hex(0xdfe6ee), 3, kInk);
+    c.fill(roundRect(26, 50, 102, 116, 12), hex(0xf5b700), 4, hex(0x8a5a00));
+    c.fill(circle(64, 76, 9), hex(0x5a3a00));
+    c.fill(roundRect(60, 80, 68, 98, 3), hex(0x5a3a00));
+    save(c, "lock");
+  }
+  {
+    Canvas c(64, 64);
+    c.fill(polygon({{10, 22}, {54, 22}, {50, 56}, {14, 56}}), hex(0xffffff), 3, kInk);
+    c.fill(ring(32, 20, 11, 5), hex(0xffffff), 2, kInk);
+    save(c, "icon_store");
+  }
+  {
+    Canvas c(64, 64);
+    c.fill(polygon({{8, 32}, {30, 10}, {30, 24}, {56, 24}, {56, 40}, {30, 40}, {30, 54}}), hex(0xffffff), 3, kInk);
+    save(c, "icon_back");
+  }
   for (int size : {192, 512}) {
     Canvas c(size, size);
     appIcon(c, size);

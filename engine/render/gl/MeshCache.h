@@ -23,6 +23,8 @@ class MeshCache {
   /// Draws `count` instances of `mesh` whose DrawInstance records start at instance `first`
   /// of the bound ARRAY_BUFFER `instances`.
   void drawInstanced(const Mesh& mesh, GLuint instances, std::size_t first, std::size_t count);
+  /// Puts `mesh` on the GPU now, so that its first draw does not.
+  void prepare(const Mesh& mesh) { upload(mesh); }
 
  private:
   struct GpuMesh {

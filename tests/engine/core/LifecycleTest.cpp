@@ -310,5 +310,33 @@ TEST(Lifecycle, TransformHierarchy) {
   EXPECT_FALSE(parent.transform().setParent(&parent.transform()));  // no cycles
 }
 
+// World matrices are cached and checked on read: a change anywhere above an object shows in
+// its world position however the reads and writes interleave.
+TEST(Lifecycle, CachedWorldPositionsFollowEveryChangeAbove) {
+  Engine engine;
+  Scene& s = engine.scene();
+  GameObject& top = s.createObject("top");
+  GameObject& mid = s.createObject("mid", &top);
+  GameObject& leaf = s.createObject("leaf", &mid);
+  GameObject& other = s.createObject("other");
+  other.transform().setLocalPosition(Vec3(0, 100, 0));
+  leaf.transform().setLocalPosition(Vec3(0, 0, 1));
+  EXPECT_EQ(leaf.transform().position(), Vec3(0, 0, 1));
+  top.transform().setLocalPosition(Vec3(5, 0, 0));  // two levels up, leaf read before
+  EXPECT_EQ(leaf.transform().position(), Vec3(5, 0, 1));
+  mid.transform().setLocalScale(Vec3(2));
+  EXPECT_EQ(mid.transform().position(), Vec3(5, 0, 0));  // the middle read first, then the top moves
+  top.transform().setLocalPosition(Vec3(7, 0, 0));
+  EXPECT_EQ(leaf.transform().position(), Vec3(7, 0, 2));
+  EXPECT_EQ(mid.transform().position(), Vec3(7, 0, 0));
+  leaf.transform().setParent(&other.transform(), false);  // local values kept, new parent's world
+  EXPECT_EQ(leaf.transform().position(), Vec3(0, 100, 1));
+  top.transform().setLocalPosition(Vec3(-3, 0, 0));  // the old chain no longer matters
+  EXPECT_EQ(leaf.transform().position(), Vec3(0, 100, 1));
+  leaf.transform().setParent(&mid.transform(), true);  // world kept under a scaled parent
+  EXPECT_EQ(leaf.transform().position(), Vec3(0, 100, 1));
+  EXPECT_EQ(leaf.transform().localPosition(), Vec3(1.5f, 50, 0.5f));
+}
+
 }  // namespace
 }  // namespace kl

@@ -301,6 +301,25 @@ TEST(PointerEvents, PressedOnDownAndLeftWhenTheMouseMovesOff) {
   EXPECT_EQ(w.seen, (Journal{"pressed", "left"}));
 }
 
+// A mouse that rests keeps what it was over without a new hit test, but not past that element
+// being switched off: then it is tested again and is over nothing.
+TEST(PointerEvents, ARestingMouseIsOverNothingOnceTheCardUnderItIsSwitchedOff) {
+  Cards w;
+  w.moveTo({640, 360});
+  w.frame();
+  w.frame();
+  EXPECT_TRUE(w.ui.isPointerOverUi());
+  EXPECT_EQ(w.seen, (Journal{}));
+  w.card.setActive(false);
+  w.frame();
+  EXPECT_FALSE(w.ui.isPointerOverUi());
+  w.card.setActive(true);  // a resting pointer sees it come back once it moves
+  w.frame();
+  EXPECT_FALSE(w.ui.isPointerOverUi());
+  w.moveTo({641, 360});
+  EXPECT_TRUE(w.ui.isPointerOverUi());
+}
+
 TEST(PointerEvents, LiftedFingerLeaves) {
   Cards w;
   w.finger(5, {640, 360}, Phase::Began);

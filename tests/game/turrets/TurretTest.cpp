@@ -90,6 +90,38 @@ TEST(TurretAI, TheFirstEnemyToEnterStaysTheTargetUntilItGoes) {
   EXPECT_EQ(ai.target.get(), &a);
 }
 
+// A collider switched off and on inside the range enters again without having left: the enemy
+// has two entries, a leave takes the first, and the target moves on in entry order.
+TEST(TurretAI, AnEnemyThatEntersTwiceLosesOneEntryPerLeave) {
+  Field f;
+  TurretAI& ai = f.turret(Type::Basic, kl::Vec3(0));
+  kl::GameObject& a = f.enemy(kl::Vec3(0, 0, 3));
+  kl::GameObject& b = f.enemy(kl::Vec3(0, 0, -3));
+  f.w.frames(1);
+  auto& collider = *a.getComponent<kl::BoxCollider>();
+  collider.setEnabled(false);
+  f.w.frames(1);
+  collider.setEnabled(true);
+  f.w.frames(1);
+  auto live = [&] {
+    std::vector<kl::GameObject*> out;
+    for (const auto& r : ai.enemiesInRange)
+      if (r) out.push_back(r.get());
+    return out;
+  };
+  EXPECT_EQ(live(), (std::vector<kl::GameObject*>{&a, &b, &a}));
+  EXPECT_EQ(ai.target.get(), &a);
+  a.transform().setPosition(kl::Vec3(0, 0, 30));
+  f.w.frames(1);
+  EXPECT_EQ(live(), (std::vector<kl::GameObject*>{&b, &a}));
+  EXPECT_EQ(ai.target.get(), &b);
+  f.kill(b);
+  EXPECT_EQ(ai.target.get(), &a);
+  EXPECT_EQ(live(), (std::vector<kl::GameObject*>{&a}));
+  f.w.frames(1);  // the turret's update closes the gaps
+  EXPECT_EQ(ai.enemiesInRange.size(), 1u);
+}
+
 TEST(TurretAI, FacingTestInTheFirstFrameWithATargetAndTheShotInTheSecond) {
   Field f;
   TurretAI& ai = f.turret(Type::Basic, kl::Vec3(0));  // no bullet: damages directly

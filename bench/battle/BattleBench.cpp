@@ -1,0 +1,169 @@
+// bench_battle: one frame of a big battle on the first level, headless, with the real content
+// and modules as keepline runs them. N enemies of every kind that cannot die walk the path
+// (spread over its first half, so nobody reaches the end while frames are timed) and M turrets,
+// the four kinds in turn, stand on both sides of it and fire at them. Prints, for 1,000 + 100
+// and 10,000 + 200: the median over 5 rounds of the mean frame time; the cost of
+// EnemyAI::update per enemy next to a plain loop moving as many points along the same path in
+// the same run, and their ratio; and the growth from the small battle to the large one (10x the
+// enemies and 2x the turrets: linear is 10x to 11x).
+//
+// The machine may be shared: every figure is a median of rounds, and still noisy.
+
+#include "game/battle/GameManager.h"
+#include "game/battle/Prefabs.h"
+#include "game/battle/WayPointMap.h"
+#include "game/enemies/EnemyAI.h"
+#include "game/enemies/EnemyStats.h"
+#include "game/turrets/TurretAI.h"
+#include "game/turrets/TurretPrefabs.h"
+#include "tests/game/scene/HeadlessGame.h"
+#include "tests/support/TempDir.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+constexpr float kDt = 1.f / 120.f;
+constexpr int kRounds = 5;
+
+using Clock = std::chrono::steady_clock;
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+struct Path {
+  std::vector<kl::Vec3> points;
+  std::vector<float> along{0.f};  // distance to each way-point
+
+  // The point at distance s along the path, and the leg it is on.
+  kl::Vec3 at(float s, std::size_t& seg) const {
+    seg = 0;
+    while (seg + 2 < points.size() && along[seg + 1] < s) ++seg;
+    const float f = (s - along[seg]) / (along[seg + 1] - along[seg]);
+    return glm::mix(points[seg], points[seg + 1], f);
+  }
+};
+
+// The reference: points moved along the same path as EnemyAI moves an enemy, in a plain array.
+struct Walker {
+  kl::Vec3 p;
+  int next;
+};
+double plainLoopNs(const Path& path, std::vector<Walker> walkers, int passes) {
+  const auto t0 = Clock::now();
+  for (int pass = 0; pass < passes; ++pass)
+    for (Walker& w : walkers) {
+      const kl::Vec3 goal = path.points[static_cast<std::size_t>(w.next)];
+      const kl::Vec3 target(goal.x, w.p.y, goal.z);
+      w.p = kl::moveTowards(w.p, target, kDt);
+      if (glm::distance(w.p, target) <= 0.2f && w.next + 1 < static_cast<int>(path.points.size())) ++w.next;
+    }
+  const auto t1 = Clock::now();
+  float sum = 0;  // keeps the loop from being optimised away
+  for (const Walker& w : walkers) sum += w.p.x;
+  if (sum == 12345.678f) std::printf(" ");
+  return std::chrono::duration<double, std::nano>(t1 - t0).count() / (double(passes) * double(walkers.size()));
+}
+
+struct Result {
+  double msPerFrame;
+  double aiNs;
+  double plainNs;
+  std::size_t pairs;  // enemies inside turret ranges at the end
+};
+
+Result battle(int enemies, int turrets, int framesPerRound) {
+  kl::test::TempDir dir;
+  kl::test::HeadlessGame game(dir.str());
+  if (!game.start(1)) {
+    std::fprintf(stderr, "level 1 does not start:\n%s", game.problems.c_str());
+    std::exit(1);
+  }
+  game.frame(kDt);
+  if (auto* manager = game.scene().findFirst<GameManager>()) manager->timeBetweenSpawns = 1e9f;  // no troops
+  Path path;
+  for (const auto& p : game.scene().findFirst<WayPointMap>()->WayPoints)
+    path.points.push_back(p->transform().position());
+  for (std::size_t i = 1; i < path.points.size(); ++i)
+    path.along.push_back(path.along.back() + glm::distance(path.points[i - 1], path.points[i]));
+
+  auto& prefabs = game.asset<Prefabs>("assets/prefabs.json");
+  std::vector<Walker> walkers;
+  for (int i = 0; i < enemies; ++i) {
+    std::size_t seg = 0;
+    const kl::Vec3 at = path.at(0.5f * path.along.back() * static_cast<float>(i) / static_cast<float>(enemies), seg);
+    kl::Template* t = prefabs.GetPrefab(i % 10 < 5 ? 0 : 1, static_cast<EnemyType>(i % 5));
+    kl::GameObject& e = game.scene().instantiate(*t, at, kl::Quat(1, 0, 0, 0));
+    e.getComponent<EnemyAI>()->nextWaypoint = static_cast<int>(seg);  // first runs: walks to seg + 1
+    auto* stats = e.getComponent<EnemyStats>();
+    stats->BaseHealth = stats->health = 1e30f;  // hits land, nobody dies
+    walkers.push_back({at, static_cast<int>(seg) + 1});
+  }
+  // Turrets of the four kinds in turn, evenly along the whole path, alternately 2.5 m to its left
+  // and right.
+  auto& catalogue = game.asset<TurretPrefabs>("assets/turretPrefabs.json");
+  for (int i = 0; i < turrets; ++i) {
+    std::size_t seg = 0;
+    const kl::Vec3 at = path.at(path.along.back() * (static_cast<float>(i) + 0.5f) / static_cast<float>(turrets), seg);
+    const kl::Vec3 leg = glm::normalize(path.points[seg + 1] - path.points[seg]);
+    const kl::Vec3 side = glm::normalize(glm::cross(kl::Vec3(0, 1, 0), leg)) * (i % 2 ? 2.5f : -2.5f);
+    kl::Template* t = catalogue.GetPrefab(i % 4);
+    if (!t || !t->root()) {
+      std::fprintf(stderr, "no turret template %d\n", i % 4);
+      std::exit(1);
+    }
+    game.scene().instantiate(*t, at + side, kl::Quat(1, 0, 0, 0));
+  }
+  for (int i = 0; i < 30; ++i) game.frame(kDt);  // everything started, every range filled
+
+  std::vector<EnemyAI*> ais = game.scene().findAll<EnemyAI>();
+  std::vector<double> frameMs, aiNs, plainNs;
+  for (int round = 0; round < kRounds; ++round) {
+    const auto t0 = Clock::now();
+    for (int i = 0; i < framesPerRound; ++i) game.frame(kDt);
+    const auto t1 = Clock::now();
+    frameMs.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count() / framesPerRound);
+    // EnemyAI::update alone, called on every enemy as the frame calls it (a few extra steps).
+    constexpr int kPasses = 4;
+    const auto a0 = Clock::now();
+    for (int pass = 0; pass < kPasses; ++pass)
+      for (EnemyAI* ai : ais) ai->update();
+    const auto a1 = Clock::now();
+    aiNs.push_back(std::chrono::duration<double, std::nano>(a1 - a0).count() / (kPasses * double(ais.size())));
+    plainNs.push_back(plainLoopNs(path, walkers, kPasses));
+  }
+  // Everyone must still be on the path: a lost level freezes the game and times nothing.
+  const auto walking = game.scene().findAll<EnemyAI>().size();
+  if (walking != static_cast<std::size_t>(enemies) || game.engine.time().timeScale != 1.f) {
+    std::fprintf(stderr, "only %zu of %d enemies still walking\n", walking, enemies);
+    std::exit(1);
+  }
+  return {median(frameMs), median(aiNs), median(plainNs), game.physics.triggerOverlapCount()};
+}
+
+void print(const char* name, const Result& r) {
+  std::printf(
+      "%-26s frame %9.3f ms   EnemyAI::update %7.1f ns/enemy   plain loop %5.1f ns/point   ratio %5.1fx   "
+      "(%zu trigger pairs)\n",
+      name, r.msPerFrame, r.aiNs, r.plainNs, r.aiNs / r.plainNs, r.pairs);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // bench_battle [frames per round]: fewer frames for a quick look or a profile.
+  const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 24;
+  const Result small = battle(1000, 100, frames * 4);
+  print("1,000 enemies + 100 turrets", small);
+  std::fflush(stdout);
+  const Result large = battle(10000, 200, frames);
+  print("10,000 enemies + 200 turrets", large);
+  std::printf("growth from 1k+100 to 10k+200: %.1fx (linear: 10x to 11x)\n", large.msPerFrame / small.msPerFrame);
+  return 0;
+}

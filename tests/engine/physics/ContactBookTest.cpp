@@ -1,0 +1,85 @@
+// The trigger and contact book against a plain model of what it must report: over many passes of
+// pairs that come and go (each pass reported in a shuffled order, some pairs twice), every
+// leave, enter and contact start comes exactly once, in pair order, leaves before enters; pairs
+// of a registration that died vanish without a leave, and a new registration in a reused slot
+// enters afresh.
+
+#include "engine/physics/ContactBook.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <set>
+#include <vector>
+
+namespace {
+
+using kl::ContactBook;
+using Change = ContactBook::Change;
+using Key = std::pair<std::uint32_t, std::uint32_t>;
+
+TEST(ContactBook, ReportsEveryChangeOnceInPairOrderOverManyPasses) {
+  // Slots 0..39; serial of a slot changes when it is "re-registered".
+  constexpr int kSlots = 40;
+  std::vector<std::uint32_t> serial(kSlots);
+  std::uint32_t next = 1;
+  for (auto& s : serial) s = next++;
+  std::mt19937 rng(3);
+  ContactBook book;
+  std::set<Key> before, contactsBefore;
+  for (int pass = 0; pass < 400; ++pass) {
+    // Now and then a registration dies and its slot is taken by a new one.
+    std::set<std::uint32_t> dead;
+    if (pass % 7 == 3) {
+      const int slot = static_cast<int>(rng() % kSlots);
+      dead.insert(serial[static_cast<std::size_t>(slot)]);
+      serial[static_cast<std::size_t>(slot)] = next++;
+    }
+    std::set<Key> now, contactsNow;
+    std::vector<ContactBook::Pair> reported, contacts;
+    // Slots 0..4 are "triggers" (side a), the rest are found by them; 30% of the pairs overlap.
+    for (int t = 0; t < 5; ++t)
+      for (int s = 5; s < kSlots; ++s) {
+        if (rng() % 10 >= 3) continue;
+        const ContactBook::Pair p{serial[std::size_t(t)], serial[std::size_t(s)], t, s};
+        now.insert({p.a, p.b});
+        reported.push_back(p);
+        if (rng() % 4 == 0) reported.push_back(p);  // found twice in one pass
+      }
+    for (int s = 5; s + 1 < kSlots; s += 2)
+      if (rng() % 5 == 0) {
+        const ContactBook::Pair p{serial[std::size_t(s)], serial[std::size_t(s + 1)], s, s + 1};
+        contactsNow.insert({p.a, p.b});
+        contacts.push_back(p);
+      }
+    std::shuffle(reported.begin(), reported.end(), rng);
+    for (const auto& p : reported) book.addTrigger(p);
+    for (const auto& p : contacts) book.addContact(p);
+    std::vector<ContactBook::Event> events;
+    book.endPass([&](std::uint32_t s, std::int32_t slot) { return serial[static_cast<std::size_t>(slot)] == s; },
+                 events);
+
+    std::vector<std::pair<Change, Key>> expected;
+    for (const Key& k : before)
+      if (!now.count(k) && !dead.count(k.first) && !dead.count(k.second)) expected.push_back({Change::Left, k});
+    for (const Key& k : now)
+      if (!before.count(k)) expected.push_back({Change::Entered, k});
+    for (const Key& k : contactsNow)
+      if (!contactsBefore.count(k)) expected.push_back({Change::Touched, k});
+    std::vector<std::pair<Change, Key>> got;
+    for (const auto& e : events) got.push_back({e.change, {e.pair.a, e.pair.b}});
+    ASSERT_EQ(got, expected) << "pass " << pass;
+    ASSERT_EQ(book.triggerOverlaps(), now.size());
+    before = now;
+    contactsBefore = contactsNow;
+  }
+  book.clear();
+  std::vector<ContactBook::Event> events;
+  book.addTrigger({serial[0], serial[5], 0, 5});
+  book.endPass([](std::uint32_t, std::int32_t) { return true; }, events);
+  ASSERT_EQ(events.size(), 1u);  // after clear() everything is new
+  EXPECT_EQ(events[0].change, Change::Entered);
+}
+
+}  // namespace
