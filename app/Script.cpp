@@ -44,6 +44,7 @@ bool Script::parse(const std::string& text, std::string& error) {
     return false;
   }
   entries_.clear();
+  repeating_.clear();
   for (std::size_t i = 0; i < j->size(); ++i) {
     const Json& e = (*j)[i];
     const std::string where = "entry " + std::to_string(i) + ": ";
@@ -56,9 +57,17 @@ bool Script::parse(const std::string& text, std::string& error) {
       error = where + "needs \"at\": a time in seconds (0 or more)";
       return false;
     }
+    double every = 0;
+    if (auto ev = e.find("every"); ev != e.end()) {
+      if (!ev->is_number() || ev->get<double>() <= 0) {
+        error = where + "\"every\" needs a period in seconds (more than 0)";
+        return false;
+      }
+      every = ev->get<double>();
+    }
     std::string action;
     for (auto it = e.begin(); it != e.end(); ++it) {
-      if (it.key() == "at") continue;
+      if (it.key() == "at" || it.key() == "every") continue;
       if (!action.empty()) {
         error = where + "has two actions, \"" + action + "\" and \"" + it.key() + "\"";
         return false;
@@ -81,7 +90,7 @@ bool Script::parse(const std::string& text, std::string& error) {
       error = where + "\"" + action + "\": " + why;
       return false;
     }
-    entries_.push_back({at->get<double>(), action, std::make_shared<const Json>(e[action]), i});
+    entries_.push_back({at->get<double>(), action, std::make_shared<const Json>(e[action]), i, every});
   }
   // Stable: actions due at the same moment fire in file order.
   std::stable_sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) { return a.at < b.at; });
@@ -107,14 +116,24 @@ bool Script::fireDue(Engine& engine, double now, std::string& error) {
   constexpr double kEpsilon = 1e-6;  // frame times summed in floats land just short of whole values
   while (next_ < entries_.size() && entries_[next_].at <= now + kEpsilon) {
     const Entry& e = entries_[next_++];
-    std::string why;
-    if (!actions()[e.action].fire(engine, *e.value, *this, why)) {
-      error = "script entry " + std::to_string(e.index) + " (\"" + e.action + "\" at " + std::to_string(e.at) +
-              " s): " + why;
-      return false;
-    }
+    if (!fire(engine, e, error)) return false;
+    if (e.every > 0) repeating_.push_back(e);
+  }
+  // Repeats after the entries due now; a slow frame fires each at most once.
+  for (Entry& e : repeating_) {
+    if (e.at + e.every > now + kEpsilon) continue;
+    while (e.at + e.every <= now + kEpsilon) e.at += e.every;
+    if (!fire(engine, e, error)) return false;
   }
   return true;
+}
+
+bool Script::fire(Engine& engine, const Entry& e, std::string& error) {
+  std::string why;
+  if (actions()[e.action].fire(engine, *e.value, *this, why)) return true;
+  error =
+      "script entry " + std::to_string(e.index) + " (\"" + e.action + "\" at " + std::to_string(e.at) + " s): " + why;
+  return false;
 }
 
 void defineCoreScriptActions() {

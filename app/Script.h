@@ -18,6 +18,8 @@ namespace kl::app {
 /// ({"at": 1.0, "print": "HUD/Coins"}). Before each frame, every action that is due fires, in
 /// file order; input actions feed the same input path as a real finger. Actions that span
 /// several frames (a drag) leave an ongoing step that runs before each later frame until done.
+/// An entry with `"every": seconds` fires again at that period (at most once a frame) until the
+/// run ends, so a test that drives the window from outside can watch a value change.
 class Script {
  public:
   /// An action's work for the frames after the one it fired in; returns false when done.
@@ -39,7 +41,8 @@ class Script {
   bool parse(const std::string& text, std::string& error);
   /// Fires what is due at `now` and runs ongoing steps; false with `error` on failure.
   bool fireDue(Engine& engine, double now, std::string& error);
-  bool finished() const { return next_ >= entries_.size() && ongoing_.empty(); }
+  /// Nothing is left to fire (a repeating entry never finishes).
+  bool finished() const { return next_ >= entries_.size() && ongoing_.empty() && repeating_.empty(); }
   void addOngoing(Ongoing step) { ongoing_.push_back(std::move(step)); }
 
  private:
@@ -48,9 +51,12 @@ class Script {
     std::string action;
     std::shared_ptr<const Json> value;  // incomplete here: json.hpp stays out of headers
     std::size_t index;
+    double every = 0;  // 0: fires once
   };
   static std::map<std::string, Action>& actions();
+  bool fire(Engine& engine, const Entry& e, std::string& error);
   std::vector<Entry> entries_;
+  std::vector<Entry> repeating_;  // fired at least once; `at` is when they fire next
   std::size_t next_ = 0;
   std::vector<Ongoing> ongoing_;
 };

@@ -184,29 +184,46 @@ SceneCall Animator::resolveCall(const SceneCall& authored, const std::string& wh
     diagnostic("animator on " + gameObject().path() + ": " + where + ": " + why + "; the event does nothing");
     return call;
   };
-  GameObject* object = authored.targetPath.empty() ? &gameObject() : gameObject().find(authored.targetPath);
-  if (!object) return fail("no object \"" + authored.targetPath + "\"");
-  const MethodInfo* method = nullptr;
-  Object* target = object;
-  if (authored.component.empty() || authored.component == "GameObject") {
-    method = TypeRegistry::instance().gameObjectMethod(authored.methodName);
-  } else {
-    Component* found = nullptr;
-    for (const auto& comp : object->components())
-      if (comp->typeName() == authored.component) {
-        found = comp.get();
-        break;
-      }
-    if (!found) return fail("no " + authored.component + " on " + object->path());
-    target = found;
-    method = found->type() ? found->type()->method(authored.methodName) : nullptr;
+  // Paths are relative to the animator's object; empty or "." is that object itself.
+  auto find = [&](const std::string& path) {
+    return path.empty() || path == "." ? &gameObject() : gameObject().find(path);
+  };
+  if (authored.hasArg && authored.arg.kind == CallArg::Kind::Object) {
+    GameObject* o = find(authored.arg.s);
+    if (!o) return fail("no object \"" + authored.arg.s + "\" for the argument");
+    call.arg.object = Ref<Object>(o);
   }
-  if (!method) return fail(authored.component + " has no bindable method \"" + authored.methodName + "\"");
-  using K = CallArg::Kind;
-  if (method->param != K::None && !authored.hasArg) return fail(authored.methodName + " needs an argument");
-  if (authored.hasArg && method->param != K::None && authored.arg.kind != method->param &&
-      !(authored.arg.kind == K::Int && method->param == K::Float))
-    return fail("the argument of " + authored.methodName + " has the wrong type");
+  const MethodInfo* method = nullptr;
+  Object* target = nullptr;
+  if (!authored.asset.empty()) {
+    // A call on a data asset: its target and method were resolved when the controller loaded.
+    target = authored.target.get();
+    method = authored.method;
+    if (!target || !method)
+      return fail("data asset \"" + authored.asset + "\" has no method \"" + authored.methodName + "\"");
+  } else {
+    GameObject* object = find(authored.targetPath);
+    if (!object) return fail("no object \"" + authored.targetPath + "\"");
+    target = object;
+    if (authored.component.empty() || authored.component == "GameObject") {
+      method = TypeRegistry::instance().gameObjectMethod(authored.methodName);
+    } else {
+      Component* found = nullptr;
+      for (const auto& comp : object->components())
+        if (comp->typeName() == authored.component) {
+          found = comp.get();
+          break;
+        }
+      if (!found) return fail("no " + authored.component + " on " + object->path());
+      target = found;
+      method = found->type() ? found->type()->method(authored.methodName) : nullptr;
+    }
+    if (!method) return fail(authored.component + " has no bindable method \"" + authored.methodName + "\"");
+  }
+  // An event has no caller to supply an argument.
+  if (method->param != CallArg::Kind::None && !authored.hasArg) return fail(authored.methodName + " needs an argument");
+  std::string why;
+  if (!callArgumentFits(authored, *method, why)) return fail(why);
   call.target = Ref<Object>(target);
   call.method = method;
   return call;

@@ -248,6 +248,17 @@ void resolvePending(ReadContext& ctx) {
   const TypeRegistry& reg = TypeRegistry::instance();
   for (const ReadContext::PendingCall& pc : ctx.calls) {
     SceneCall& call = *pc.call;
+    if (call.hasArg && call.arg.kind == CallArg::Kind::Object) {
+      GameObject* o = findFrom(ctx, pc.base, call.arg.s);
+      if (!o) {
+        ctx.error(pc.where + "/args/0", "no object \"" + call.arg.s + "\" from " + baseText(pc.base));
+        call.target.reset();
+        call.method = nullptr;
+        continue;
+      }
+      call.arg.object = Ref<Object>(o);
+    }
+    if (!call.asset.empty()) continue;  // target and method were resolved as it was read
     GameObject* o = findFrom(ctx, pc.base, call.targetPath);
     if (!o) {
       ctx.error(pc.where + "/target", "no object \"" + call.targetPath + "\" from " + baseText(pc.base));
@@ -274,17 +285,10 @@ void resolvePending(ReadContext& ctx) {
       ctx.error(pc.where + "/method", call.component + " has no bindable method \"" + call.methodName + "\"");
       continue;
     }
-    if (call.hasArg) {
-      const CallArg::Kind k = call.arg.kind;
-      const bool fits = m->param == k || (m->param == CallArg::Kind::Float && k == CallArg::Kind::Int);
-      if (m->param == CallArg::Kind::None) {
-        ctx.error(pc.where + "/args", call.methodName + " takes no argument");
-        continue;
-      }
-      if (!fits) {
-        ctx.error(pc.where + "/args/0", "wrong kind of argument for " + call.methodName);
-        continue;
-      }
+    std::string why;
+    if (!callArgumentFits(call, *m, why)) {
+      ctx.error(pc.where + (call.hasArg && m->param != CallArg::Kind::None ? "/args/0" : "/args"), why);
+      continue;
     }
     call.target = Ref<Object>(target);
     call.method = m;

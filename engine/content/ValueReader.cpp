@@ -2,6 +2,7 @@
 #include "engine/core/DataAsset.h"
 #include "engine/core/Methods.h"
 #include "engine/core/Resource.h"
+#include "engine/core/TypeRegistry.h"
 
 #include <cmath>
 
@@ -104,8 +105,8 @@ void readCall(const Json& j, SceneCall& call, const std::string& where, ReadCont
   }
   for (auto it = j.begin(); it != j.end(); ++it) {
     const std::string& k = it.key();
-    if (k != "target" && k != "component" && k != "method" && k != "args")
-      ctx.error(where + "/" + k, "unknown member of a call (target, component, method, args)");
+    if (k != "target" && k != "component" && k != "method" && k != "args" && k != "asset")
+      ctx.error(where + "/" + k, "unknown member of a call (target, component, method, args, asset)");
   }
   auto str = [&](const char* key) -> std::string {
     auto it = j.find(key);
@@ -115,8 +116,15 @@ void readCall(const Json& j, SceneCall& call, const std::string& where, ReadCont
     }
     return it->get<std::string>();
   };
-  call.targetPath = str("target");
-  call.component = str("component");
+  const bool onAsset = j.contains("asset");
+  if (onAsset) {
+    call.asset = str("asset");
+    for (const char* k : {"target", "component"})
+      if (j.contains(k)) ctx.error(where + "/" + k, "a call on a data asset names no target object or component");
+  } else {
+    call.targetPath = str("target");
+    call.component = str("component");
+  }
   call.methodName = str("method");
   call.hasArg = false;
   if (auto a = j.find("args"); a != j.end()) {
@@ -133,13 +141,33 @@ void readCall(const Json& j, SceneCall& call, const std::string& where, ReadCont
         call.arg = CallArg::of(v.get<float>());
       else if (v.is_string())
         call.arg = CallArg::of(v.get<std::string>());
+      else if (v.is_object() && v.size() == 1 && v.contains("object") && v["object"].is_string())
+        call.arg = CallArg::objectAt(v["object"].get<std::string>());
       else
-        ctx.error(where + "/args/0", expected("a boolean, number or string", v));
+        ctx.error(where + "/args/0", expected("a boolean, number, string or {\"object\": path}", v));
+    }
+  }
+  if (onAsset && !call.asset.empty() && checkContentPath(call.asset, where + "/asset", ctx)) {
+    // The asset is shared and loaded now; only an object argument waits for the scene.
+    DataAsset* asset = ctx.db.asset(call.asset, ctx.errors);
+    const AssetType* type = asset ? TypeRegistry::instance().findAsset(asset->typeName()) : nullptr;
+    const MethodInfo* m = type ? type->method(call.methodName) : nullptr;
+    std::string why;
+    if (!asset)
+      ctx.error(where + "/asset", "data asset \"" + call.asset + "\" could not be loaded");
+    else if (!m)
+      ctx.error(where + "/method", asset->typeName() + " has no bindable method \"" + call.methodName + "\"");
+    else if (!callArgumentFits(call, *m, why))
+      ctx.error(where + (call.hasArg && m->param != CallArg::Kind::None ? "/args/0" : "/args"), why);
+    else {
+      call.target = Ref<Object>(asset);
+      call.method = m;
     }
   }
   // In a data asset (an animator controller's clip events) the call keeps its authored form:
   // whoever uses the asset resolves it against its own objects.
   if (!ctx.scene) return;
+  if (onAsset && call.arg.kind != CallArg::Kind::Object) return;
   ctx.calls.push_back({&call, where, ctx.base});
 }
 

@@ -27,6 +27,7 @@ struct AssetType {
   const std::string* name;
   std::unique_ptr<DataAsset> (*create)();
   std::vector<MethodInfo> methods;
+  const MethodInfo* method(std::string_view n) const;
 };
 
 template <class T>

@@ -12,15 +12,18 @@
 
 namespace kl {
 
-/// A value passed to a scene-bound call: authored in content ("args": [3]) or supplied by the
-/// caller (a slider's new value, a dropdown's new index).
+class Transform;
+
+/// A value passed to a scene-bound call: authored in content ("args": [3], or a scene object
+/// {"object": "Body"}) or supplied by the caller (a slider's new value, a dropdown's new index).
 struct CallArg {
-  enum class Kind { None, Bool, Int, Float, String };
+  enum class Kind { None, Bool, Int, Float, String, Object };
   Kind kind = Kind::None;
   bool b = false;
   std::int64_t i = 0;
   double f = 0;
-  std::string s;
+  std::string s;       // a String's text; an Object's authored path
+  Ref<Object> object;  // an Object, once the path is resolved
 
   static CallArg of(bool v) {
     CallArg a;
@@ -46,7 +49,17 @@ struct CallArg {
     a.s = std::move(v);
     return a;
   }
+  /// An object argument by its authored path, resolved later like other references.
+  static CallArg objectAt(std::string path) {
+    CallArg a;
+    a.kind = Kind::Object;
+    a.s = std::move(path);
+    return a;
+  }
 };
+
+/// The transform of a scene object named by an object argument (nullptr for anything else).
+Transform* transformOf(Object* o);
 
 /// One operation that content may bind to: its name, its single parameter's kind (or None)
 /// and a type-checked invoker.
@@ -58,8 +71,9 @@ struct MethodInfo {
 
 /// Collects a type's bindable operations:
 ///   static void methods(Methods& m) { m("speedUp", &buttonCont::speedUp); }
-/// Operations take no argument or one bool, integer, enum, float or string argument; a return
-/// value is ignored.
+/// Operations take no argument or one bool, integer, enum, float or string argument, or a scene
+/// object by reference (GameObject&, or Transform&: the object's transform); a return value is
+/// ignored. A call whose object argument is gone does nothing.
 class Methods {
  public:
   template <class C, class R>
@@ -71,9 +85,22 @@ class Methods {
   template <class C, class R, class A>
   void operator()(const char* name, R (C::*fn)(A)) {
     using P = std::remove_cvref_t<A>;
-    list_.push_back({name, kindOf<P>(), [fn](Object& o, const CallArg& a) {
-                       if (auto* c = dynamic_cast<C*>(&o)) (c->*fn)(convert<P>(a));
-                     }});
+    if constexpr (std::is_same_v<P, Transform> || std::is_base_of_v<Object, P>) {
+      static_assert(std::is_lvalue_reference_v<A>, "an object parameter is taken by reference");
+      list_.push_back({name, CallArg::Kind::Object, [fn](Object& o, const CallArg& a) {
+                         auto* c = dynamic_cast<C*>(&o);
+                         P* arg;
+                         if constexpr (std::is_same_v<P, Transform>)
+                           arg = transformOf(a.object.get());
+                         else
+                           arg = dynamic_cast<P*>(a.object.get());
+                         if (c && arg) (c->*fn)(*arg);
+                       }});
+    } else {
+      list_.push_back({name, kindOf<P>(), [fn](Object& o, const CallArg& a) {
+                         if (auto* c = dynamic_cast<C*>(&o)) (c->*fn)(convert<P>(a));
+                       }});
+    }
   }
   std::vector<MethodInfo>& list() { return list_; }
 
@@ -113,12 +140,18 @@ struct SceneCall {
   const MethodInfo* method = nullptr;
   bool hasArg = false;  // an authored argument, used instead of the caller's
   CallArg arg;
-  // The authored form, kept for messages and selectors.
-  std::string targetPath, component, methodName;
+  // The authored form, kept for messages and selectors. A call on a data asset names the
+  // asset's file in `asset` (its target and method are then resolved as it is read).
+  std::string targetPath, component, methodName, asset;
 
   /// Calls the method with the authored argument, or else with `dynamicArg`.
   void invoke(const CallArg& dynamicArg = {}) const;
 };
+
+/// Whether the call's authored argument (if any) suits `m`; false with `why` otherwise. A
+/// method with a parameter may go without an authored argument (the caller supplies one), except
+/// an object parameter, which only content can name.
+bool callArgumentFits(const SceneCall& call, const MethodInfo& m, std::string& why);
 
 /// Invokes every call of an event in order (a copy is iterated, so a call may edit the list).
 void invokeAll(const std::vector<SceneCall>& calls, const CallArg& dynamicArg = {});

@@ -113,6 +113,7 @@ void remap(void* value, const FieldType& type, const CopyMap& map) {
     case FieldKind::Call: {
       auto* call = static_cast<SceneCall*>(value);
       if (Object* to = mapped(map, call->target.get())) call->target = Ref<Object>(to);
+      if (Object* to = mapped(map, call->arg.object.get())) call->arg.object = Ref<Object>(to);
       break;
     }
     case FieldKind::Array: {

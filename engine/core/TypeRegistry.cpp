@@ -10,6 +10,12 @@ const MethodInfo* ComponentType::method(std::string_view n) const {
   return nullptr;
 }
 
+const MethodInfo* AssetType::method(std::string_view n) const {
+  for (const MethodInfo& m : methods)
+    if (m.name == n) return &m;
+  return nullptr;
+}
+
 TypeRegistry& TypeRegistry::instance() {
   static TypeRegistry r;
   return r;

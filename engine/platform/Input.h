@@ -8,7 +8,9 @@
 namespace kl {
 
 /// The input of one frame, filled by the platform (SDL events or a script) before the frame
-/// runs. Positions are in screen pixels with the origin at the bottom left, y up.
+/// runs. Positions are in screen pixels with the origin at the bottom left, y up. The platform
+/// never lets a touch begin and end in the same frame (a quick tap's release waits for the next
+/// frame), so a touch-down is always seen as Began and `pointerPressed` before its release.
 struct Input {
   struct Touch {
     int fingerId = 0;

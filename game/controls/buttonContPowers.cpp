@@ -14,6 +14,7 @@
 #include "game/controls/NukeCs.h"
 #include "game/controls/buttonCont.h"
 #include "game/turrets/TurretAI.h"
+#include "game/turrets/TurretBase.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,7 +26,11 @@ void buttonCont::CreateTurret(int id) {
   TurretAI* ai = t && t->root() ? t->root()->getComponentInChildren<TurretAI>(true) : nullptr;
   GameStatsController* g = gmStat.get();
   kl::GameObject* spot = tr.get();
-  if (ai && g && spot && g->BuySomething(ai->price, pos)) {
+  // The selection stays on a spot after a build: a second build there would never register
+  // with the spot and its coins would be lost, so a spot that holds a turret takes none.
+  const TurretBase* base = spot ? spot->getComponent<TurretBase>() : nullptr;
+  const bool occupied = base && base->CurrentTurret;
+  if (ai && g && spot && !occupied && g->BuySomething(ai->price, pos)) {
     kl::GameObject& turret = scene().instantiate(*t, pos, kl::Quat(1, 0, 0, 0), spot);
     if (kl::Material* m = catalogue->GetMaterial(id)) {
       kl::GameObject* head = turret.child(0);

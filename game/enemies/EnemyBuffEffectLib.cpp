@@ -11,6 +11,8 @@
 
 void EnemyBuffEffectLib::fields(kl::Fields& f) { f("healFx", healFx); }
 
+void EnemyBuffEffectLib::methods(kl::Methods& m) { m("BuffEffectHeal", &EnemyBuffEffectLib::BuffEffectHeal); }
+
 void EnemyBuffEffectLib::BuffEffectHeal(kl::Transform& Tr) {
   kl::Scene& scene = Tr.gameObject().scene();
   kl::PhysicsWorld* world = scene.engine().module<kl::PhysicsWorld>();

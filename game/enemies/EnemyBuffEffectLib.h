@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/DataAsset.h"
+#include "engine/core/Methods.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Template.h"
 
@@ -16,6 +17,8 @@ class EnemyBuffEffectLib : public kl::DataAsset {
   kl::Ref<kl::Template> healFx;
 
   void fields(kl::Fields& f) override;
-  /// Heals every enemy whose collider (layer "enemy") lies within 3 units of `Tr`.
+  static void methods(kl::Methods& m);
+  /// Heals every enemy whose collider (layer "enemy") lies within 3 units of `Tr`. Called by
+  /// authored events (a healer's animation).
   void BuffEffectHeal(kl::Transform& Tr);
 };

@@ -194,6 +194,11 @@ void TurretAI::update() {
   // Half the entries empty at most, so each removal pays for one move.
   if (rangeGaps_ > 0 && 2 * rangeGaps_ >= enemiesInRange.size()) closeGaps();
   const float dt = time().deltaTime;
+  // Looked up quietly: a missing level was reported when the level was set.
+  const float interval = turretLevel >= 0 && turretLevel < static_cast<int>(timeBetweenAttacks.size())
+                             ? timeBetweenAttacks[static_cast<std::size_t>(turretLevel)]
+                         : timeBetweenAttacks.empty() ? 0.f
+                                                      : timeBetweenAttacks.back();
   kl::GameObject* t = target.get();
   const bool laser = turretType == TurretAttackType::LaserBeam;
   if (t) {
@@ -205,7 +210,7 @@ void TurretAI::update() {
         line->setPosition(1, aim);
       }
     }
-    if (timeSinceLastAttack >= stat(timeBetweenAttacks, "timeBetweenAttacks") && isTurretFacingEnemy) {
+    if (timeSinceLastAttack >= interval && isTurretFacingEnemy) {
       if (laser) {
         if (kl::LineRenderer* line = laserLine.get()) line->gameObject().setActive(true);
         if (kl::GameObject* fx = sparkleFx.get()) {
@@ -214,11 +219,21 @@ void TurretAI::update() {
         }
         if (kl::AudioSource* s = laserSfx.get(); s && !s->isPlaying()) s->play();
       }
-      Attack();
-      timeSinceLastAttack = 0;
+      // The time past the interval carries into the next one, so the fire rate does not round
+      // up to whole frames; a frame longer than the interval fires more than once.
+      if (interval <= 0) {
+        Attack();
+        timeSinceLastAttack = 0;
+      } else {
+        do {
+          Attack();
+          timeSinceLastAttack -= interval;
+        } while (timeSinceLastAttack >= interval && target.get() == t);
+      }
     } else {
       turnToward(aim);
       isTurretFacingEnemy = kl::angleDegrees(transform().forward(), aim - transform().position()) < angle;
+      holdOneShot(interval);
     }
   } else {
     if (laser) {
@@ -229,8 +244,15 @@ void TurretAI::update() {
     if (kl::angleDegrees(transform().forward(), idleLookAtPosition - transform().position()) > 1.f)
       turnToward(idleLookAtPosition);
     isTurretFacingEnemy = false;
+    holdOneShot(interval);
   }
   timeSinceLastAttack += dt;
+}
+
+void TurretAI::holdOneShot(float interval) {
+  // A turret that could not fire when it was ready (no target, still turning) keeps at most
+  // the one shot it is ready for: it never makes up the missed ones in a burst.
+  timeSinceLastAttack = std::min(timeSinceLastAttack, std::max(interval, 0.f));
 }
 
 kl::GameObject* TurretAI::muzzle(int index) const {

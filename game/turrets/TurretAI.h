@@ -99,6 +99,7 @@ class TurretAI : public kl::Component {
  private:
   float stat(const std::vector<float>& values, const char* name) const;
   void turnToward(kl::Vec3 point);
+  void holdOneShot(float interval);
   void fire(const kl::GameObject& muzzle, float dmg);
   kl::GameObject* muzzle(int index) const;
   void closeGaps();

@@ -26,7 +26,11 @@ int SdlInput::freeFingerId(const Input& input) const {
 }
 
 Input::Touch* SdlInput::touch(Input& input, int fingerId) const {
-  for (Input::Touch& t : input.touches)
+  return const_cast<Input::Touch*>(touch(static_cast<const Input&>(input), fingerId));
+}
+
+const Input::Touch* SdlInput::touch(const Input& input, int fingerId) const {
+  for (const Input::Touch& t : input.touches)
     if (t.fingerId == fingerId && t.phase != Input::Touch::Phase::Ended) return &t;
   return nullptr;
 }
@@ -113,17 +117,57 @@ SdlInput::Notice SdlInput::handle(const SDL_Event& e, Input& input) {
         default:
           return Notice::None;
       }
+    default:
+      // Once one event waits for the next frame, the ones after it wait too: order is kept.
+      if (!held_.empty() || endsNewTouch(e, input))
+        held_.push_back(e);
+      else
+        apply(e, input);
+      return Notice::None;
+  }
+}
+
+void SdlInput::applyHeld(Input& input) {
+  bool first = true;
+  while (!held_.empty() && (first || !endsNewTouch(held_.front(), input))) {
+    const SDL_Event e = held_.front();
+    held_.pop_front();
+    apply(e, input);
+    first = false;
+  }
+}
+
+bool SdlInput::endsNewTouch(const SDL_Event& e, const Input& input) const {
+  int fingerId = -1;
+  if (e.type == SDL_MOUSEBUTTONUP) {
+    if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !mouseDown_) return false;
+    fingerId = mouseFinger_;
+  } else if (e.type == SDL_FINGERUP) {
+    if (e.tfinger.touchId == SDL_MOUSE_TOUCHID) return false;
+    auto known =
+        std::find_if(fingers_.begin(), fingers_.end(), [&](const Finger& f) { return f.sdl == e.tfinger.fingerId; });
+    if (known == fingers_.end()) return false;
+    fingerId = known->id;
+  } else {
+    return false;
+  }
+  const Input::Touch* t = touch(input, fingerId);
+  return t && t->phase == Input::Touch::Phase::Began;
+}
+
+void SdlInput::apply(const SDL_Event& e, Input& input) {
+  switch (e.type) {
     case SDL_KEYDOWN: {
-      if (e.key.repeat) return Notice::None;
+      if (e.key.repeat) return;
       // Android's back button is the desktop's Escape.
       const SDL_Keycode key = e.key.keysym.sym == SDLK_AC_BACK ? SDLK_ESCAPE : e.key.keysym.sym;
       const std::string name = SDL_GetKeyName(key);
       if (!name.empty()) input.keysPressed.push_back(name);
-      return Notice::None;
+      return;
     }
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
-      if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) return Notice::None;
+      if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) return;
       mousePosition_ = fromWindow(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
       if (e.type == SDL_MOUSEBUTTONDOWN && !mouseDown_) {
         mouseDown_ = true;
@@ -133,32 +177,32 @@ SdlInput::Notice SdlInput::handle(const SDL_Event& e, Input& input) {
         mouseDown_ = false;
         release(input, mouseFinger_, mousePosition_);
       }
-      return Notice::None;
+      return;
     }
     case SDL_MOUSEMOTION:
-      if (e.motion.which == SDL_TOUCH_MOUSEID) return Notice::None;
+      if (e.motion.which == SDL_TOUCH_MOUSEID) return;
       mousePosition_ = fromWindow(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
       if (mouseDown_)
         move(input, mouseFinger_, mousePosition_);
       else if (pointerFinger_ < 0)
         input.pointerPosition = mousePosition_;  // hover
-      return Notice::None;
+      return;
     case SDL_MOUSEWHEEL: {
-      if (e.wheel.which == SDL_TOUCH_MOUSEID) return Notice::None;
+      if (e.wheel.which == SDL_TOUCH_MOUSEID) return;
       float notches = e.wheel.preciseY;
       if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
       wheel(input, notches);
-      return Notice::None;
+      return;
     }
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:
     case SDL_FINGERUP: {
-      if (e.tfinger.touchId == SDL_MOUSE_TOUCHID) return Notice::None;  // made from the mouse
+      if (e.tfinger.touchId == SDL_MOUSE_TOUCHID) return;  // made from the mouse
       const Vec2 at = fromNormalized(e.tfinger.x, e.tfinger.y);
       auto known =
           std::find_if(fingers_.begin(), fingers_.end(), [&](const Finger& f) { return f.sdl == e.tfinger.fingerId; });
       if (e.type == SDL_FINGERDOWN) {
-        if (known != fingers_.end()) return Notice::None;
+        if (known != fingers_.end()) return;
         const int id = freeFingerId(input);
         fingers_.push_back({e.tfinger.fingerId, id});
         press(input, id, at);
@@ -170,10 +214,10 @@ SdlInput::Notice SdlInput::handle(const SDL_Event& e, Input& input) {
           fingers_.erase(known);
         }
       }
-      return Notice::None;
+      return;
     }
     default:
-      return Notice::None;
+      return;
   }
 }
 

@@ -90,6 +90,7 @@ void SdlPlatform::updateSize() {
 
 bool SdlPlatform::pollEvents(Engine& engine) {
   bool open = true;
+  input_.applyHeld(engine.input());
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     switch (input_.handle(e, engine.input())) {

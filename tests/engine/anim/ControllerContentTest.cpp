@@ -5,7 +5,10 @@
 #include "engine/anim/AnimatorController.h"
 #include "engine/anim/ParticleSystem.h"
 #include "engine/content/ContentDatabase.h"
+#include "engine/core/DataAsset.h"
+#include "engine/core/Log.h"
 #include "engine/core/Template.h"
+#include "engine/core/TypeRegistry.h"
 #include "tests/engine/anim/AnimTestSupport.h"
 #include "tests/support/TempDir.h"
 
@@ -13,6 +16,14 @@
 
 namespace kl {
 namespace {
+
+// A shared asset that animation events call with a scene object.
+class Beacon : public DataAsset {
+ public:
+  std::vector<Transform*> seen;
+  void Seen(Transform& t) { seen.push_back(&t); }
+  static void methods(Methods& m) { m("Seen", &Beacon::Seen); }
+};
 
 TEST(AnimContent, ControllerFileDrivesATemplate) {
   test::registerTestTypes();
@@ -64,6 +75,40 @@ TEST(AnimContent, ControllerFileDrivesATemplate) {
   anim->setInteger("deadNo", 1);
   engine.frame(0.1f);
   EXPECT_EQ(anim->currentState(), "Dead1");
+}
+
+// Clip events may call a data asset's operation with an object found from the animator's
+// object; one whose object is missing is reported once and does nothing.
+TEST(AnimContent, EventsCallDataAssetsWithObjectsOfTheAnimatedTemplate) {
+  test::registerTestTypes();
+  TypeRegistry::instance().asset<Beacon>("Beacon");
+  test::TempDir dir;
+  dir.write("project.json", R"({"layers": [], "tags": [], "scenes": []})");
+  dir.write("assets/beacon.json", R"({"type": "Beacon"})");
+  dir.write("assets/pulse.controller.json", R"({"type": "AnimatorController",
+      "clips": [{"name": "pulse", "length": 1, "events": [
+        {"time": 0.5, "call": {"asset": "assets/beacon.json", "method": "Seen", "args": [{"object": "Tip"}]}},
+        {"time": 0.5, "call": {"asset": "assets/beacon.json", "method": "Seen", "args": [{"object": ""}]}},
+        {"time": 0.5, "call": {"asset": "assets/beacon.json", "method": "Seen", "args": [{"object": "Nope"}]}}]}],
+      "states": [{"name": "Pulse", "clip": "pulse", "loop": true}]})");
+  dir.write("templates/unit.json", R"({"name": "Unit",
+      "components": [{"type": "Animator", "controller": "assets/pulse.controller.json"}],
+      "children": [{"name": "Tip"}]})");
+  Engine engine;
+  ContentDatabase db(engine, dir.str());
+  ContentErrors errors;
+  ASSERT_TRUE(db.loadProject(errors)) << errors.text();
+  Template* unit = db.templateAt("templates/unit.json", errors);
+  ASSERT_TRUE(unit) << errors.text();
+  auto* beacon = dynamic_cast<Beacon*>(db.asset("assets/beacon.json", errors));
+  ASSERT_TRUE(beacon);
+  DiagnosticCapture diagnostics;
+  diagnostics.setQuiet(true);
+  GameObject& a = engine.scene().instantiate(*unit);
+  for (int i = 0; i < 6; ++i) engine.frame(0.1f);
+  EXPECT_EQ(beacon->seen, (std::vector<Transform*>{&a.find("Tip")->transform(), &a.transform()}));
+  ASSERT_EQ(diagnostics.lines().size(), 1u);
+  EXPECT_NE(diagnostics.lines()[0].find("no object \"Nope\""), std::string::npos) << diagnostics.lines()[0];
 }
 
 }  // namespace

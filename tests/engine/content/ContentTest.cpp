@@ -77,6 +77,40 @@ TEST(Content, BuildsObjectsComponentsReferencesAndCalls) {
   EXPECT_FALSE(s->find("HUD")->activeSelf());
 }
 
+// A call may name a data asset instead of a target object, and pass a scene object: found
+// from the scene root, or from a template's root (and then redirected in every copy).
+TEST(Content, CallsOnDataAssetsAndObjectArguments) {
+  Content c;
+  c.dir.write("templates/unit.json", R"({"name": "Unit", "children": [{"name": "Head"}],
+      "components": [{"type": "Holder", "onPress": [
+          {"asset": "assets/tank.json", "method": "Mark", "args": [{"object": "Head"}]},
+          {"target": ".", "component": "Holder", "method": "Face", "args": [{"object": "Head"}]}]}]})");
+  auto s = c.scene(R"({"objects": [
+      {"name": "B", "children": [{"name": "Head"}]},
+      {"name": "A", "components": [{"type": "Holder", "prefab": "templates/unit.json", "onPress": [
+          {"asset": "assets/tank.json", "method": "Mark", "args": [{"object": "B"}]},
+          {"target": "A", "component": "Holder", "method": "Face", "args": [{"object": "B/Head"}]}]}]}]})");
+  ASSERT_TRUE(s) << c.errors.text();
+  Holder* h = s->find("A")->getComponent<Holder>();
+  invokeAll(h->onPress);
+  Tank* tank = dynamic_cast<Tank*>(c.db->asset("assets/tank.json", c.errors));
+  ASSERT_TRUE(tank);
+  EXPECT_EQ(tank->marked.get(), s->find("B"));
+  EXPECT_EQ(h->faced, &s->find("B/Head")->transform());
+
+  c.engine.setScene(std::move(s));
+  GameObject& copy = c.engine.scene().instantiate(*h->prefab, Vec3(0), Quat(1, 0, 0, 0));
+  Holder* ch = copy.getComponent<Holder>();
+  invokeAll(ch->onPress);
+  EXPECT_EQ(tank->marked.get(), copy.find("Head"));
+  EXPECT_EQ(ch->faced, &copy.find("Head")->transform());
+  // An argument that is gone: the call does nothing.
+  ch->faced = nullptr;
+  c.engine.scene().removeNow(*copy.find("Head"));
+  invokeAll(ch->onPress);
+  EXPECT_EQ(ch->faced, nullptr);
+}
+
 TEST(Content, AssetsAreSharedAndCopiesComeFromPrototypes) {
   Content c;
   c.dir.write("templates/enemy.json",
@@ -155,6 +189,24 @@ const BadCase kBadCases[] = {
     {"wrong_arg", R"({"objects": [{"name": "A", "components": [{"type": "Holder",
        "onPress": [{"target": "A", "component": "Holder", "method": "SetCount", "args": ["many"]}]}]}]})",
      "scenes/a.json", "/objects/0/components/0/onPress/0/args/0", "wrong kind of argument"},
+    {"asset_call_unknown_method", R"({"objects": [{"components": [{"type": "Holder",
+       "onPress": [{"asset": "assets/tank.json", "method": "Explode"}]}]}]})",
+     "scenes/a.json", "/objects/0/components/0/onPress/0/method", "Tank has no bindable method \"Explode\""},
+    {"asset_call_with_target", R"({"objects": [{"components": [{"type": "Holder",
+       "onPress": [{"asset": "assets/tank.json", "target": "A", "method": "Mark", "args": [{"object": "A"}]}]}]}]})",
+     "scenes/a.json", "/objects/0/components/0/onPress/0/target", "names no target object"},
+    {"object_arg_missing", R"({"objects": [{"name": "A", "components": [{"type": "Holder",
+       "onPress": [{"target": "A", "component": "Holder", "method": "Face", "args": [{"object": "Nope"}]}]}]}]})",
+     "scenes/a.json", "/objects/0/components/0/onPress/0/args/0", "no object \"Nope\""},
+    {"object_arg_not_given", R"({"objects": [{"components": [{"type": "Holder",
+       "onPress": [{"asset": "assets/tank.json", "method": "Mark"}]}]}]})",
+     "scenes/a.json", "/objects/0/components/0/onPress/0/args", "needs an object argument"},
+    {"object_arg_for_a_number", R"({"objects": [{"name": "A", "components": [{"type": "Holder",
+       "onPress": [{"target": "A", "component": "Holder", "method": "SetCount", "args": [{"object": "A"}]}]}]}]})",
+     "scenes/a.json", "/objects/0/components/0/onPress/0/args/0", "wrong kind of argument"},
+    {"bad_object_arg", R"({"objects": [{"name": "A", "components": [{"type": "Holder",
+       "onPress": [{"target": "A", "component": "Holder", "method": "Face", "args": [{"objekt": "A"}]}]}]}]})",
+     "scenes/a.json", "/objects/0/components/0/onPress/0/args/0", "{\"object\": path}"},
     {"undeclared_tag", R"({"objects": [{"tag": "boss"}]})", "scenes/a.json", "/objects/0/tag", "not declared"},
     {"undeclared_layer", R"({"objects": [{"layer": "water"}]})", "scenes/a.json", "/objects/0/layer", "not declared"},
     {"unknown_object_key", R"({"objects": [{"nmae": "A"}]})", "scenes/a.json", "/objects/0/nmae", "unknown member"},

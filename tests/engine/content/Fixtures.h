@@ -36,6 +36,7 @@ class Tank : public DataAsset {
   bool flag = false;
   std::string label;
   Ref<Tank> other;
+  Ref<GameObject> marked;  // set by calls
   void fields(Fields& f) override {
     f("worldLevels", worldLevels);
     f("stats", stats);
@@ -44,6 +45,8 @@ class Tank : public DataAsset {
     f("label", label);
     f("other", other);
   }
+  void Mark(GameObject& o) { marked = o; }
+  static void methods(Methods& m) { m("Mark", &Tank::Mark); }
 };
 
 class Holder : public Component {
@@ -74,9 +77,12 @@ class Holder : public Component {
   }
   void Ping() { ++pings; }
   void SetCount(int n) { count = n; }
+  void Face(Transform& t) { faced = &t; }
+  Transform* faced = nullptr;
   static void methods(Methods& m) {
     m("Ping", &Holder::Ping);
     m("SetCount", &Holder::SetCount);
+    m("Face", &Holder::Face);
   }
 };
 

@@ -160,11 +160,19 @@ TEST(GameManager, EarlyCallBonus) {
 
 TEST(GameManager, HelpPromptsUntilAcknowledged) {
   Level l;
+  // A number other than 0 and 1 writes nothing at all: no key, and the stored file is unchanged.
+  auto stored = [&] {
+    std::string text, error;
+    return l.w.data->read(l.w.prefs->fileName(), text, error) ? text : "(none)";
+  };
+  const std::string before = stored();
+  for (int other : {7, 2, -1}) l.gm->NoNeedHelp(other);
+  EXPECT_EQ(stored(), before);
+  EXPECT_FALSE(l.w.prefs->hasKey("pauseHelp"));
+  EXPECT_FALSE(l.w.prefs->hasKey("nextTroopHelp"));
   l.gm->NoNeedHelp(1);
-  l.gm->NoNeedHelp(7);
   EXPECT_EQ(l.w.prefs->getInt("nextTroopHelp", 0), 1);
-  EXPECT_EQ(l.w.prefs->getInt("pauseHelp", 0), 0);
-  EXPECT_FALSE(l.w.prefs->hasKey("7"));
+  EXPECT_FALSE(l.w.prefs->hasKey("pauseHelp"));
   l.gm->NoNeedHelp(0);
   EXPECT_EQ(l.w.prefs->getInt("pauseHelp", 0), 1);
 }

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 using game::test::GameWorld;
@@ -106,13 +108,30 @@ TEST(Billboard, FacesLikeTheCameraOrKeepsItsWayWithoutOne) {
 TEST(FrameTime, SmoothsRealTimeAndShowsMillisecondsAndFrames) {
   EXPECT_EQ(FpsDisplay::text(1.f / 60.f), "16.7 ms (60 fps)");
   EXPECT_EQ(FpsDisplay::text(0.f), "0.0 ms (0 fps)");
-  GameWorld w;
-  w.engine.screen() = {1920, 1080};
-  FpsDisplay& f = w.scene().createObject("fps").addComponent<FpsDisplay>();
-  w.engine.time().timeScale = 0;  // the game speed does not matter
-  w.frames(200, 1.f / 60.f);
-  EXPECT_NEAR(f.deltaTime, 1.f / 60.f, 1e-4f);
-  ASSERT_FALSE(w.ui.guiItems().empty());
+  // The label's strip and font follow the screen height: 2 % and 4 %, in whole pixels.
+  struct Case {
+    int width, height;
+    float strip, fontSize;
+  } cases[] = {{1920, 1080, 21, 43}, {1280, 720, 14, 28}, {2400, 1080, 21, 43}, {800, 480, 9, 19}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+    GameWorld w;
+    w.engine.screen() = {c.width, c.height};
+    FpsDisplay& f = w.scene().createObject("fps").addComponent<FpsDisplay>();
+    w.engine.time().timeScale = 0;  // the game speed does not matter
+    w.frames(200, 1.f / 60.f);
+    EXPECT_NEAR(f.deltaTime, 1.f / 60.f, 1e-4f);
+    ASSERT_EQ(w.ui.guiItems().size(), 1u);
+    const kl::UiDrawItem& label = w.ui.guiItems()[0];
+    EXPECT_EQ(label.kind, kl::UiDrawItem::Kind::Text);
+    // The top-left corner, the whole width (screen boxes have their origin at the bottom left).
+    EXPECT_EQ(label.box.min, kl::Vec2(0, float(c.height) - c.strip));
+    EXPECT_EQ(label.box.size, kl::Vec2(float(c.width), c.strip));
+    EXPECT_EQ(label.text.fontSize, c.fontSize);
+    EXPECT_EQ(label.alignment, kl::Alignment::UpperLeft);
+    EXPECT_EQ(label.color, (kl::Color{0, 0, 0.5f, 1}));
+    ASSERT_EQ(label.text.lines.size(), 1u);
+  }
 }
 
 }  // namespace

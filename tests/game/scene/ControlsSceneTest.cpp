@@ -370,6 +370,35 @@ TEST_F(Battle, HeroPowersCoolDownThenTheVolleyAndTheRocketHurtEnemiesOnThePath) 
   EXPECT_GT(struck, 0);
 }
 
+// The arrow volley's sound loops until its removal, which counts game time: while the game is
+// paused it must be as silent as every other battle sound. Only music plays on.
+TEST_F(Battle, APausedBattleIsSilentButForTheMusic) {
+  stats->AddMoney(1000, kl::Vec3(0.f));
+  hud->heroPowers[1].timer = 0;
+  frames(1);
+  click("HUD/Controls/HeroButtons/Arrows");
+  frames(2);
+  auto audible = [&] {
+    std::vector<std::string> out;
+    for (const kl::SilentAudioBackend::Voice* v : game->silence.playing())
+      if (v->gain > 0 && v->clipPath.find("music_") == std::string::npos) out.push_back(v->clipPath);
+    return out;
+  };
+  auto whoosh = [&] {
+    const auto a = audible();
+    return std::find(a.begin(), a.end(), "sounds/arrow_whoosh.wav") != a.end();
+  };
+  ASSERT_TRUE(whoosh());
+  click("HUD/Controls/SpeedButtons/Pause");
+  ASSERT_EQ(game->engine.time().timeScale, 0);
+  seconds(1);  // real time: the button's click has ended
+  EXPECT_EQ(audible(), std::vector<std::string>{});
+  click("HUD/Controls/SpeedButtons/Pause");
+  EXPECT_TRUE(whoosh());  // the volley goes on
+  seconds(3);
+  EXPECT_EQ(audible(), std::vector<std::string>{});
+}
+
 TEST_F(Battle, TheEndPanelsButtonsLeadToTheNextLevelTheSameLevelOrTheMenu) {
   struct Case {
     int scene;

@@ -204,4 +204,38 @@ TEST_F(LevelContent, TheHealEffectHealsEveryEnemyAroundAPointWithAMagentaEffect)
   EXPECT_EQ(near1.getComponentInChildren<kl::ParticleSystem>(), nullptr);
 }
 
+// The desert healer's animation calls the heal effect on itself every six seconds (an authored
+// event with an object argument): it and its neighbours within reach come back to full health.
+TEST_F(LevelContent, TheDesertHealerHealsItselfAndItsNeighboursFromItsAnimation) {
+  kl::DiagnosticCapture diagnostics;
+  kl::Scene& scene = game.scene();
+  kl::Template& healerT = *prefabs().GetPrefab(1, EnemyType::shieldedWalking);
+  kl::Template& walker = *prefabs().GetPrefab(1, EnemyType::walking);
+  kl::GameObject& healer = scene.instantiate(healerT, kl::Vec3(30, 0, 30), kl::Quat(1, 0, 0, 0));
+  kl::GameObject& near = scene.instantiate(walker, kl::Vec3(32.5f, 0, 30), kl::Quat(1, 0, 0, 0));
+  kl::GameObject& far = scene.instantiate(walker, kl::Vec3(34, 0, 30), kl::Quat(1, 0, 0, 0));
+  auto stats = [](kl::GameObject& e) { return e.getComponent<EnemyStats>(); };
+  for (kl::GameObject* e : {&healer, &near, &far}) e->getComponent<EnemyAI>()->setEnabled(false);
+  game.frame(0.05f);
+  auto wound = [&] {
+    for (kl::GameObject* e : {&healer, &near, &far}) stats(*e)->health = 1;
+  };
+  wound();
+  game.runUntil([] { return false; }, 0.05f, 4.5f);
+  EXPECT_EQ(stats(near)->health, 1.f) << "healed before the pulse";
+  game.runUntil([] { return false; }, 0.05f, 1.f);
+  for (kl::GameObject* e : {&healer, &near}) {
+    EXPECT_EQ(stats(*e)->health, stats(*e)->GetMaxHealth()) << e->name();
+    auto* fx = e->getComponentInChildren<kl::ParticleSystem>();
+    ASSERT_NE(fx, nullptr) << e->name();
+    EXPECT_EQ(fx->startColor, (kl::Color{1, 0, 1, 1}));
+  }
+  EXPECT_EQ(stats(far)->health, 1.f);
+  // It pulses again, six seconds later.
+  wound();
+  game.runUntil([] { return false; }, 0.05f, 6.f);
+  EXPECT_EQ(stats(near)->health, stats(near)->GetMaxHealth());
+  EXPECT_EQ(diagnostics.lines(), std::vector<std::string>{});
+}
+
 }  // namespace

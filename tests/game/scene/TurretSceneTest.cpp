@@ -1,5 +1,5 @@
 // Turrets from the real catalogue fighting in level scene 1, played headless: each kind built
-// on a build spot (as the build menu builds it) kills enemies of the first troops and the coins
+// on a build spot by the HUD's CreateTurret (what a build button calls) kills enemies of the first troops and the coins
 // rise by their prizes; a laser drops its beam once its target is gone; the spot's menu levels a
 // turret up for its cost and sells it for its refund.
 
@@ -14,6 +14,7 @@
 #include "game/battle/GameManager.h"
 #include "game/battle/GameStatsController.h"
 #include "game/battle/Prefabs.h"
+#include "game/controls/buttonCont.h"
 #include "game/enemies/EnemyStats.h"
 #include "game/turrets/BombCs.h"
 #include "game/turrets/BulletCs.h"
@@ -61,19 +62,17 @@ class TurretBattle : public ::testing::Test {
     if (!o || !o->getComponent<TurretBase>()) throw std::runtime_error("no build spot " + std::to_string(i));
     return *o->getComponent<TurretBase>();
   }
-  // What the build menu does: pay the selected look's price, copy its template onto the spot
-  // (the spot's origin is the top of its collider), put the skin's material on its mesh.
+  // What a build button does: the HUD's CreateTurret on the selected spot.
   TurretAI& build(int spotIndex, int turretId) {
-    TurretPrefabs& c = catalogue();
-    kl::Template* t = c.GetPrefab(turretId);
-    if (!t || !t->root()) throw std::runtime_error("no turret template");
     TurretBase& s = spot(spotIndex);
-    const int price = t->root()->getComponentInChildren<TurretAI>(true)->price;
-    if (!stats->BuySomething(price, s.transform().position())) throw std::runtime_error("too few coins to build");
-    kl::GameObject& root = game.scene().instantiate(*t, &s.gameObject());
-    if (kl::Material* m = c.GetMaterial(turretId))
-      root.child(0)->child(0)->getComponent<kl::MeshRenderer>()->material = m;
-    return *root.child(0)->getComponent<TurretAI>();
+    buttonCont* hud = game.scene().findFirst<buttonCont>();
+    if (!hud) throw std::runtime_error("no HUD controller");
+    hud->SetHelpTurretBase(s.gameObject());
+    const int coins = stats->currentCoin;
+    hud->CreateTurret(turretId);
+    TurretAI* t = s.CurrentTurret.get();
+    if (!t || stats->currentCoin == coins) throw std::runtime_error("too few coins to build");
+    return *t;
   }
   bool played(const std::string& clip) const {
     for (const auto& v : game.silence.voices())

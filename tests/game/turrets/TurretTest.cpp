@@ -1,3 +1,4 @@
+#include "engine/anim/Animator.h"
 #include "engine/core/Log.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/SphereCollider.h"
@@ -12,6 +13,10 @@
 #include "tests/game/support/GameWorld.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -243,13 +248,82 @@ TEST(TurretAI, ALaserLosesItsBeamInTheFrameItsTargetDies) {
   EXPECT_FALSE(sparkle.activeSelf());
 }
 
-TEST(TurretAI, AnimationSpeedAndLevels) {
+TEST(TurretAI, AnimationSpeedFollowsTheIntervalOfEachLevelAndLevelsStopAtTwo) {
   Field f;
-  TurretAI& ai = f.turret(Type::Basic, kl::Vec3(0));
+  kl::GameObject& root = f.w.scene().createObject("turret");
+  root.setActive(false);
+  kl::GameObject& head = f.w.scene().createObject("head", &root);
+  head.addComponent<kl::SphereCollider>().isTrigger = true;
+  kl::Animator& anim = f.w.scene().createObject("body", &head).addComponent<kl::Animator>();
+  TurretAI& ai = head.addComponent<TurretAI>();
   ai.attackRange = {3, 4, 5};
-  for (int i = 0; i < 3; ++i) ai.LevelUp();
-  EXPECT_EQ(ai.turretLevel, 2);
-  EXPECT_FLOAT_EQ(ai.gameObject().getComponent<kl::SphereCollider>()->radius, 5);
+  ai.timeBetweenAttacks = {2.0f, 0.5f, 0.25f};
+  root.setActive(true);
+  EXPECT_EQ(ai.anim.get(), &anim);  // the animator of a descendant, found at creation
+  EXPECT_FLOAT_EQ(anim.speed, 1);   // 2 s: never slowed below 1
+  struct Step {
+    int level;  // -1: LevelUp, else SetLevel
+    int expectLevel;
+    float speed, radius;
+  } steps[] = {{-1, 1, 2, 4}, {-1, 2, 4, 5}, {-1, 2, 4, 5}, {0, 0, 1, 3}, {2, 2, 4, 5}};
+  for (const Step& s : steps) {
+    anim.speed = 0;  // a level change re-applies it even when the level stays
+    if (s.level < 0)
+      ai.LevelUp();
+    else
+      ai.SetLevel(s.level);
+    EXPECT_EQ(ai.turretLevel, s.expectLevel);
+    EXPECT_FLOAT_EQ(anim.speed, s.speed) << "level " << s.expectLevel;
+    EXPECT_FLOAT_EQ(head.getComponent<kl::SphereCollider>()->radius, s.radius);
+  }
+}
+
+// The shots a turret fires in 60 s of game time do not depend on the frame rate or the game
+// speed: the attack timer carries what it ran past the interval, and a frame longer than the
+// interval fires more than once. Kinds with the intervals of the catalogue's turrets, and one
+// faster than any frame.
+TEST(TurretAI, ShotsInAMinuteAreAMinuteOverTheIntervalAtAnyFrameRateAndSpeed) {
+  struct Kind {
+    const char* name;
+    Type type;
+    int muzzles;
+    bool projectiles;
+    std::vector<float> intervals;
+  } kinds[] = {
+      {"gun", Type::Basic, 1, false, {0.75f, 0.65f, 0.55f}},      {"twin", Type::Basic, 2, true, {0.4f, 0.34f, 0.28f}},
+      {"laser", Type::LaserBeam, 1, false, {0.25f, 0.22f, 0.2f}}, {"mortar", Type::Bomber, 1, true, {2.2f, 2.0f, 1.7f}},
+      {"rapid", Type::Basic, 1, false, {0.1f, 0.07f, 0.03f}},
+  };
+  for (const Kind& k : kinds)
+    for (int level = 0; level < 3; ++level)
+      for (float frameTime : {1.f / 20, 1.f / 30, 1.f / 60, 1.f / 144})
+        for (float speed : {1.f, 3.f}) {
+          SCOPED_TRACE(std::string(k.name) + " level " + std::to_string(level) + " at 1/" +
+                       std::to_string(int(std::lround(1 / frameTime))) + " s x" + std::to_string(int(speed)));
+          Field f;
+          TurretAI& ai = f.turret(k.type, kl::Vec3(0), k.muzzles);
+          ai.allAtOnce = false;
+          if (k.projectiles) ai.bulletOrBombPrefab = k.type == Type::Bomber ? f.bomb.get() : f.bullet.get();
+          ai.timeBetweenAttacks = k.intervals;
+          ai.SetLevel(level);
+          // Straight ahead and never killed: the turret faces it at once and fires all minute.
+          EnemyStats& target = *f.enemy(kl::Vec3(0, 0, 3), 1e6f).getComponent<EnemyStats>();
+          f.w.engine.time().timeScale = speed;
+          // Every shot carries the level's damage, 10; bullets and bombs still on the way count.
+          auto shots = [&] {
+            float inFlight = 0;
+            for (BulletCs* b : f.w.scene().findAll<BulletCs>()) inFlight += b->damage;
+            for (BombCs* b : f.w.scene().findAll<BombCs>()) inFlight += b->damage;
+            return (1e6f - target.health + inFlight) / 10.f;
+          };
+          // The minute starts after the frame of the first shot (the turret aims in its first frame).
+          for (int i = 0; i < 10 && shots() == 0; ++i) f.w.frames(1, frameTime);
+          ASSERT_GT(shots(), 0);
+          const float before = shots();
+          f.w.frames(static_cast<int>(std::lround(60.f / (frameTime * speed))), frameTime);
+          const float interval = k.intervals[static_cast<std::size_t>(level)];
+          EXPECT_NEAR(shots() - before, 60.f / interval, 1.f);
+        }
 }
 
 // A build spot laid out as the game expects, with a turret template built on it.

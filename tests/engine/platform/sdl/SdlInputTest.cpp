@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace kl {
 namespace {
 
@@ -13,10 +15,11 @@ class SdlInputTest : public ::testing::Test {
  protected:
   SdlInputTest() { sdl.setViewport({640, 360}, {1280, 720}); }
 
-  // Ends this frame's events and starts the next frame.
+  // Ends this frame's events and starts the next frame, as the platform's loop does.
   void nextFrame() {
     sdl.finishEvents(input);
     input.beginFrame();
+    sdl.applyHeld(input);
   }
   SdlInput::Notice send(const SDL_Event& e) { return sdl.handle(e, input); }
   void mouseButton(bool down, int x, int y, Uint32 which = 0, Uint8 button = SDL_BUTTON_LEFT) {
@@ -97,14 +100,70 @@ TEST_F(SdlInputTest, TheMouseIsTheFirstTouchAndThePointer) {
   EXPECT_TRUE(input.touches.empty());
 }
 
-TEST_F(SdlInputTest, AClickWithinOneFrameIsBothPressAndRelease) {
-  mouseButton(true, 10, 10);
-  mouseButton(false, 10, 10);
-  EXPECT_TRUE(input.pointerPressed);
+// A press and its release that arrive before one frame runs: the frame sees the press, the
+// next one the release, and whatever came after the release waits with it, in order.
+TEST_F(SdlInputTest, AQuickTapIsPressedInOneFrameAndReleasedInTheNext) {
+  struct Case {
+    const char* what;
+    std::function<void(bool down)> button;
+  };
+  const Case cases[] = {
+      {"mouse", [this](bool down) { mouseButton(down, 10, 10); }},
+      {"finger", [this](bool down) { finger(down ? SDL_FINGERDOWN : SDL_FINGERUP, 5, 0.5f, 0.5f); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    nextFrame();
+    nextFrame();
+    c.button(true);
+    c.button(false);
+    c.button(true);  // a second quick tap in the same frame
+    c.button(false);
+    ASSERT_EQ(input.touches.size(), 1u);
+    EXPECT_EQ(input.touches[0].phase, Phase::Began);
+    EXPECT_TRUE(input.pointerPressed);
+    EXPECT_TRUE(input.pointerHeld);
+    EXPECT_FALSE(input.pointerReleased);
+    nextFrame();
+    ASSERT_EQ(input.touches.size(), 2u);  // the first lifts, the second goes down
+    EXPECT_EQ(input.touches[0].phase, Phase::Ended);
+    EXPECT_EQ(input.touches[1].phase, Phase::Began);
+    EXPECT_TRUE(input.pointerReleased);
+    EXPECT_TRUE(input.pointerPressed);
+    nextFrame();
+    ASSERT_EQ(input.touches.size(), 1u);
+    EXPECT_EQ(input.touches[0].phase, Phase::Ended);
+    EXPECT_TRUE(input.pointerReleased);
+    EXPECT_FALSE(input.pointerPressed);
+    nextFrame();
+    EXPECT_TRUE(input.touches.empty());
+  }
+}
+
+TEST_F(SdlInputTest, EventsAfterAHeldReleaseWaitWithItButWindowNoticesDoNot) {
+  mouseButton(true, 100, 50);
+  mouseButton(false, 100, 50);
+  mouseMove(120, 50);
+  SDL_Event key{};
+  key.type = SDL_KEYDOWN;
+  key.key.keysym.sym = SDLK_a;
+  send(key);
+  SDL_Event close{};
+  close.type = SDL_WINDOWEVENT;
+  close.window.event = SDL_WINDOWEVENT_CLOSE;
+  EXPECT_EQ(send(close), SdlInput::Notice::Quit);
+  EXPECT_TRUE(input.keysPressed.empty());
+  EXPECT_EQ(input.pointerPosition, Vec2(200, 620));
+  nextFrame();
   EXPECT_TRUE(input.pointerReleased);
-  EXPECT_FALSE(input.pointerHeld);
-  ASSERT_EQ(input.touches.size(), 1u);
-  EXPECT_EQ(input.touches[0].phase, Phase::Ended);
+  EXPECT_EQ(input.keysPressed, std::vector<std::string>{"A"});
+  EXPECT_EQ(input.pointerPosition, Vec2(240, 620));  // the hover after the release
+  // A release of a touch that went down in an earlier frame does not wait.
+  nextFrame();
+  mouseButton(true, 10, 10);
+  nextFrame();
+  mouseButton(false, 10, 10);
+  EXPECT_TRUE(input.pointerReleased);
 }
 
 TEST_F(SdlInputTest, OnlyTheLeftButtonTouches) {
