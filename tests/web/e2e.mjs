@@ -63,6 +63,11 @@ await tap('HUD/BuildMenu/Panel/Buttons/0');
 await waitFor('the gun to be paid', async () => (await text('HUD/TopBar/Coins/Amount')) === '120', 5);
 await waitFor('the build menu to close', async () => !(await active('HUD/BuildMenu')), 5);
 
+// Every tap so far sent its finger down and up at once; most reach the game within one frame.
+const oneFrame = await phone.oneFrameTaps();
+if (oneFrame < 3) fail(`only ${oneFrame} taps came within one frame: the quick-tap path went untested`);
+console.log(`${oneFrame} taps reached the game within one frame`);
+
 // --- Pinch to zoom in, then pan: a build spot's place on the screen moves with the camera,
 // and the page itself neither zooms nor scrolls.
 const centre = [915 / 2, 412 / 2];

@@ -58,18 +58,33 @@ export async function openPhone(site, {width = 915, height = 412, dpr = 1} = {})
     await phone.waitFor('the game to start',
                         () => page.evaluate(() => typeof Module !== 'undefined' && Module.calledRun === true), 60);
     await phone.waitFor('the menu', async () => (await phone.query(menuPlay)).x !== undefined);
+    // Counts the taps whose touch-down and touch-up came between the same two animation
+    // frames, that is within one frame of the game.
+    await page.evaluate(() => {
+      window.klFrame = 0;
+      (function count() {
+        window.klFrame++;
+        requestAnimationFrame(count);
+      })();
+      window.klOneFrameTaps = 0;
+      let downAt = -1;
+      const canvas = document.getElementById('canvas');
+      canvas.addEventListener('touchstart', (e) => { downAt = e.touches.length === 1 ? window.klFrame : -1; });
+      canvas.addEventListener('touchend', () => { if (downAt === window.klFrame) window.klOneFrameTaps++; });
+    });
   };
+  phone.oneFrameTaps = () => page.evaluate(() => window.klOneFrameTaps);
   const touch = (type, points) =>
     cdp.send('Input.dispatchTouchEvent', {type, touchPoints: points.map(([x, y], id) => ({x, y, id}))});
-  // A quick tap: the finger goes down and up at once, as a real tap often lands within one frame.
+  // A quick tap: the finger goes down and up in one go, both events sent before the browser
+  // answers either, so they reach the game within one frame, as a real quick tap often does.
   phone.tap = async (selector) => {
     const q = await phone.query(selector);
     if (q.x === undefined) {
       phone.fail(`cannot tap ${JSON.stringify(selector)}: ${q.error || 'not on the screen'}`);
       return;
     }
-    await touch('touchStart', [[q.x, q.y]]);
-    await touch('touchEnd', []);
+    await Promise.all([touch('touchStart', [[q.x, q.y]]), touch('touchEnd', [])]);
     await sleep(350);  // the game answers in its next frames
   };
   // Fingers moving from the points `from` to `to` in steps over `ms`.
