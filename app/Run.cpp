@@ -274,6 +274,8 @@ int Session::finish() {
     fail(error);
     exitCode_ = kExitFailed;
   }
+  // The last scene ends while the log is open: its persister logs what it saves.
+  game_->engine.shutdown();
   closeLogOutput();
   return exitCode_;
 }

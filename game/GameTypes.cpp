@@ -22,6 +22,7 @@
 #include "game/enemies/enemyDummy.h"
 #include "game/menu/LevelMapBuilder.h"
 #include "game/menu/MMButtonCont.h"
+#include "game/profile/PersistableSO.h"
 #include "game/profile/SFXTable.h"
 #include "game/profile/SaveLoad.h"
 #include "game/profile/World.h"
@@ -37,8 +38,15 @@
 #include "game/turrets/TurretPrefabs.h"
 #include "game/turrets/TurretSelection.h"
 
+#include "engine/content/ContentDatabase.h"
+
 void registerGameTypes() {
   kl::TypeRegistry& r = kl::TypeRegistry::instance();
+  static bool checksAdded = false;
+  if (!checksAdded) {
+    checksAdded = true;
+    kl::ContentDatabase::addBuildListCheck(&PersistableSO::checkBuildList);
+  }
   r.asset<World>("World");
   r.asset<Worlds>("Worlds");
   r.asset<Prefabs>("Prefabs");
@@ -47,6 +55,7 @@ void registerGameTypes() {
   r.asset<SFXTable>("SFXTable");
   r.asset<EnemyBuffEffectLib>("EnemyBuffEffectLib");
   r.component<SaveLoad>("SaveLoad");
+  r.component<PersistableSO>("PersistableSO");
   r.component<settingsCs>("settingsCs");
   r.component<GameManager>("GameManager");
   r.component<GameStatsController>("GameStatsController");

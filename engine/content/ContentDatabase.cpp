@@ -226,6 +226,15 @@ std::unique_ptr<Scene> ContentDatabase::buildScene(Engine&, int index) {
   return s;
 }
 
+namespace {
+std::vector<ContentDatabase::BuildListCheck>& buildListChecks() {
+  static std::vector<ContentDatabase::BuildListCheck> checks;
+  return checks;
+}
+}  // namespace
+
+void ContentDatabase::addBuildListCheck(BuildListCheck check) { buildListChecks().push_back(std::move(check)); }
+
 void ContentDatabase::checkAll(ContentErrors& errors) {
   // A project that parsed but has problems (a missing scene file) still lets the rest be checked.
   if (!loadProject(errors) && project_.layers.empty()) return;
@@ -242,6 +251,18 @@ void ContentDatabase::checkAll(ContentErrors& errors) {
   each("assets", [&](const std::string& f) { asset(f, errors); });
   each("templates", [&](const std::string& f) { templateAt(f, errors); });
   each("scenes", [&](const std::string& f) { buildScene(f, -1, errors); });
+  if (buildListChecks().empty() || !errors.empty()) return;
+  // The file pass has reported every problem of these scenes already; build them once more
+  // only to hand them to the checks.
+  std::vector<std::unique_ptr<Scene>> built;
+  std::vector<BuiltScene> list;
+  for (std::size_t i = 0; i < project_.scenes.size(); ++i) {
+    ContentErrors again;
+    built.push_back(buildScene(project_.scenes[i], static_cast<int>(i), again));
+    if (!built.back()) return;
+    list.push_back({project_.scenes[i], built.back().get()});
+  }
+  for (const BuildListCheck& check : buildListChecks()) check(list, errors);
 }
 
 }  // namespace kl

@@ -3,6 +3,7 @@
 #include "engine/content/ContentErrors.h"
 #include "engine/core/Engine.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -35,6 +36,17 @@ struct Project {
 /// scene with any error is not returned.
 class ContentDatabase : public SceneSource {
  public:
+  /// One scene of the build list as checkAll hands it to a build-list check.
+  struct BuiltScene {
+    std::string path;
+    Scene* scene;
+  };
+  /// A rule no single scene can state (every scene carries the same persister): given the
+  /// build list's scenes, built and not started, in build order; reports into the errors.
+  using BuildListCheck = std::function<void(const std::vector<BuiltScene>&, ContentErrors&)>;
+  /// Adds a check that every checkAll runs (process-wide; game types add theirs at start-up).
+  static void addBuildListCheck(BuildListCheck check);
+
   ContentDatabase(Engine& engine, std::string root);
   ~ContentDatabase() override;
 
@@ -56,7 +68,8 @@ class ContentDatabase : public SceneSource {
   int sceneCount() const override { return static_cast<int>(project_.scenes.size()); }
   std::unique_ptr<Scene> buildScene(Engine& engine, int index) override;
 
-  /// Checks the whole tree: project, every scene, template and asset file under the root.
+  /// Checks the whole tree: project, every scene, template and asset file under the root, then
+  /// the build-list checks when every scene of the build list builds.
   void checkAll(ContentErrors& errors);
 
   Engine& engine() { return engine_; }

@@ -14,9 +14,11 @@ std::string toPersistedJson(DataAsset& asset);
 
 /// Overwrites an asset's fields from its persisted form: each member naming a field replaces
 /// that field (a list member replaces the whole list); fields without a member keep their
-/// values; members naming no field are ignored, as are members whose value does not fit the
-/// field, and references (they are only valid in the run that wrote them). False with `error`
-/// if the text is not a JSON object.
+/// values; members naming no field are ignored; references keep their target (they are only
+/// valid in the run that wrote them). The text is damaged, and the asset keeps every value it
+/// had, when it is not a JSON object, nests deeper than 32 levels, holds a member whose value
+/// does not fit its field (wrong kind, integer out of the field's range, non-finite number) or
+/// leaves values the asset's persistedProblem() refuses: false with `error` naming the JSON path.
 bool fromPersistedJson(DataAsset& asset, std::string_view text, std::string* error = nullptr);
 
 }  // namespace kl

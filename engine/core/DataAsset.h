@@ -17,6 +17,9 @@ class DataAsset : public Object {
   virtual void fields(Fields&) {}
   /// Called once after the authored values were read.
   virtual void loaded() {}
+  /// Empty when the current values are usable, else why not. Checked after values are read
+  /// back from a saved file (an out-of-range value there means the file is damaged).
+  virtual std::string persistedProblem() const { return {}; }
   /// File path under the content root ("assets/worlds.json"), empty for assets made in code.
   const std::string& path() const { return path_; }
   const std::string& typeName() const { return typeName_; }

@@ -26,6 +26,11 @@ kl::Preferences* preferences(const kl::Component& from) {
   return p ? &p->preferences() : nullptr;
 }
 
+kl::DataDirectory* dataDirectory(const kl::Component& from) {
+  auto* p = moduleOrReport<kl::PlatformServices>(from, "data directory");
+  return p ? &p->dataDirectory() : nullptr;
+}
+
 kl::PhysicsWorld* physics(const kl::Component& from) { return moduleOrReport<kl::PhysicsWorld>(from, "physics world"); }
 
 kl::GameObject* spawnTimed(kl::Scene& scene, const kl::Template* t, kl::Vec3 position, float lifetimeSeconds) {

@@ -8,6 +8,7 @@
 
 namespace kl {
 class Component;
+class DataDirectory;
 class GameObject;
 class Preferences;
 class PhysicsWorld;
@@ -19,6 +20,8 @@ namespace game {
 
 /// The player's preferences store, or nullptr (with one diagnostic) when the run has none.
 kl::Preferences* preferences(const kl::Component& from);
+/// The persistent data directory, or nullptr (with one diagnostic) when the run has none.
+kl::DataDirectory* dataDirectory(const kl::Component& from);
 /// The physics world, or nullptr (with one diagnostic).
 kl::PhysicsWorld* physics(const kl::Component& from);
 /// Makes a copy of a sound (or effect) template at a position and removes it after

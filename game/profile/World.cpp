@@ -8,6 +8,13 @@
 
 void World::fields(kl::Fields& f) { f("worldLevels", worldLevels); }
 
+std::string World::persistedProblem() const {
+  for (std::size_t i = 0; i < worldLevels.size(); ++i)
+    if (worldLevels[i] < 0 || worldLevels[i] > 3)
+      return "/worldLevels/" + std::to_string(i) + ": " + std::to_string(worldLevels[i]) + " stars (0 to 3)";
+  return {};
+}
+
 std::int32_t World::GetLevelStar(int LevelID) const {
   if (LevelID < 0 || LevelID >= GetWorldLenght()) {
     kl::diagnostic("World " + path() + ": no level " + std::to_string(LevelID));

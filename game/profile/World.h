@@ -3,6 +3,7 @@
 #include "engine/core/DataAsset.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 /// One world of the campaign: the best star count (0..3) earned on each of its levels, in level
@@ -12,6 +13,8 @@ class World : public kl::DataAsset {
   std::vector<std::int32_t> worldLevels;
 
   void fields(kl::Fields& f) override;
+  /// A saved star count outside 0..3 makes the file damaged.
+  std::string persistedProblem() const override;
 
   std::int32_t GetWorldLenght() const { return static_cast<std::int32_t>(worldLevels.size()); }
   /// Stored stars of a level; 0 (with a diagnostic) for a level the world does not have.

@@ -114,7 +114,9 @@ s=$(script win "[$dismiss,
   {\"at\": 66.05, \"print\": \"HUD/Rocket Warning\"},
   {\"at\": 66.5, \"tap\": \"Spawner/WP5\"},
   {\"at\": 66.6, \"print\": \"HUD/Controls/HeroButtons/Rocket/CountDown\"},
+  {\"at\": 0.1, \"print\": \"HUD/WinPanel/Panel/Gems/Amount\"},
   {\"at\": 80, \"print\": \"HUD/WinPanel/Panel/Stars/Star3/Gold\"},
+  {\"at\": 80, \"print\": \"HUD/WinPanel/Panel/Gems/Amount\"},
   {\"at\": 80, \"print\": \"BuildSpots/BuildSpot0/Spot/Laser Turret\"},
   {\"at\": 80, \"print\": \"BuildSpots/BuildSpot1/Spot/Menu/Actions/Level/Text\"},
   {\"at\": 80.5, \"click\": \"HUD/WinPanel/Panel/Buttons/NextButton\"},
@@ -133,6 +135,23 @@ expect_line 'print BuildSpots/BuildSpot0/Spot/Laser Turret active=true text=null
 expect_line 'print BuildSpots/BuildSpot1/Spot/Menu/Actions/Level/Text active=false text="2"'
 expect_line 'print Spawner/WP10 active=true text=null'  # level 2's path is longer
 expect_line 'print HUD/TopBar/Coins/Amount active=true text="300"'
+expect_line 'print HUD/WinPanel/Panel/Gems/Amount active=true text="30"'  # three new stars at 10 gems
+# Leaving level 1 saved its stars: three on level 1, level 2 the first without (the next to play).
+grep -qaF '{"worldLevels":[3,0,0,0,0]}' "$WORK/win/Progress_0.pso" ||
+  { echo "FAIL: level 1's stars were not saved"; failures=$((failures + 1)); }
+
+# --- Start again after that win: the gems and the stars are still there, so the same win pays
+# nothing more (with the stars lost it would pay 30 gems again).
+expect_run 0 --headless --scene 1 --dt 0.02 --seconds 83 --script "$s" --log - --data-dir "$WORK/win" --seed 3
+expect_line "you win"
+expect_line 'print HUD/WinPanel/Panel/Gems/Amount active=false text="30"'  # at the start, before the win
+if [ "$(grep -c 'Gems/Amount active=true text="30"' "$WORK/out")" != 1 ]; then
+  echo "FAIL: the second win of level 1 paid its gems again:"
+  grep 'Gems/Amount' "$WORK/out" | sed 's/^/  /'
+  failures=$((failures + 1))
+fi
+grep -qaF '{"worldLevels":[3,0,0,0,0]}' "$WORK/win/Progress_0.pso" ||
+  { echo "FAIL: level 1's stars are gone after the second run"; failures=$((failures + 1)); }
 
 # --- Headless: a player who only speeds the game up loses level 1, then restarts it from the
 # fail panel although the game is stopped.

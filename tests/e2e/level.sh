@@ -13,10 +13,11 @@ if [ "$troops" != $'0 True\n1 True' ]; then
   sed 's/^/  /' <<<"$troops"
   failures=$((failures + 1))
 fi
-# Health falls with each leak until the level is lost; nothing is logged after that.
-if [ "$(tail -2 "$WORK/out" | tr '\n' ' ')" != "game over 0 " ]; then
+# Health falls with each leak until the level is lost; after that only the persister's saves at
+# the end of the run are logged, one line per saved file.
+if [ "$(tail -5 "$WORK/out" | tr '\n' ' ')" != "game over 0 0 1 2 " ]; then
   echo "FAIL: the log should end with the loss:"
-  tail -5 "$WORK/out" | sed 's/^/  /'
+  tail -7 "$WORK/out" | sed 's/^/  /'
   failures=$((failures + 1))
 fi
 grep -q '^90$' "$WORK/out" || { echo "FAIL: no health 90 after the first leak"; failures=$((failures + 1)); }

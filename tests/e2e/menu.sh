@@ -152,13 +152,9 @@ until_t 4.1 && press $MAP/Level1
 finish_run
 expect_line 'print Menu/Views/TopBar/Gems/Amount active=true text="30"'  # gems live in the preferences
 expect_line "No, you can't!"
-# Stars live in the World assets, which only a persister in the scenes keeps across a restart.
-if grep -q '"PersistableSO"' content/scenes/menu.json; then
-  expect_line 'print Menu/Views/LevelConfirm active=true text=null'  # level 2 is still open
-  stars_at "$WORK/again.png" $MAP/Level0/Face/Stars 300
-else
-  echo "note: the menu has no persister yet; the stars after a restart are not checked"
-fi
+# Stars live in the World assets, which the scenes' persister keeps across a restart.
+expect_line 'print Menu/Views/LevelConfirm active=true text=null'  # level 2 is still open
+stars_at "$WORK/again.png" $MAP/Level0/Face/Stars 300
 
 # --- The four views, for the eye and by a few pixels (quality 2).
 s=$(script views "[{\"at\": 0, \"quality\": 2}, $(loc 0.5 Menu/Views/Buttons/StoreButton) $(loc 0.5 $PLAY)
@@ -183,4 +179,27 @@ expect_count "$WORK/menu_levels.png" 200 100 880 500 241 223 180 30 60000  # the
 expect_count "$WORK/menu_settings.png" 420 100 440 500 27 38 51 12 40000   # the settings panel
 expect_count "$WORK/menu_store.png" 560 600 160 100 255 255 255 10 200     # the STORE title
 if [ -n "${KL_KEEP_SHOTS:-}" ]; then mkdir -p "$KL_KEEP_SHOTS" && cp "$WORK"/*.png "$KL_KEEP_SHOTS/"; fi
+
+# --- QUIT in the settings saves the progress and ends the game long before its time is up.
+s=$(script quit "[{\"at\": 0, \"quality\": 0}, $(loc 0.5 Menu/Views/Buttons/SettingsButton)
+  $(loc 2.6 Menu/Views/Settings/Panel/Actions/Quit) {\"at\": 2.6, \"print\": \"Menu/Views/Settings\"}]")
+launch "$s" 40
+until_t 1.0 && press Menu/Views/Buttons/SettingsButton
+until_t 3.2 && press Menu/Views/Settings/Panel/Actions/Quit
+for _ in $(seq 150); do
+  kill -0 "$PID" 2>/dev/null || break
+  sleep 0.1
+done
+if kill -0 "$PID" 2>/dev/null; then
+  echo "FAIL: the game still runs 15 s after QUIT was pressed"
+  failures=$((failures + 1))
+  kill "$PID"
+fi
+finish_run
+for i in 0 1 2; do
+  expect_line "$i"  # each saved file's position
+  [ -f "$DATA/Progress_$i.pso" ] || { echo "FAIL: no Progress_$i.pso after QUIT"; failures=$((failures + 1)); }
+done
+grep -qaF '{"worldLevels":[3,0,0,0,0]}' "$DATA/Progress_0.pso" ||
+  { echo "FAIL: level 1's stars are not in the saved file"; failures=$((failures + 1)); }
 finish

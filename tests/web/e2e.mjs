@@ -102,6 +102,16 @@ if (!(await active('HUD/FailPanel'))) fail('the level was not lost');
 if (!phone.consoleLines.includes('log: game over')) fail('no "game over" in the log');
 await shot('web-lost.png');
 
+// --- The page hidden (another app in front): no frame runs then, yet the persister saves.
+const saves = () => phone.consoleLines.filter((l) => l === 'log: 0').length;
+const savesBefore = saves();
+await page.evaluate(() => {
+  Object.defineProperty(document, 'visibilityState', {value: 'hidden', configurable: true});
+  document.dispatchEvent(new Event('visibilitychange'));
+  delete document.visibilityState;
+});
+await waitFor('the persister to save on the hidden page', async () => saves() > savesBefore, 5);
+
 // --- Reload: the saved files are back before the game starts, and the acknowledged prompts
 // stay acknowledged.
 const savedFiles = () => page.evaluate(() => FS.readdir('/keepline-data').filter((f) => !f.startsWith('.')).sort());
