@@ -2,8 +2,9 @@
 // (device pixel ratio 1: software GL is too slow at a phone's 2.6): the page loads, the first
 // tap starts the audio, taps lead through the menu into level 1, a turret is built from the
 // build menu, a pinch zooms and a drag pans the camera, the level is lost by calling every
-// troop early, and after a reload the stored progress is still there. Every touch is a browser
-// touch event (see phone.mjs). Any console error, page error or WebGL warning fails the run.
+// troop early, a hidden page makes the game save, and after a reload the stored progress is
+// still there. Every touch is a browser touch event (see phone.mjs). Any console error, page
+// error or WebGL warning fails the run.
 //
 // node e2e.mjs SITE_DIR OUT_DIR   (run by tests/web/run.sh, which finds Chromium and playwright-core)
 import {mkdirSync} from 'node:fs';
@@ -121,6 +122,7 @@ await phone.load();
 const reloaded = await savedFiles();
 if (!stored.length || JSON.stringify(reloaded) !== JSON.stringify(stored))
   fail(`the saved files did not survive the reload: [${stored}] then [${reloaded}]`);
+console.log(`saved files kept over the reload: ${reloaded.join(', ')}`);
 await phone.startLevel1();
 await sleep(1500);  // the prompts would be open by now
 for (const prompt of ['PausePrompt', 'NextTroopPrompt'])
