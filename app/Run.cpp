@@ -207,7 +207,7 @@ std::optional<int> Session::start() {
   }
 
   // A player's window run keeps its game log in the data directory, out of the terminal.
-  const std::string logTo = !o.log.empty() || o.headless ? o.log : data->path("keepline.log");
+  const std::string logTo = !o.log.empty() || o.headless ? o.log : data_->path("keepline.log");
   if (!logTo.empty() && !setLogOutput(logTo, &error)) {
     fail(error);
     return kExitBadArguments;
