@@ -2,6 +2,9 @@
 
 #include "app/Run.h"
 #include "engine/core/Log.h"
+#include "engine/ui/Font.h"
+
+#include <filesystem>
 
 namespace kl::app {
 
@@ -13,6 +16,9 @@ GameRuntime::GameRuntime(DataDirectory& data, Clipboard& clipboard, AudioBackend
       ui(engine),
       content(engine, contentRoot) {
   registerAllTypes();
+  // Labels without a font of their own use the content's DejaVu Sans where it ships one.
+  if (const std::string font = contentRoot + "/fonts/DejaVuSans.ttf"; std::filesystem::exists(font))
+    Font::setFallbackFile(font);
   engine.addModule(services);
   engine.addModule(physics);
   engine.addModule(audio);

@@ -4,6 +4,7 @@
 #include "app/GameRuntime.h"
 #include "app/InputActions.h"
 #include "app/Script.h"
+#include "app/Selector.h"
 #include "engine/anim/AnimTypes.h"
 #include "engine/audio/Audio.h"
 #include "engine/audio/AudioTypes.h"
@@ -34,7 +35,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <random>
+#include <utility>
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 namespace kl::app {
 
@@ -118,6 +125,171 @@ int checkContent(const Options& o) {
 
 }  // namespace
 
+namespace {
+
+/// One run of keepline with a window or headless: everything it owns, made in the order the
+/// parts need each other, and its frames. It lives on the heap because in the browser the
+/// frames are callbacks that come after run() has returned.
+class Session {
+ public:
+  explicit Session(Options o) : o_(std::move(o)) {}
+  ~Session() { closeLogOutput(); }
+
+  /// Opens the data directory, the window and the content and loads the first scene; an exit
+  /// code when the run cannot start.
+  std::optional<int> start();
+  /// Runs one frame; false once the run is over (finish() then gives its exit code).
+  bool frame();
+  /// Saves the screenshot asked for and returns the exit code.
+  int finish();
+  /// The running engine (nullptr before start() made it).
+  Engine* engine() { return game_ ? &game_->engine : nullptr; }
+
+ private:
+  const Options o_;
+  std::unique_ptr<DataDirectory> data_;
+  // The window: SDL platform and GL renderer, made before the engine so that they outlive it
+  // (the renderer is a module until the last scene has ended) and the renderer dies before
+  // the GL context.
+  std::unique_ptr<SdlPlatform> platform_;
+  std::unique_ptr<Renderer> renderer_;
+  SilentAudioBackend silence_;
+  std::unique_ptr<SdlMixerBackend> mixer_;
+  MemoryClipboard memoryClipboard_;
+  SdlClipboard sdlClipboard_;
+  std::unique_ptr<GameRuntime> game_;
+  Script script_;
+  long long frameLimit_ = -1;
+  long long frameCount_ = 0;
+  int exitCode_ = kExitOk;
+};
+
+std::optional<int> Session::start() {
+  const Options& o = o_;
+  std::string error;
+  if (o.headless && (!o.screenshot.empty() || o.windowGiven)) {
+    fail("--screenshot and --window need the window; they cannot be used with --headless");
+    return kExitBadArguments;
+  }
+  std::string dataDir = o.dataDir;
+  if (dataDir.empty() && !o.headless) dataDir = SdlPlatform::prefPath();
+  if (dataDir.empty()) dataDir = defaultDataDir();
+  data_ = DataDirectory::open(dataDir, error);
+  if (!data_) {
+    fail(error);
+    return kExitFailed;
+  }
+  // In the browser the directory is an in-memory copy of the page's stored files: every
+  // replaced file is written back to the browser's store.
+  if (auto writeBack = SdlPlatform::dataWriteBack()) data_->setChangeListener(writeBack);
+  if (!o.headless) {
+    SdlPlatform::WindowOptions w;
+    w.width = o.windowWidth;
+    w.height = o.windowHeight;
+    platform_ = SdlPlatform::open(w, error);
+    if (platform_) renderer_ = Renderer::create(&SdlPlatform::glProcAddress, platform_->gles(), error);
+    if (!renderer_) {
+      fail(error + " (use --headless to run without a window)");
+      return kExitFailed;
+    }
+  }
+  // Sound through SDL_mixer with the window; a machine without a sound device plays silently.
+  if (platform_) {
+    mixer_ = SdlMixerBackend::open(error);
+    if (!mixer_) diagnostic("audio: " + error + "; playing silently");
+  }
+  Clipboard& clipboard = platform_ ? static_cast<Clipboard&>(sdlClipboard_) : memoryClipboard_;
+  game_ = std::make_unique<GameRuntime>(*data_, clipboard, mixer_ ? static_cast<AudioBackend&>(*mixer_) : silence_,
+                                        o.content);
+  Engine& engine = game_->engine;
+  if (renderer_) {
+    engine.screen() = {platform_->pixelWidth(), platform_->pixelHeight(), platform_->pixelDensity()};
+    engine.addModule(*renderer_);  // after the interface: it draws what the interface laid out
+  }
+
+  // A player's window run keeps its game log in the data directory, out of the terminal.
+  const std::string logTo = !o.log.empty() || o.headless ? o.log : data_->path("keepline.log");
+  if (!logTo.empty() && !setLogOutput(logTo, &error)) {
+    fail(error);
+    return kExitBadArguments;
+  }
+  if (o.seed)
+    engine.random().setSeed(*o.seed);
+  else
+    engine.random().setSeed(static_cast<std::uint64_t>(std::random_device{}()));
+
+  std::string problems;
+  if (!game_->loadProject(problems)) {
+    std::fprintf(stderr, "%s", problems.c_str());
+    fail("the content in '" + o.content + "' cannot be used");
+    return kExitFailed;
+  }
+  if (o.scene >= engine.sceneCount()) {
+    fail("--scene " + std::to_string(o.scene) + " is not in the build list (" + std::to_string(engine.sceneCount()) +
+         " scenes)");
+    return kExitBadArguments;
+  }
+  if (!o.script.empty() && !script_.load(o.script, error)) {
+    fail(error);
+    return kExitBadArguments;
+  }
+  if (!engine.loadSceneNow(o.scene)) {
+    fail("scene " + std::to_string(o.scene) + " has content errors and cannot start");
+    return kExitFailed;
+  }
+
+  // The headless clock: every frame lasts exactly dt, so runs replay exactly. A window runs
+  // on real time.
+  frameLimit_ = o.frames    ? *o.frames
+                : platform_ ? -1
+                : o.seconds ? static_cast<long long>(*o.seconds / o.dt + 0.5)
+                            : -1;
+  if (platform_) platform_->frameSeconds();  // loading is not the first frame's time
+  return std::nullopt;
+}
+
+bool Session::frame() {
+  if (frameLimit_ >= 0 && frameCount_ >= frameLimit_) return false;
+  ++frameCount_;
+  Engine& engine = game_->engine;
+  std::string error;
+  engine.input().beginFrame();
+  if (platform_) {
+    if (!platform_->pollEvents(engine)) return false;  // the window was closed
+    engine.screen() = {platform_->pixelWidth(), platform_->pixelHeight(), platform_->pixelDensity()};
+    if (o_.seconds && engine.time().unscaledTime >= *o_.seconds) return false;
+  }
+  if (!script_.fireDue(engine, engine.time().unscaledTime, error)) {
+    fail(error);
+    exitCode_ = kExitFailed;
+    return false;
+  }
+  if (engine.quitRequested()) return false;
+  engine.frame(platform_ ? static_cast<float>(platform_->frameSeconds()) : o_.dt);
+  if (platform_) platform_->present();
+  if (engine.quitRequested()) return false;
+  // Without a frame limit, a run that has nothing left to do ends with its script.
+  return !(frameLimit_ < 0 && !o_.script.empty() && script_.finished());
+}
+
+int Session::finish() {
+  std::string error;
+  if (exitCode_ == kExitOk && renderer_ && !o_.screenshot.empty() && !renderer_->screenshot(o_.screenshot, error)) {
+    fail(error);
+    exitCode_ = kExitFailed;
+  }
+  // The last scene ends while the log is open: its persister logs what it saves.
+  game_->engine.shutdown();
+  closeLogOutput();
+  return exitCode_;
+}
+
+#ifdef __EMSCRIPTEN__
+Session* webSession = nullptr;  // the page's run, for keepline_query
+#endif
+
+}  // namespace
+
 int run(const Options& o) {
   registerAllTypes();
   if (o.checkContent) return checkContent(o);
@@ -132,120 +304,84 @@ int run(const Options& o) {
     }
     return runBalance(b, o.scene > 0 ? std::vector<int>{o.scene} : std::vector<int>{}, o.plan);
   }
-
-  std::string error;
-  if (o.headless && (!o.screenshot.empty() || o.windowGiven)) {
-    fail("--screenshot and --window need the window; they cannot be used with --headless");
-    return kExitBadArguments;
+  auto session = std::make_unique<Session>(o);
+  if (std::optional<int> failed = session->start()) return *failed;
+#ifdef __EMSCRIPTEN__
+  // The browser owns the loop: every frame is a callback that returns to it, and run() returns
+  // at once. The session lives on the heap until its run ends.
+  emscripten_set_main_loop_arg(
+      [](void* p) {
+        auto* s = static_cast<Session*>(p);
+        if (s->frame()) return;
+        s->finish();
+        emscripten_cancel_main_loop();
+        webSession = nullptr;
+        delete s;
+        // A quit in the browser leaves the page: it offers to play again.
+        EM_ASM({
+          if (Module.keeplineEnded) Module.keeplineEnded();
+        });
+      },
+      webSession = session.release(), 0, false);
+  return kExitOk;
+#endif
+  while (session->frame()) {
   }
-  std::string dataDir = o.dataDir;
-  if (dataDir.empty() && !o.headless) dataDir = SdlPlatform::prefPath();
-  if (dataDir.empty()) dataDir = defaultDataDir();
-  std::unique_ptr<DataDirectory> data = DataDirectory::open(dataDir, error);
-  if (!data) {
-    fail(error);
-    return kExitFailed;
-  }
-  // The window: SDL platform and GL renderer, made before the engine so that they outlive it
-  // (the renderer is a module until the last scene has ended) and the renderer dies before
-  // the GL context.
-  std::unique_ptr<SdlPlatform> platform;
-  std::unique_ptr<Renderer> renderer;
-  if (!o.headless) {
-    SdlPlatform::WindowOptions w;
-    w.width = o.windowWidth;
-    w.height = o.windowHeight;
-    platform = SdlPlatform::open(w, error);
-    if (platform) renderer = Renderer::create(&SdlPlatform::glProcAddress, platform->gles(), error);
-    if (!renderer) {
-      fail(error + " (use --headless to run without a window)");
-      return kExitFailed;
-    }
-  }
-  // Sound through SDL_mixer with the window; a machine without a sound device plays silently.
-  SilentAudioBackend silence;
-  std::unique_ptr<SdlMixerBackend> mixer;
-  if (platform) {
-    mixer = SdlMixerBackend::open(error);
-    if (!mixer) diagnostic("audio: " + error + "; playing silently");
-  }
-  MemoryClipboard memoryClipboard;
-  SdlClipboard sdlClipboard;
-  Clipboard& clipboard = platform ? static_cast<Clipboard&>(sdlClipboard) : memoryClipboard;
-  GameRuntime game(*data, clipboard, mixer ? static_cast<AudioBackend&>(*mixer) : silence, o.content);
-  Engine& engine = game.engine;
-  if (renderer) {
-    engine.screen() = {platform->pixelWidth(), platform->pixelHeight()};
-    engine.addModule(*renderer);  // after the interface: it draws what the interface laid out
-  }
-
-  // A player's window run keeps its game log in the data directory, out of the terminal.
-  const std::string logTo = !o.log.empty() || o.headless ? o.log : data->path("keepline.log");
-  if (!logTo.empty() && !setLogOutput(logTo, &error)) {
-    fail(error);
-    return kExitBadArguments;
-  }
-  if (o.seed)
-    engine.random().setSeed(*o.seed);
-  else
-    engine.random().setSeed(static_cast<std::uint64_t>(std::random_device{}()));
-
-  std::string problems;
-  if (!game.loadProject(problems)) {
-    std::fprintf(stderr, "%s", problems.c_str());
-    fail("the content in '" + o.content + "' cannot be used");
-    return kExitFailed;
-  }
-  if (o.scene >= engine.sceneCount()) {
-    fail("--scene " + std::to_string(o.scene) + " is not in the build list (" + std::to_string(engine.sceneCount()) +
-         " scenes)");
-    return kExitBadArguments;
-  }
-  Script script;
-  if (!o.script.empty() && !script.load(o.script, error)) {
-    fail(error);
-    return kExitBadArguments;
-  }
-  if (!engine.loadSceneNow(o.scene)) {
-    fail("scene " + std::to_string(o.scene) + " has content errors and cannot start");
-    return kExitFailed;
-  }
-
-  // The headless clock: every frame lasts exactly dt, so runs replay exactly. A window runs
-  // on real time.
-  const long long frameLimit = o.frames    ? *o.frames
-                               : platform  ? -1
-                               : o.seconds ? static_cast<long long>(*o.seconds / o.dt + 0.5)
-                                           : -1;
-  int exitCode = kExitOk;
-  if (platform) platform->frameSeconds();  // loading is not the first frame's time
-  for (long long frame = 0; frameLimit < 0 || frame < frameLimit; ++frame) {
-    engine.input().beginFrame();
-    if (platform) {
-      if (!platform->pollEvents(engine)) break;  // the window was closed
-      engine.screen() = {platform->pixelWidth(), platform->pixelHeight()};
-      if (o.seconds && engine.time().unscaledTime >= *o.seconds) break;
-    }
-    if (!script.fireDue(engine, engine.time().unscaledTime, error)) {
-      fail(error);
-      exitCode = kExitFailed;
-      break;
-    }
-    if (engine.quitRequested()) break;
-    engine.frame(platform ? static_cast<float>(platform->frameSeconds()) : o.dt);
-    if (platform) platform->present();
-    if (engine.quitRequested()) break;
-    // Without a frame limit, a run that has nothing left to do ends with its script.
-    if (frameLimit < 0 && !o.script.empty() && script.finished()) break;
-  }
-  if (exitCode == kExitOk && renderer && !o.screenshot.empty() && !renderer->screenshot(o.screenshot, error)) {
-    fail(error);
-    exitCode = kExitFailed;
-  }
-  // The last scene ends while the log is open: its persister logs what it saves.
-  engine.shutdown();
-  closeLogOutput();
-  return exitCode;
+  return session->finish();
 }
 
 }  // namespace kl::app
+
+#ifdef __EMSCRIPTEN__
+// What the page's tests ask the running game (Module.ccall('keepline_query', ...)): the object a
+// script selector names, as {"path", "active", "text", "position", "x", "y"} (its world position;
+// x and y: the point where a tap or click
+// on it lands in CSS pixels from the top left (absent when it is not on the screen), or
+// {"error"}. The tests touch that point through the browser, so their input takes the real path.
+// The page is hidden (another app, the phone locked, the tab closing): the browser runs no more
+// frames, so the frame loop cannot hear of it. Tells the game now, so that what it saves on focus
+// loss is written and stored before the page may be frozen or closed.
+extern "C" EMSCRIPTEN_KEEPALIVE void keepline_hidden() {
+  if (kl::Engine* engine = kl::app::webSession ? kl::app::webSession->engine() : nullptr) engine->focusLost();
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE const char* keepline_query(const char* selector) {
+  using namespace kl;
+  static std::string answer;
+  Json reply = Json::object();
+  std::string error;
+  Engine* engine = app::webSession ? app::webSession->engine() : nullptr;
+  const Json parsed = Json::parse(selector ? selector : "", nullptr, false);
+  GameObject* o = nullptr;
+  if (!engine)
+    error = "the game is not running";
+  else if (parsed.is_discarded())
+    error = "the selector is not JSON";
+  else if (app::checkSelector(parsed, error))
+    o = app::resolveSelector(engine->scene(), parsed, error);
+  if (!o) {
+    reply["error"] = error;
+  } else {
+    reply["path"] = o->path();
+    reply["active"] = o->activeInHierarchy();
+    const std::string* text = app::displayedText(*o);
+    reply["text"] = text ? Json(*text) : Json();
+    const Vec3 world = o->transform().position();
+    reply["position"] = {world.x, world.y, world.z};
+    std::optional<Vec2> point;
+    if (UiSystem* ui = engine->module<UiSystem>()) point = ui->screenPointOf(*o);
+    if (!point)
+      if (Camera* camera = Camera::main(engine->scene())) {
+        const Vec3 s = camera->worldToScreenPoint(o->transform().position());
+        if (s.z > 0) point = Vec2(s.x, s.y);
+      }
+    const Screen& screen = engine->screen();
+    if (point && point->x >= 0 && point->y >= 0 && point->x <= screen.width && point->y <= screen.height) {
+      reply["x"] = point->x / screen.density;
+      reply["y"] = (float(screen.height) - point->y) / screen.density;
+    }
+  }
+  answer = reply.dump();
+  return answer.c_str();
+}
+#endif

@@ -151,6 +151,7 @@ bool DataDirectory::write(std::string_view name, std::string_view content, std::
     return false;
   }
   syncDirectory(root_);
+  changed();
   return true;
 }
 
@@ -160,10 +161,12 @@ bool DataDirectory::remove(std::string_view name, std::string& error) {
     return false;
   }
   const std::string file = path(name);
-  if (::unlink(file.c_str()) != 0 && errno != ENOENT) {
+  if (::unlink(file.c_str()) != 0) {
+    if (errno == ENOENT) return true;
     error = errnoText("cannot delete", file);
     return false;
   }
+  changed();
   return true;
 }
 
@@ -178,6 +181,7 @@ bool DataDirectory::rename(std::string_view from, std::string_view to, std::stri
     return false;
   }
   syncDirectory(root_);
+  changed();
   return true;
 }
 

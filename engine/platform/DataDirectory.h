@@ -46,11 +46,19 @@ class DataDirectory {
   /// Test seam: when set and returning true for a file name, write() stops after the temporary
   /// file is complete and before the rename, as if the process had died there. The temporary
   /// file is left behind, exactly as a crash would leave it.
+  /// `listener` runs after every change that reached the directory: a replaced, renamed or
+  /// deleted file (the browser build writes the directory back to its store there).
+  void setChangeListener(std::function<void()> listener) { changed_ = std::move(listener); }
+
   void setFaultBeforeRename(std::function<bool(std::string_view name)> fault) { faultBeforeRename_ = std::move(fault); }
 
  private:
   explicit DataDirectory(std::string root) : root_(std::move(root)) {}
+  void changed() const {
+    if (changed_) changed_();
+  }
   std::string root_;
+  std::function<void()> changed_;
   std::function<bool(std::string_view)> faultBeforeRename_;
 };
 

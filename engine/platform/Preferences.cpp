@@ -6,8 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
 
@@ -23,11 +23,17 @@ bool fitsInt(const Json& v) {
 }
 
 // The double whose shortest decimal form is the float's shortest form, so -10.5f is written
-// "-10.5" and 0.1f "0.1" rather than 0.10000000149011612.
+// "-10.5" and 0.1f "0.1" rather than 0.10000000149011612. The shortest of the correctly
+// rounded forms that reads back as the same float (nine digits always do); printf rather than
+// std::to_chars, whose floating-point form the web build's C++ library lacks.
 double shortestDouble(float f) {
   char buffer[32];
-  const auto end = std::to_chars(buffer, buffer + sizeof buffer, f).ptr;
-  return std::strtod(std::string(buffer, end).c_str(), nullptr);
+  for (int digits = 1; digits < 9; ++digits) {
+    std::snprintf(buffer, sizeof buffer, "%.*g", digits, static_cast<double>(f));
+    if (std::strtof(buffer, nullptr) == f) return std::strtod(buffer, nullptr);
+  }
+  std::snprintf(buffer, sizeof buffer, "%.9g", static_cast<double>(f));
+  return std::strtod(buffer, nullptr);
 }
 
 }  // namespace

@@ -19,8 +19,10 @@ struct GlyphAtlas::FontInfo {
 };
 
 std::size_t GlyphAtlas::KeyHash::operator()(const Key& k) const {
-  return std::hash<const void*>()(k.font) ^ (std::size_t(k.codepoint) * 0x9E3779B97F4A7C15ull) ^
-         (std::size_t(k.pixelSize) << 40);
+  // Mixed in 64 bits and folded, so a 32-bit size_t (wasm) keeps every part of the key.
+  const std::uint64_t h = std::uint64_t(std::hash<const void*>()(k.font)) ^
+                          (std::uint64_t(k.codepoint) * 0x9E3779B97F4A7C15ull) ^ (std::uint64_t(k.pixelSize) << 40);
+  return std::size_t(h ^ (h >> 32));
 }
 
 GlyphAtlas::GlyphAtlas(int size) : size_(size), pixels_(static_cast<std::size_t>(size) * size, 0) {}

@@ -178,7 +178,8 @@ void Renderer::render(Scene& scene) {
   Engine& engine = scene.engine();
   qualityLevel_ = engine.qualityLevel();
   quality_ = RenderQuality::level(qualityLevel_);
-  g.targets.ensure(engine.screen().width, engine.screen().height, quality_.renderScale, quality_.msaaSamples);
+  g.targets.ensure(engine.screen().width, engine.screen().height, quality_.sceneScale(engine.screen().density),
+                   quality_.msaaSamples);
   g.atlas.beginFrame();
   drawWorld(scene);
   g.targets.sceneToFinal();
@@ -337,6 +338,9 @@ void Renderer::drawWorld(Scene& scene) {
   a.ActiveTexture(TEXTURE0 + 1);
   a.BindTexture(TEXTURE_2D, shadows ? g.shadowMap.texture() : 0);
   a.ActiveTexture(TEXTURE0);
+  // Every sampler needs a texture of its own kind: unit 0 may still hold the depth texture a
+  // new shadow map was made with, which a plain sampler must not read (WebGL rejects the draw).
+  a.BindTexture(TEXTURE_2D, 0);
 
   for (const RenderBatcher::Batch& b : g.batcher.opaque()) {
     g.meshes.drawInstanced(*b.key.mesh, g.instanceBuffer, b.first, b.count);

@@ -52,10 +52,19 @@ std::unique_ptr<Font> Font::load(const std::string& file, std::string& error) {
 
 std::unique_ptr<Resource> Font::loadResource(const std::string& file, std::string& error) { return load(file, error); }
 
+namespace {
+std::string& fallbackFile() {
+  static std::string file = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+  return file;
+}
+}  // namespace
+
+void Font::setFallbackFile(std::string file) { fallbackFile() = std::move(file); }
+
 const Font* Font::fallback() {
   static const std::unique_ptr<Font> font = [] {
     std::string error;
-    auto f = load("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", error);
+    auto f = load(fallbackFile(), error);
     if (!f) diagnostic("labels without a font cannot be measured: " + error);
     return f;
   }();

@@ -29,8 +29,11 @@ class Font : public Resource {
   static std::unique_ptr<Font> fromBytes(std::vector<unsigned char> bytes, std::string& error);
   /// The resource loader registered for "font".
   static std::unique_ptr<Resource> loadResource(const std::string& file, std::string& error);
-  /// DejaVu Sans from the system, for labels without a font; nullptr when it is not installed.
+  /// DejaVu Sans, for labels without a font; nullptr when its file cannot be read.
   static const Font* fallback();
+  /// The file fallback() loads (set before the first label is measured; DejaVu Sans from the
+  /// system's fonts until set). The app points it at the content's copy, which a browser has.
+  static void setFallbackFile(std::string file);
 
   const std::vector<unsigned char>& bytes() const { return bytes_; }
   /// Units per font unit at em size `size`.

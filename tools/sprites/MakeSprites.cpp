@@ -123,10 +123,23 @@ void enemyIcon(Canvas& c, Rgba body, bool shield, bool mount, float scale) {
   if (shield) c.fill(roundRect(64 + 8 * s, 64 - 24 * s, 64 + 30 * s, 64 + 14 * s, 5), hex(0x9aa5b1), 3, kInk);
 }
 
+// The web app's icon (full bleed, so a round or squircle mask keeps it whole): a gun turret
+// on a stone build spot beside the sandy path, drawn in 128 units and scaled to `size` pixels.
+void appIcon(Canvas& c, int size) {
+  const float k = float(size) / 128.f;
+  auto at = [k](Sdf f) -> Sdf { return [f, k](float x, float y) { return f(x / k, y / k) * k; }; };
+  c.fill(at(roundRect(0, 0, 128, 128, 0)), hex(0x4f8a3c));
+  c.fill(at(polygon({{0, 92}, {128, 70}, {128, 96}, {0, 118}})), hex(0xe3cf9a));
+  c.fill(at(roundRect(30, 60, 98, 100, 12)), hex(0x8c949b), 3 * k, hex(0x1b2430));
+  c.fill(at(circle(64, 62, 22)), hex(0x5b7fa6), 3 * k, hex(0x1b2430));
+  c.fill(at(roundRect(58, 18, 70, 56, 4)), hex(0x3f4f63), 3 * k, hex(0x1b2430));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::string dir = argc > 1 ? argv[1] : "content/sprites";
+  const std::string iconDir = argc > 2 ? argv[2] : "app/web";
   int failed = 0;
   auto save = [&](const Canvas& c, const std::string& name) {
     if (!c.save(dir + "/" + name + ".png")) {
@@ -378,7 +391,15 @@ int main(int argc, char** argv) {
            hex(0xffffff), 3, kInk);
     save(c, "icon_plus");
   }
+  for (int size : {192, 512}) {
+    Canvas c(size, size);
+    appIcon(c, size);
+    if (!c.save(iconDir + "/icon-" + std::to_string(size) + ".png")) {
+      std::fprintf(stderr, "cannot write %s/icon-%d.png\n", iconDir.c_str(), size);
+      ++failed;
+    }
+  }
   if (failed) return 1;
-  std::printf("sprites written to %s\n", dir.c_str());
+  std::printf("sprites written to %s, app icons to %s\n", dir.c_str(), iconDir.c_str());
   return 0;
 }

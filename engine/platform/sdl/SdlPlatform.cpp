@@ -4,6 +4,10 @@
 
 #include <SDL.h>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 namespace kl {
 
 namespace {
@@ -82,6 +86,7 @@ SdlPlatform::~SdlPlatform() {
 void SdlPlatform::updateSize() {
   int w = 0, h = 0;
   SDL_GetWindowSize(window_, &w, &h);
+  pointWidth_ = w;
   SDL_GL_GetDrawableSize(window_, &pixelWidth_, &pixelHeight_);
   input_.setViewport(Vec2(float(w), float(h)), Vec2(float(pixelWidth_), float(pixelHeight_)));
 }
@@ -127,6 +132,20 @@ std::string SdlPlatform::prefPath() {
   SDL_free(path);
   while (p.size() > 1 && p.back() == '/') p.pop_back();
   return p;
+}
+
+void (*SdlPlatform::dataWriteBack())() {
+#ifdef __EMSCRIPTEN__
+  // The page's script mounts the data directory on IndexedDB and loads it before main();
+  // keeplineStore writes it back (one write at a time, repeated when a change came meanwhile).
+  return [] {
+    EM_ASM({
+      if (Module.keeplineStore) Module.keeplineStore();
+    });
+  };
+#else
+  return nullptr;
+#endif
 }
 
 }  // namespace kl

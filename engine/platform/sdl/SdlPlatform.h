@@ -44,6 +44,8 @@ class SdlPlatform {
 
   int pixelWidth() const { return pixelWidth_; }
   int pixelHeight() const { return pixelHeight_; }
+  /// Pixels per window point (the device pixel ratio in a browser).
+  float pixelDensity() const { return pointWidth_ > 0 ? float(pixelWidth_) / float(pointWidth_) : 1.f; }
   /// True when the context is OpenGL ES (shaders then start with "#version 300 es").
   bool gles() const { return gles_; }
   /// GL entry points for the renderer (SDL_GL_GetProcAddress; the same for GL and ES).
@@ -52,6 +54,10 @@ class SdlPlatform {
   /// SDL's per-user writable directory for this game, without a trailing slash; empty when
   /// the system has none.
   static std::string prefPath();
+  /// What must run after each change to the data directory for it to outlive the process: in
+  /// the browser the files live in memory and this writes them back to the page's IndexedDB
+  /// store; nullptr where the directory is on a real disk.
+  static void (*dataWriteBack())();
 
  private:
   SdlPlatform() = default;
@@ -61,6 +67,7 @@ class SdlPlatform {
   void* context_ = nullptr;
   bool gles_ = false;
   int pixelWidth_ = 0, pixelHeight_ = 0;
+  int pointWidth_ = 0;
   std::uint64_t lastCounter_ = 0;
   SdlInput input_;
 };

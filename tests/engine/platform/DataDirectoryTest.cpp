@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -114,6 +115,38 @@ TEST(DataDirectory, FaultBeforeRenameKeepsTheOldContent) {
   ASSERT_TRUE(dir->write("f", "new", error)) << "a left-over temporary file does not block writes";
   ASSERT_TRUE(dir->read("f", text, error));
   EXPECT_EQ(text, "new");
+}
+
+// The browser build writes the directory back to its store from the change listener: every
+// change that reached the directory must call it (else a reload loses it), and a failed one
+// must not (else the store is told of a change that did not happen).
+TEST(DataDirectory, ChangeListenerHearsEveryChangeAndNoFailure) {
+  TempDir tmp;
+  std::string error;
+  auto dir = DataDirectory::open(tmp.str(), error);
+  int changes = 0;
+  dir->setChangeListener([&] { ++changes; });
+  struct Step {
+    const char* what;
+    std::function<bool()> run;
+    bool succeeds;
+    int changesAfter;
+  } steps[] = {
+      {"write", [&] { return dir->write("a", "1", error); }, true, 1},
+      {"replace", [&] { return dir->write("a", "2", error); }, true, 2},
+      {"rename", [&] { return dir->rename("a", "b", error); }, true, 3},
+      {"remove", [&] { return dir->remove("b", error); }, true, 4},
+      {"remove of a missing file", [&] { return dir->remove("b", error); }, true, 4},
+      {"write of a bad name", [&] { return dir->write("../x", "1", error); }, false, 4},
+      {"rename of a missing file", [&] { return dir->rename("none", "c", error); }, false, 4},
+  };
+  for (const Step& s : steps) {
+    EXPECT_EQ(s.run(), s.succeeds) << s.what;
+    EXPECT_EQ(changes, s.changesAfter) << s.what;
+  }
+  dir->setFaultBeforeRename([](std::string_view) { return true; });
+  EXPECT_FALSE(dir->write("a", "3", error));
+  EXPECT_EQ(changes, 4) << "a write cut short before its rename changed nothing";
 }
 
 }  // namespace

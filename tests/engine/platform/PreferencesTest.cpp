@@ -69,6 +69,8 @@ TEST_F(PreferencesTest, ValuesSurviveARestart) {
     EXPECT_TRUE(prefs.setFloat("sfxValue", -29.5f));
     EXPECT_TRUE(prefs.setFloat("mscValue", -80.f));
     EXPECT_TRUE(prefs.setFloat("tiny", 0.1f));
+    EXPECT_TRUE(prefs.setFloat("smallest", 1.17549435e-38f));
+    EXPECT_TRUE(prefs.setFloat("third", 1.f / 3.f));
     EXPECT_TRUE(prefs.setString("player", "Ayşe \"the\" builder"));
     EXPECT_TRUE(prefs.setInt("help1", 1));
     EXPECT_TRUE(prefs.deleteKey("help1"));
@@ -81,6 +83,8 @@ TEST_F(PreferencesTest, ValuesSurviveARestart) {
   EXPECT_EQ(again.getFloat("sfxValue"), -29.5f);
   EXPECT_EQ(again.getFloat("mscValue"), -80.f) << "a whole-number float stays a float";
   EXPECT_EQ(again.getFloat("tiny"), 0.1f);
+  EXPECT_EQ(again.getFloat("smallest"), 1.17549435e-38f) << "the shortest form of a tiny float reads back exactly";
+  EXPECT_EQ(again.getFloat("third"), 1.f / 3.f);
   EXPECT_EQ(again.getString("player"), "Ayşe \"the\" builder");
   EXPECT_FALSE(again.hasKey("help1"));
   EXPECT_TRUE(diagnostics.lines().empty());
