@@ -9,7 +9,8 @@ namespace kl::app {
 const char* const kUsage =
     "usage: keepline [--scene N] [--headless] [--dt SECONDS] [--frames N | --seconds S]\n"
     "                [--script FILE] [--data-dir DIR] [--seed N] [--log FILE|-]\n"
-    "                [--screenshot FILE] [--window WxH] [--content DIR] [--check-content]\n";
+    "                [--screenshot FILE] [--window WxH] [--content DIR] [--check-content]\n"
+    "                [--hash-every N]\n";
 
 namespace {
 
@@ -85,6 +86,14 @@ std::optional<Options> parseCommandLine(const std::vector<std::string>& args, st
       }
       o.seconds = d;
       secondsGiven = true;
+    } else if (a == "--hash-every") {
+      long long n;
+      if (!value(v)) return std::nullopt;
+      if (!parseInt(v, n) || n < 1) {
+        error = "--hash-every needs a number of frames (1 or more), got '" + v + "'";
+        return std::nullopt;
+      }
+      o.hashEvery = n;
     } else if (a == "--seed") {
       long long n;
       if (!value(v)) return std::nullopt;

@@ -22,6 +22,8 @@ struct Options {
   bool windowGiven = false;
   std::string content = "content";
   bool checkContent = false;
+  /// Print the state hash every N frames (0: never).
+  long long hashEvery = 0;
   bool help = false;
 };
 

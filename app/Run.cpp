@@ -27,6 +27,7 @@
 #include "engine/ui/UiSystem.h"
 #include "engine/ui/UiTypes.h"
 #include "game/GameTypes.h"
+#include "game/replay/StateHash.h"
 
 #include <nlohmann/json.hpp>
 
@@ -218,6 +219,9 @@ int run(const Options& o) {
     }
     if (engine.quitRequested()) break;
     engine.frame(platform ? static_cast<float>(platform->frameSeconds()) : o.dt);
+    // "hash <frame> <hex>" after every N-th frame: equal lines mean equal battle states.
+    if (o.hashEvery > 0 && (frame + 1) % o.hashEvery == 0)
+      std::printf("hash %lld %s\n", frame + 1, stateHashText(stateHash(engine)).c_str());
     if (platform) platform->present();
     if (engine.quitRequested()) break;
     // Without a frame limit, a run that has nothing left to do ends with its script.

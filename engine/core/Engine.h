@@ -60,6 +60,7 @@ class Engine {
   /// Screen size in pixels, set by the platform (headless default 1280x720).
   Screen& screen() { return screen_; }
   Scene& scene() { return *scene_; }
+  bool hasScene() const { return scene_ != nullptr; }
 
   void setSceneSource(SceneSource* source) { source_ = source; }
   int sceneCount() const { return source_ ? source_->sceneCount() : 0; }

@@ -16,6 +16,9 @@ class Random {
   /// Float in [min, max] (either order).
   float range(float min, float max);
   std::uint64_t next();
+  /// The generator's state words, for state hashes of a run.
+  const std::uint64_t* state() const { return s_; }
+  static constexpr int kStateWords = 4;
 
  private:
   std::uint64_t s_[4];
