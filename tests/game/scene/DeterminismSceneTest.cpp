@@ -1,11 +1,11 @@
 // Level 1 played to its win by a script through keepline's own run loop, hashing the battle
+// state every 60 frames: two runs agree at every hash, the hashes are those the Release binary
+// printed (the golden file, so the sanitizer build is held to the same states), and a single
+// tap put elsewhere parts them from the frame it lands on.
 // The golden file comes from the Release binary:
 //   build/app/keepline --headless --scene 1 --dt 0.02 --seconds 81 --seed 3 --hash-every 60 \
 //     --script tests/game/scene/fixtures/level1-win.json --data-dir EMPTY_DIR | grep ^hash
 // (make it again when level 1 or the game rules change on purpose).
-// state every 60 frames: two runs agree at every hash, the hashes are those the Release binary
-// printed (the golden file, so the sanitizer build is held to the same states), and a single
-// tap put elsewhere parts them from the frame it lands on.
 
 #include "app/CommandLine.h"
 #include "app/Run.h"
