@@ -10,7 +10,7 @@ const char* const kUsage =
     "usage: keepline [--scene N] [--headless] [--dt SECONDS] [--frames N | --seconds S]\n"
     "                [--script FILE] [--data-dir DIR] [--seed N] [--log FILE|-]\n"
     "                [--screenshot FILE] [--window WxH] [--content DIR] [--check-content]\n"
-    "                [--hash-every N]\n";
+    "                [--hash-every N] [--replay FILE]\n";
 
 namespace {
 
@@ -116,6 +116,8 @@ std::optional<Options> parseCommandLine(const std::vector<std::string>& args, st
       o.windowGiven = true;
     } else if (a == "--script") {
       if (!value(o.script)) return std::nullopt;
+    } else if (a == "--replay") {
+      if (!value(o.replay)) return std::nullopt;
     } else if (a == "--data-dir") {
       if (!value(o.dataDir)) return std::nullopt;
     } else if (a == "--log") {

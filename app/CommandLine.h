@@ -24,6 +24,8 @@ struct Options {
   bool checkContent = false;
   /// Print the state hash every N frames (0: never).
   long long hashEvery = 0;
+  /// A battle journal to play back instead of a live run.
+  std::string replay;
   bool help = false;
 };
 

@@ -2,6 +2,7 @@
 
 #include "app/GameRuntime.h"
 #include "app/InputActions.h"
+#include "app/Journal.h"
 #include "app/Script.h"
 #include "engine/anim/AnimTypes.h"
 #include "engine/audio/Audio.h"
@@ -34,6 +35,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <random>
 
 namespace kl::app {
@@ -43,6 +46,30 @@ namespace fs = std::filesystem;
 namespace {
 
 void fail(const std::string& message) { std::fprintf(stderr, "keepline: %s\n", message.c_str()); }
+
+// A journal given on the command line: outside input, read up to the journal's size limit.
+bool loadReplay(const std::string& file, Journal& out, std::string& error) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    error = "--replay: cannot read '" + file + "'";
+    return false;
+  }
+  std::string bytes;
+  bytes.resize(journal::kMaxFile + 1);
+  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  bytes.resize(static_cast<std::size_t>(in.gcount()));
+  if (bytes.size() > journal::kMaxFile) {
+    error = "--replay: '" + file + "' is larger than a battle journal can be";
+    return false;
+  }
+  std::string why;
+  std::size_t used = 0;
+  if (!journal::decode(bytes, out, why, used)) {
+    error = "--replay: '" + file + "' is not a battle journal (" + why + ")";
+    return false;
+  }
+  return true;
+}
 
 std::string defaultDataDir() {
   if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/Keepline";
@@ -192,20 +219,52 @@ int run(const Options& o) {
     fail(error);
     return kExitBadArguments;
   }
-  if (!engine.loadSceneNow(o.scene)) {
-    fail("scene " + std::to_string(o.scene) + " has content errors and cannot start");
+  Journal replay;
+  if (!o.replay.empty()) {
+    if (!loadReplay(o.replay, replay, error)) {
+      fail(error);
+      return kExitBadArguments;
+    }
+    if (replay.start.scene >= engine.sceneCount()) {
+      fail("--replay: the journal's scene " + std::to_string(replay.start.scene) + " is not in the build list");
+      return kExitFailed;
+    }
+  }
+  // Every battle played is journaled in the data directory; a replay records nothing.
+  BattleJournal battleJournal(engine, *data);
+  if (o.replay.empty())
+    battleJournal.record();
+  else
+    battleJournal.replay(replay.start);
+  const int firstScene = o.replay.empty() ? o.scene : replay.start.scene;
+  if (!engine.loadSceneNow(firstScene)) {
+    fail("scene " + std::to_string(firstScene) + " has content errors and cannot start");
     return kExitFailed;
   }
 
   // The headless clock: every frame lasts exactly dt, so runs replay exactly. A window runs
   // on real time.
-  const long long frameLimit = o.frames    ? *o.frames
-                               : platform  ? -1
-                               : o.seconds ? static_cast<long long>(*o.seconds / o.dt + 0.5)
-                                           : -1;
+  const long long frameLimit = o.frames            ? *o.frames
+                               : !o.replay.empty() ? -1
+                               : platform          ? -1
+                               : o.seconds         ? static_cast<long long>(*o.seconds / o.dt + 0.5)
+                                                   : -1;
   int exitCode = kExitOk;
   if (platform) platform->frameSeconds();  // loading is not the first frame's time
   for (long long frame = 0; frameLimit < 0 || frame < frameLimit; ++frame) {
+    if (!o.replay.empty()) {
+      // The journal's frames as they ran: their time, screen and input.
+      if (frame >= static_cast<long long>(replay.frames.size())) break;
+      if (platform && !platform->pollEvents(engine)) break;
+      const JournalFrame& f = replay.frames[static_cast<std::size_t>(frame)];
+      engine.input() = f.input;
+      engine.screen() = f.screen;
+      engine.frame(f.dt);
+      if (platform) platform->present();
+      if (o.hashEvery > 0 && (frame + 1) % o.hashEvery == 0)
+        std::printf("hash %lld %s\n", frame + 1, stateHashText(stateHash(engine)).c_str());
+      continue;
+    }
     engine.input().beginFrame();
     if (platform) {
       if (!platform->pollEvents(engine)) break;  // the window was closed
@@ -218,7 +277,10 @@ int run(const Options& o) {
       break;
     }
     if (engine.quitRequested()) break;
-    engine.frame(platform ? static_cast<float>(platform->frameSeconds()) : o.dt);
+    const float dt = platform ? static_cast<float>(platform->frameSeconds()) : o.dt;
+    battleJournal.frame(dt);
+    engine.frame(dt);
+    battleJournal.flushIfDue();
     // "hash <frame> <hex>" after every N-th frame: equal lines mean equal battle states.
     if (o.hashEvery > 0 && (frame + 1) % o.hashEvery == 0)
       std::printf("hash %lld %s\n", frame + 1, stateHashText(stateHash(engine)).c_str());
@@ -231,6 +293,7 @@ int run(const Options& o) {
     fail(error);
     exitCode = kExitFailed;
   }
+  battleJournal.flushIfDue(true);
   // The last scene ends while the log is open: its persister logs what it saves.
   engine.shutdown();
   closeLogOutput();

@@ -19,6 +19,9 @@ class Random {
   /// The generator's state words, for state hashes of a run.
   const std::uint64_t* state() const { return s_; }
   static constexpr int kStateWords = 4;
+  void setState(const std::uint64_t (&words)[kStateWords]) {
+    for (int i = 0; i < kStateWords; ++i) s_[i] = words[i];
+  }
 
  private:
   std::uint64_t s_[4];
