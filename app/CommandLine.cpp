@@ -14,6 +14,8 @@ const char* const kUsage =
 
 namespace {
 
+constexpr double kMaxSeconds = 1e7;  // about 116 days of game time
+
 bool parseInt(const std::string& s, long long& out) {
   if (s.empty()) return false;
   char* end = nullptr;
@@ -63,8 +65,9 @@ std::optional<Options> parseCommandLine(const std::vector<std::string>& args, st
     } else if (a == "--dt") {
       double d;
       if (!value(v)) return std::nullopt;
-      if (!parseFloat(v, d) || d <= 0 || d > 1) {
-        error = "--dt needs a frame time in seconds, above 0 and at most 1, got '" + v + "'";
+      // Bounded below so that --seconds / --dt frames stays a sane count.
+      if (!parseFloat(v, d) || d < 1e-4 || d > 1) {
+        error = "--dt needs a frame time in seconds, from 0.0001 to 1, got '" + v + "'";
         return std::nullopt;
       }
       o.dt = static_cast<float>(d);
@@ -80,8 +83,10 @@ std::optional<Options> parseCommandLine(const std::vector<std::string>& args, st
     } else if (a == "--seconds") {
       double d;
       if (!value(v)) return std::nullopt;
-      if (!parseFloat(v, d) || d < 0) {
-        error = "--seconds needs a duration in seconds (0 or more), got '" + v + "'";
+      // The bound keeps the frame count (seconds / dt) well inside a 64-bit integer.
+      if (!parseFloat(v, d) || d < 0 || d > kMaxSeconds) {
+        error = "--seconds needs a duration in seconds (0 to " + std::to_string(static_cast<long long>(kMaxSeconds)) +
+                "), got '" + v + "'";
         return std::nullopt;
       }
       o.seconds = d;
@@ -116,10 +121,22 @@ std::optional<Options> parseCommandLine(const std::vector<std::string>& args, st
       o.windowGiven = true;
     } else if (a == "--script") {
       if (!value(o.script)) return std::nullopt;
+      if (o.script.empty()) {
+        error = "--script needs a file, got ''";
+        return std::nullopt;
+      }
     } else if (a == "--replay") {
       if (!value(o.replay)) return std::nullopt;
+      if (o.replay.empty()) {
+        error = "--replay needs a file, got ''";
+        return std::nullopt;
+      }
     } else if (a == "--data-dir") {
       if (!value(o.dataDir)) return std::nullopt;
+      if (o.dataDir.empty()) {
+        error = "--data-dir needs a directory, got ''";
+        return std::nullopt;
+      }
     } else if (a == "--log") {
       if (i + 1 < args.size() && args[i + 1] == "-") {
         o.log = args[++i];
@@ -128,12 +145,24 @@ std::optional<Options> parseCommandLine(const std::vector<std::string>& args, st
       }
     } else if (a == "--screenshot") {
       if (!value(o.screenshot)) return std::nullopt;
+      if (o.screenshot.empty()) {
+        error = "--screenshot needs a file, got ''";
+        return std::nullopt;
+      }
     } else if (a == "--content") {
       if (!value(o.content)) return std::nullopt;
+      if (o.content.empty()) {
+        error = "--content needs a directory, got ''";
+        return std::nullopt;
+      }
     } else {
       error = "unknown argument '" + a + "'";
       return std::nullopt;
     }
+  }
+  if (!o.replay.empty() && !o.script.empty()) {
+    error = "--replay and --script cannot be used together (a replay plays the journal's input)";
+    return std::nullopt;
   }
   if (framesGiven && secondsGiven) {
     error = "--frames and --seconds cannot be used together";

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <optional>
 
 namespace kl::app {
@@ -59,8 +60,13 @@ void up(Input& in, int id) {
   syncPrimary(in);
 }
 
+// A JSON number that a float holds without becoming infinite.
+bool isFloat(const Json& j) {
+  return j.is_number() && std::abs(j.get<double>()) <= static_cast<double>(std::numeric_limits<float>::max());
+}
+
 bool readPoint(const Json& j, Vec2& out) {
-  if (!j.is_array() || j.size() != 2 || !j[0].is_number() || !j[1].is_number()) return false;
+  if (!j.is_array() || j.size() != 2 || !isFloat(j[0]) || !isFloat(j[1])) return false;
   out = Vec2(j[0].get<float>(), j[1].get<float>());
   return true;
 }
@@ -68,7 +74,7 @@ bool readPoint(const Json& j, Vec2& out) {
 bool readSeconds(const Json& v, float& out, std::string& error) {
   out = 0.f;
   if (!v.contains("seconds")) return true;
-  if (!v["seconds"].is_number() || v["seconds"].get<double>() < 0) {
+  if (!isFloat(v["seconds"]) || v["seconds"].get<double>() < 0) {
     error = "\"seconds\" needs a duration (0 or more)";
     return false;
   }
@@ -175,8 +181,8 @@ void defineInputScriptActions() {
                }});
   Script::define("pinch", {[](const Json& v, std::string& error) {
                              float s;
-                             if (!v.is_object() || !v.value("from", Json()).is_number() ||
-                                 !v.value("to", Json()).is_number() || v["from"].get<double>() < 0 ||
+                             if (!v.is_object() || !isFloat(v.value("from", Json())) ||
+                                 !isFloat(v.value("to", Json())) || v["from"].get<double>() < 0 ||
                                  v["to"].get<double>() < 0) {
                                error = "needs {\"from\": pixels, \"to\": pixels, \"seconds\": s} (finger distances)";
                                return false;

@@ -96,12 +96,13 @@ void defineScreenshotAction() {
 // {"at": 0, "quality": 4}: the graphics quality level, as the settings panel sets it.
 void defineQualityAction() {
   Script::define("quality", {[](const Json& v, std::string& error) {
-                               if (v.is_number_integer() && v.get<int>() >= 0 && v.get<int>() <= 4) return true;
+                               if (v.is_number_integer() && v.get<std::int64_t>() >= 0 && v.get<std::int64_t>() <= 4)
+                                 return true;
                                error = "needs a quality level 0 to 4";
                                return false;
                              },
                              [](Engine& engine, const Json& v, Script&, std::string&) {
-                               engine.setQualityLevel(v.get<int>());
+                               engine.setQualityLevel(static_cast<int>(v.get<std::int64_t>()));
                                return true;
                              }});
 }

@@ -24,9 +24,10 @@ bool Script::isKnownButUnavailable(const std::string& name) {
 }
 
 bool Script::load(const std::string& file, std::string& error) {
-  const std::optional<std::string> text = readTextFile(file);
+  std::string why;
+  const std::optional<std::string> text = readTextFile(file, &why);
   if (!text) {
-    error = "script '" + file + "' cannot be read";
+    error = "script '" + file + "' cannot be read: " + why;
     return false;
   }
   if (!parse(*text, error)) {

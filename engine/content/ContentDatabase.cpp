@@ -40,9 +40,10 @@ std::string ContentDatabase::fullPath(const std::string& path) const { return (f
 namespace {
 
 std::optional<Json> loadJsonFile(const ContentDatabase& db, const std::string& path, ContentErrors& errors) {
-  const std::optional<std::string> text = readTextFile(db.fullPath(path));
+  std::string why;
+  const std::optional<std::string> text = readTextFile(db.fullPath(path), &why);
   if (!text) {
-    errors.add(path, "", "file not found");
+    errors.add(path, "", why);
     return std::nullopt;
   }
   std::string error;
@@ -74,6 +75,27 @@ bool readStringList(const Json& j, const char* key, std::vector<std::string>& ou
   return true;
 }
 
+// The non-throwing query: a name too long for the file system is simply not a file here.
+bool isRegularFile(const std::string& path) {
+  std::error_code ec;
+  return fs::is_regular_file(path, ec);
+}
+
+bool canNest(const std::vector<std::string>& loading, const std::string& path, ContentErrors& errors) {
+  if (loading.size() < ContentDatabase::kMaxNesting) return true;
+  errors.add(path, "",
+             "files refer to each other more than " + std::to_string(ContentDatabase::kMaxNesting) +
+                 " deep (the chain starts at \"" + loading.front() + "\")");
+  return false;
+}
+
+// Marks a file as being read for as long as it is in scope.
+struct Nesting {
+  std::vector<std::string>& loading;
+  Nesting(std::vector<std::string>& l, const std::string& path) : loading(l) { loading.push_back(path); }
+  ~Nesting() { loading.pop_back(); }
+};
+
 }  // namespace
 
 bool ContentDatabase::loadProject(ContentErrors& errors) {
@@ -92,8 +114,21 @@ bool ContentDatabase::loadProject(ContentErrors& errors) {
   readStringList(*j, "scenes", project_.scenes, "project.json", errors, true);
   if (project_.layers.size() > 32) errors.add("project.json", "/layers", "at most 32 layers");
   project_.layers.resize(32);
+  // The same rules as the physics layers apply when the run starts, so a check finds what the
+  // run would refuse.
+  for (std::size_t i = 0; i < project_.layers.size(); ++i) {
+    const std::string& n = project_.layers[i];
+    const std::string at = "/layers/" + std::to_string(i);
+    if (i == 2 && !n.empty() && n != "Ignore Raycast")
+      errors.add("project.json", at, "layer 2 is reserved for \"Ignore Raycast\", found \"" + n + "\"");
+    for (std::size_t k = 0; k < i && !n.empty(); ++k)
+      if (project_.layers[k] == n) {
+        errors.add("project.json", at, "\"" + n + "\" already names layer " + std::to_string(k));
+        break;
+      }
+  }
   for (std::size_t i = 0; i < project_.scenes.size(); ++i)
-    if (!fs::is_regular_file(fullPath(project_.scenes[i])))
+    if (!isRegularFile(fullPath(project_.scenes[i])))
       errors.add("project.json", "/scenes/" + std::to_string(i), "scene file \"" + project_.scenes[i] + "\" not found");
   return errors.size() == before;
 }
@@ -101,6 +136,8 @@ bool ContentDatabase::loadProject(ContentErrors& errors) {
 DataAsset* ContentDatabase::asset(const std::string& path, ContentErrors& errors) {
   if (auto it = assets_.find(path); it != assets_.end()) return it->second.get();
   if (failed_.count(path)) return nullptr;
+  if (!canNest(loading_, path, errors)) return nullptr;
+  Nesting nesting(loading_, path);
   const std::size_t before = errors.size();
   std::optional<Json> j = loadJsonFile(*this, path, errors);
   if (!j) {
@@ -143,6 +180,7 @@ Template* ContentDatabase::templateAt(const std::string& path, ContentErrors& er
     errors.add(path, "", "template includes itself");
     return nullptr;
   }
+  if (!canNest(loading_, path, errors)) return nullptr;
   const std::size_t before = errors.size();
   std::optional<Json> j = loadJsonFile(*this, path, errors);
   if (!j) {
@@ -150,6 +188,7 @@ Template* ContentDatabase::templateAt(const std::string& path, ContentErrors& er
     return nullptr;
   }
   loadingTemplates_.push_back(path);
+  Nesting nesting(loading_, path);
   ReadContext ctx{*this, errors, path, prototypes_.get()};
   GameObject* root = nullptr;
   if (!j->is_object()) {
@@ -185,7 +224,7 @@ Resource* ContentDatabase::resource(std::string_view kind, const std::string& pa
   }
   const std::string full = fullPath(path);
   std::string error;
-  std::unique_ptr<Resource> r = fs::is_regular_file(full) ? loader(full, error) : nullptr;
+  std::unique_ptr<Resource> r = isRegularFile(full) ? loader(full, error) : nullptr;
   if (!r) {
     errors.add(path, "", error.empty() ? "file not found" : error);
     failed_[path] = std::string(kind);
@@ -240,11 +279,14 @@ void ContentDatabase::checkAll(ContentErrors& errors) {
   if (!loadProject(errors) && project_.layers.empty()) return;
   auto each = [&](const char* dir, auto&& fn) {
     const fs::path base = fs::path(root_) / dir;
-    if (!fs::is_directory(base)) return;
+    std::error_code ec;
+    if (!fs::is_directory(base, ec)) return;
     std::vector<std::string> files;
-    for (const auto& e : fs::recursive_directory_iterator(base))
-      if (e.is_regular_file() && e.path().extension() == ".json")
-        files.push_back(fs::relative(e.path(), root_).generic_string());
+    for (auto it = fs::recursive_directory_iterator(base, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec))
+      if (it->is_regular_file(ec) && it->path().extension() == ".json")
+        files.push_back(it->path().lexically_relative(root_).generic_string());
+    if (ec) errors.add(dir, "", "cannot list the folder: " + ec.message());
     std::sort(files.begin(), files.end());
     for (const std::string& f : files) fn(f);
   };

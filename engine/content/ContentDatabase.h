@@ -46,6 +46,9 @@ class ContentDatabase : public SceneSource {
   using BuildListCheck = std::function<void(const std::vector<BuiltScene>&, ContentErrors&)>;
   /// Adds a check that every checkAll runs (process-wide; game types add theirs at start-up).
   static void addBuildListCheck(BuildListCheck check);
+  /// Files that load other files (templates including templates, assets referring to assets)
+  /// may chain at most this deep; each level costs stack while the chain is read.
+  static constexpr std::size_t kMaxNesting = 32;
 
   ContentDatabase(Engine& engine, std::string root);
   ~ContentDatabase() override;
@@ -87,6 +90,7 @@ class ContentDatabase : public SceneSource {
   std::map<std::string, std::unique_ptr<Resource>, std::less<>> resources_;
   std::map<std::string, std::string, std::less<>> failed_;  // path -> kind, reported once
   std::vector<std::string> loadingTemplates_;               // to refuse template cycles
+  std::vector<std::string> loading_;                        // assets and templates being read
 };
 
 }  // namespace kl

@@ -46,8 +46,10 @@ struct ReadContext {
   void error(const std::string& where, const std::string& message) { errors.add(file, where, message); }
 };
 
-/// Reads one JSON value into a field of the given type.
-void readValue(const Json& j, void* value, const FieldType& type, const std::string& where, ReadContext& ctx);
+/// Reads one JSON value into a field of the given type; numbers outside `range` (when given)
+/// are refused.
+void readValue(const Json& j, void* value, const FieldType& type, const std::string& where, ReadContext& ctx,
+               const Range* range = nullptr);
 /// Reads the members of a JSON object into the fields visited by `visit` (strict: a member
 /// naming no field is an error); members listed in `reserved` are skipped.
 void readFields(const Json& j, void (*visit)(void*, Fields&), void* owner, std::string_view owner_name,

@@ -100,8 +100,8 @@ void readObjectKeys(const Json& j, GameObject& o, const std::string& where, Read
         ctx.error(where + "/layer", "layer \"" + v->get<std::string>() + "\" is not declared in project.json");
       else
         o.setLayer(layer);
-    } else if (v->is_number_integer() && v->get<int>() >= 0 && v->get<int>() < 32) {
-      o.setLayer(v->get<int>());
+    } else if (v->is_number_integer() && v->get<std::int64_t>() >= 0 && v->get<std::int64_t>() < 32) {
+      o.setLayer(static_cast<int>(v->get<std::int64_t>()));
     } else {
       ctx.error(where + "/layer", "expected a layer name or an index 0..31");
     }
@@ -116,7 +116,10 @@ void readObjectKeys(const Json& j, GameObject& o, const std::string& where, Read
   }
   if (auto v = j.find("scale"); v != j.end()) {
     if (v->is_number()) {
-      o.transform().setLocalScale(Vec3(v->get<float>()));
+      float f = 1.f;
+      const std::size_t before = ctx.errors.size();
+      readValue(*v, &f, fieldType<float>(), where + "/scale", ctx);
+      if (ctx.errors.size() == before) o.transform().setLocalScale(Vec3(f));
     } else {
       Vec3 s = o.transform().localScale();
       if (readVec3(*v, s, where + "/scale", ctx)) o.transform().setLocalScale(s);

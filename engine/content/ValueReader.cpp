@@ -5,6 +5,9 @@
 #include "engine/core/TypeRegistry.h"
 
 #include <cmath>
+#include <cstdio>
+#include <limits>
+#include <optional>
 
 namespace kl {
 namespace {
@@ -13,20 +16,37 @@ std::string expected(const char* what, const Json& j) {
   return std::string("expected ") + what + ", found " + jsonKind(j);
 }
 
+// A JSON number as a float; false with an error when it is not a number or too large for one
+// (it would become infinity).
+bool readFloat(const Json& j, float& out, const std::string& where, ReadContext& ctx) {
+  if (!j.is_number()) {
+    ctx.error(where, expected("a number", j));
+    return false;
+  }
+  const double d = j.get<double>();
+  if (!(std::abs(d) <= std::numeric_limits<float>::max())) {
+    ctx.error(where, "number " + j.dump() + " out of range for a float");
+    return false;
+  }
+  out = static_cast<float>(d);
+  return true;
+}
+
 bool readFloats(const Json& j, float* out, std::size_t n, const char* what, const std::string& where,
                 ReadContext& ctx) {
   if (!j.is_array() || j.size() != n) {
     ctx.error(where, expected(what, j) + (j.is_array() ? " of " + std::to_string(j.size()) : ""));
     return false;
   }
-  for (std::size_t i = 0; i < n; ++i) {
-    if (!j[i].is_number()) {
-      ctx.error(where + "/" + std::to_string(i), expected("a number", j[i]));
-      return false;
-    }
-    out[i] = j[i].get<float>();
-  }
+  for (std::size_t i = 0; i < n; ++i)
+    if (!readFloat(j[i], out[i], where + "/" + std::to_string(i), ctx)) return false;
   return true;
+}
+
+bool fitsInt32(const Json& v) {
+  if (v.is_number_unsigned()) return v.get<std::uint64_t>() <= static_cast<std::uint64_t>(INT32_MAX);
+  const std::int64_t i = v.get<std::int64_t>();
+  return i >= INT32_MIN && i <= INT32_MAX;
 }
 
 int hexDigit(char c) {
@@ -63,7 +83,28 @@ void readColor(const Json& j, Color& c, const std::string& where, ReadContext& c
   ctx.error(where, expected("a colour [r, g, b, a] (0..1) or \"#rrggbb\"", j));
 }
 
-void readInt(const Json& j, void* value, const FieldType& t, const std::string& where, ReadContext& ctx) {
+// "0 or more", "above 0", "0 to 2", "at most 5".
+std::string rangeText(const Range& r) {
+  auto num = [](double d) {
+    char b[32];
+    std::snprintf(b, sizeof b, "%g", d);
+    return std::string(b);
+  };
+  const bool low = std::isfinite(r.min), high = std::isfinite(r.max);
+  if (low && high) return num(r.min) + " to " + num(r.max);
+  if (low) return r.minExcluded ? "above " + num(r.min) : num(r.min) + " or more";
+  if (high) return "at most " + num(r.max);
+  return "any number";
+}
+
+bool inRange(double v, const Json& j, const Range* range, const std::string& where, ReadContext& ctx) {
+  if (!range || range->contains(v)) return true;
+  ctx.error(where, "expected " + rangeText(*range) + ", found " + j.dump());
+  return false;
+}
+
+void readInt(const Json& j, void* value, const FieldType& t, const std::string& where, ReadContext& ctx,
+             const Range* range) {
   if (j.is_string() && !t.enumNames.empty()) {
     const std::string s = j.get<std::string>();
     for (std::size_t i = 0; i < t.enumNames.size(); ++i)
@@ -95,6 +136,15 @@ void readInt(const Json& j, void* value, const FieldType& t, const std::string& 
                          std::to_string(t.maxValue));
     return;
   }
+  // A named enum's values are its names' positions: anything else names no value.
+  if (!t.enumNames.empty() && (v < 0 || v >= static_cast<std::int64_t>(t.enumNames.size()))) {
+    std::string names;
+    for (std::size_t i = 0; i < t.enumNames.size(); ++i)
+      names += (i ? ", " : "") + std::to_string(i) + " " + std::string(t.enumNames[i]);
+    ctx.error(where, "integer " + std::to_string(v) + " names no value (one of: " + names + ")");
+    return;
+  }
+  if (!inRange(static_cast<double>(v), j, range, where, ctx)) return;
   t.setInt(value, v);
 }
 
@@ -135,10 +185,14 @@ void readCall(const Json& j, SceneCall& call, const std::string& where, ReadCont
       call.hasArg = true;
       if (v.is_boolean())
         call.arg = CallArg::of(v.get<bool>());
-      else if (v.is_number_integer() || v.is_number_unsigned())
+      else if ((v.is_number_integer() || v.is_number_unsigned()) && fitsInt32(v))
         call.arg = CallArg::of(static_cast<int>(v.get<std::int64_t>()));
+      else if (v.is_number_integer() || v.is_number_unsigned())
+        ctx.error(where + "/args/0", "integer " + v.dump() + " out of range for a 32-bit integer");
+      else if (float f; v.is_number_float() && readFloat(v, f, where + "/args/0", ctx))
+        call.arg = CallArg::of(f);
       else if (v.is_number_float())
-        call.arg = CallArg::of(v.get<float>());
+        return;
       else if (v.is_string())
         call.arg = CallArg::of(v.get<std::string>());
       else if (v.is_object() && v.size() == 1 && v.contains("object") && v["object"].is_string())
@@ -225,7 +279,8 @@ bool checkContentPath(const std::string& path, const std::string& where, ReadCon
   return !bad;
 }
 
-void readValue(const Json& j, void* value, const FieldType& t, const std::string& where, ReadContext& ctx) {
+void readValue(const Json& j, void* value, const FieldType& t, const std::string& where, ReadContext& ctx,
+               const Range* range) {
   switch (t.kind) {
     case FieldKind::Bool:
       if (j.is_boolean())
@@ -234,13 +289,10 @@ void readValue(const Json& j, void* value, const FieldType& t, const std::string
         ctx.error(where, expected("true or false", j));
       return;
     case FieldKind::Int:
-      readInt(j, value, t, where, ctx);
+      readInt(j, value, t, where, ctx, range);
       return;
     case FieldKind::Float:
-      if (j.is_number())
-        t.setFloat(value, j.get<double>());
-      else
-        ctx.error(where, expected("a number", j));
+      if (float f; readFloat(j, f, where, ctx) && inRange(f, j, range, where, ctx)) t.setFloat(value, f);
       return;
     case FieldKind::String:
       if (j.is_string())
@@ -273,7 +325,7 @@ void readValue(const Json& j, void* value, const FieldType& t, const std::string
       }
       t.resize(value, j.size());
       for (std::size_t i = 0; i < j.size(); ++i)
-        readValue(j[i], t.at(value, i), *t.element, where + "/" + std::to_string(i), ctx);
+        readValue(j[i], t.at(value, i), *t.element, where + "/" + std::to_string(i), ctx, range);
       return;
     }
     case FieldKind::Record:
@@ -298,10 +350,16 @@ void readFields(const Json& j, void (*visit)(void*, Fields&), void* owner, std::
     const char* name;
     void* value;
     const FieldType* type;
+    std::optional<Range> range;
   };
   struct Collect : Fields {
     std::vector<Entry> list;
-    void field(const char* name, void* value, const FieldType& type) override { list.push_back({name, value, &type}); }
+    void field(const char* name, void* value, const FieldType& type) override {
+      list.push_back({name, value, &type, std::nullopt});
+    }
+    void bounded(const char* name, void* value, const FieldType& type, const Range& range) override {
+      list.push_back({name, value, &type, range});
+    }
   } fields;
   visit(owner, fields);
   for (auto it = j.begin(); it != j.end(); ++it) {
@@ -318,7 +376,7 @@ void readFields(const Json& j, void (*visit)(void*, Fields&), void* owner, std::
                         (names.empty() ? " (it has no fields)" : " (fields: " + names + ")"));
       continue;
     }
-    readValue(*it, e->value, *e->type, at, ctx);
+    readValue(*it, e->value, *e->type, at, ctx, e->range ? &*e->range : nullptr);
   }
 }
 

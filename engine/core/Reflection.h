@@ -71,13 +71,29 @@ struct FieldType {
   std::string_view resourceKind;            // Resource refs: "template", "sprite", ...
 };
 
+/// The authored values a number field accepts, beyond what its C++ type holds: the content
+/// reader refuses the others, naming the field. For a list of numbers it bounds every item.
+struct Range {
+  double min = -std::numeric_limits<double>::infinity();
+  double max = std::numeric_limits<double>::infinity();
+  bool minExcluded = false;  // min itself is refused too ("above 0")
+  bool contains(double v) const { return (minExcluded ? v > min : v >= min) && v <= max; }
+};
+inline constexpr Range kNotNegative{0};
+inline constexpr Range kAboveZero{0, std::numeric_limits<double>::infinity(), true};
+
 /// Visitor over a type's fields, in declaration order.
 class Fields {
  public:
   virtual ~Fields() = default;
   template <class T>
   void operator()(const char* name, T& value);
+  /// A number field (or list of numbers) whose authored values must lie in `range`.
+  template <class T>
+  void operator()(const char* name, T& value, const Range& range);
   virtual void field(const char* name, void* value, const FieldType& type) = 0;
+  /// Visitors that check authored values override this; the others see a plain field.
+  virtual void bounded(const char* name, void* value, const FieldType& type, const Range&) { field(name, value, type); }
 };
 
 template <class T>
@@ -224,6 +240,11 @@ const FieldType& fieldType() {
 template <class T>
 void Fields::operator()(const char* name, T& value) {
   field(name, &value, fieldType<T>());
+}
+
+template <class T>
+void Fields::operator()(const char* name, T& value, const Range& range) {
+  bounded(name, &value, fieldType<T>(), range);
 }
 
 /// Calls `f(name, value, type)` for every field of a component, asset or record.

@@ -81,6 +81,12 @@ bool DataDirectory::exists(std::string_view name) const {
   return ::stat(path(name).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+bool DataDirectory::existsAny(std::string_view name) const {
+  if (!checkName(name).empty()) return false;
+  struct stat st {};
+  return ::lstat(path(name).c_str(), &st) == 0;
+}
+
 bool DataDirectory::read(std::string_view name, std::string& out, std::string& error, std::size_t maxBytes) const {
   if (std::string bad = checkName(name); !bad.empty()) {
     error = bad;

@@ -29,7 +29,10 @@ class DataDirectory {
   /// Empty when `name` is a usable file name, else why it is not.
   static std::string checkName(std::string_view name);
 
+  /// True when `name` is a regular file in the directory.
   bool exists(std::string_view name) const;
+  /// True when anything (a file, a directory, a broken link) holds `name`.
+  bool existsAny(std::string_view name) const;
   /// Reads the whole file into `out`. False with `error` set when the name is bad, the file is
   /// missing or unreadable, or larger than `maxBytes`.
   bool read(std::string_view name, std::string& out, std::string& error, std::size_t maxBytes = 64u << 20) const;

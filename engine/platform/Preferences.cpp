@@ -74,10 +74,12 @@ void Preferences::load() {
 }
 
 void Preferences::keepDamagedFile(const std::string& why) {
+  // The first unused number: earlier kept copies are never replaced. Counting from 1 each time
+  // costs one stat per kept copy, only on the launch that finds a damaged file.
   std::string aside, error;
-  for (int n = 1; n < 1000; ++n) {
+  for (unsigned long long n = 1;; ++n) {
     aside = fileName_ + ".damaged-" + std::to_string(n);
-    if (!directory_->exists(aside)) break;
+    if (!directory_->existsAny(aside)) break;
   }
   const bool kept = directory_->rename(fileName_, aside, error);
   diagnostic("preferences " + directory_->path(fileName_) + " is damaged (" + why + "); starting from defaults" +
@@ -169,8 +171,15 @@ bool Preferences::save() {
   // Strings come from game code and may not be valid UTF-8: replace bad bytes rather than throw.
   const std::string text = doc.dump(1, '\t', false, Json::error_handler_t::replace) + "\n";
   std::string error;
-  if (directory_->write(fileName_, text, error)) return true;
-  diagnostic("preferences not saved: " + error);
+  if (directory_->write(fileName_, text, error)) {
+    if (saveFailing_) diagnostic("preferences saved again after earlier failures");
+    saveFailing_ = false;
+    return true;
+  }
+  // A full disk fails every save: say so once, not once per change, until a save works again.
+  if (!saveFailing_)
+    diagnostic("preferences not saved: " + error + " (further failures are not reported until a save works)");
+  saveFailing_ = true;
   return false;
 }
 

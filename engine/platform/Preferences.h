@@ -19,8 +19,9 @@ class DataDirectory;
 /// The file is something a player can edit or a crash can damage, so reading it never fails:
 ///   - a missing file is an empty store;
 ///   - a file that does not parse (truncated, not JSON, nested past the content parser's
-///     limit, larger than kMaxBytes, not an object) is an empty store; the file is renamed to
-///     "<file>.damaged-<n>" (first unused n) for inspection and one diagnostic says so;
+///     limit, larger than kMaxBytes, not an object, a number that does not fit a double) is an
+///     empty store; the file is renamed to "<file>.damaged-<n>" (first unused n, so no kept copy
+///     is ever replaced) for inspection and one diagnostic says so;
 ///   - a key whose value has a type the store does not hold (bool, null, array, object, an
 ///     integer outside 32 bits) is left out with one diagnostic; the other keys load.
 /// A key holds one kind at a time; setting another kind replaces it. getInt of a float key
@@ -37,8 +38,9 @@ class Preferences {
   std::string getString(std::string_view key, std::string_view defaultValue = {}) const;
   bool hasKey(std::string_view key) const;
 
-  // Each change is written to the file at once; false (with a diagnostic) when that failed. The
-  // value is held in memory either way, and the next successful write stores it.
+  // Each change is written to the file at once; false when that failed. The value is held in
+  // memory either way, and the next successful write stores it. A run of failures (a full disk)
+  // gives one diagnostic, and one more when saving works again.
   bool setInt(std::string_view key, int value);
   /// A non-finite value is refused (JSON cannot hold it).
   bool setFloat(std::string_view key, float value);
@@ -65,6 +67,7 @@ class Preferences {
   DataDirectory* directory_;
   std::string fileName_;
   std::map<std::string, Value, std::less<>> values_;
+  bool saveFailing_ = false;  // the last save failed and was reported
 };
 
 }  // namespace kl

@@ -5,6 +5,7 @@
 #include <stb_truetype.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace kl {
 
@@ -79,26 +80,49 @@ const GlyphAtlas::Glyph* GlyphAtlas::glyph(const Font& font, char32_t codepoint,
   }
   if (full_) return nullptr;
   const float scale = stbtt_ScaleForMappingEmToPixels(&fi->info, float(pixelSize));
-  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-  stbtt_GetGlyphBitmapBox(&fi->info, index, scale, scale, &x0, &y0, &x1, &y1);
+  // The bitmap is sized from the outline itself, with a pixel to spare on every side: stb's own
+  // box is the one written in the glyph's header, which a damaged font may get wrong, and its
+  // rasteriser asserts when an outline reaches above the top row of its bitmap.
+  stbtt_vertex* vertices = nullptr;
+  const int count = stbtt_GetGlyphShape(&fi->info, index, &vertices);
+  float minX = 0, minY = 0, maxX = 0, maxY = 0;
+  auto add = [&, first = true](float x, float y) mutable {
+    if (first) minX = maxX = x, minY = maxY = y, first = false;
+    minX = std::min(minX, x), maxX = std::max(maxX, x);
+    minY = std::min(minY, y), maxY = std::max(maxY, y);
+  };
+  for (int i = 0; i < count; ++i) {
+    const stbtt_vertex& v = vertices[i];
+    add(v.x, v.y);
+    if (v.type == STBTT_vcurve) add(v.cx, v.cy);  // a curve stays inside its control points
+  }
   Glyph g;
+  const int x0 = static_cast<int>(std::floor(minX * scale)) - 1, x1 = static_cast<int>(std::ceil(maxX * scale)) + 1;
+  const int y0 = static_cast<int>(std::floor(-maxY * scale)) - 1, y1 = static_cast<int>(std::ceil(-minY * scale)) + 1;
   const int w = x1 - x0, h = y1 - y0;
-  if (w > 0 && h > 0) {
+  if (count > 0 && (w > size_ || h > size_)) {
+    stbtt_FreeShape(&fi->info, vertices);
+    missing_[key] = true;  // can never fit: left out rather than emptying the atlas every frame
+    return nullptr;
+  }
+  if (count > 0) {
     int x = 0, y = 0;
     if (!place(w, h, x, y)) {
+      stbtt_FreeShape(&fi->info, vertices);
       full_ = true;
       return nullptr;
     }
-    stbtt_MakeGlyphBitmap(&fi->info, &pixels_[static_cast<std::size_t>(y) * size_ + x], w, h, size_, scale, scale,
-                          index);
+    stbtt__bitmap bitmap{w, h, size_, &pixels_[static_cast<std::size_t>(y) * size_ + x]};
+    stbtt_Rasterize(&bitmap, 0.35f, vertices, count, scale, scale, 0.f, 0.f, x0, y0, 1, nullptr);
     dirty_ = true;
     const float inv = 1.f / float(size_);
     g.uvMin = Vec2(float(x), float(y)) * inv;
     g.uvMax = Vec2(float(x + w), float(y + h)) * inv;
-    // stb's box is y down from the baseline: the bitmap's bottom row is at -y1.
+    // The box is y down from the baseline: the bitmap's bottom row is at -y1.
     g.offset = Vec2(float(x0), float(-y1));
     g.size = Vec2(float(w), float(h));
   }
+  stbtt_FreeShape(&fi->info, vertices);
   return &glyphs_.emplace(key, g).first->second;
 }
 

@@ -1,11 +1,10 @@
 #include "engine/ui/Font.h"
 
+#include "engine/content/Json.h"
 #include "engine/core/Log.h"
+#include "engine/ui/TrueTypeCheck.h"
 
 #include <stb_truetype.h>
-
-#include <fstream>
-#include <iterator>
 
 namespace kl {
 
@@ -20,9 +19,9 @@ std::unique_ptr<Font> Font::fromBytes(std::vector<unsigned char> bytes, std::str
   auto font = std::make_unique<Font>();
   font->bytes_ = std::move(bytes);
   const unsigned char* data = font->bytes_.data();
-  // stb_truetype reads the tables without bounds checks: insist on a plausible header first.
-  if (font->bytes_.size() < 12) {
-    error = "not a TrueType font (too short)";
+  // stb_truetype reads the tables without bounds checks: the whole file is checked first.
+  if (std::string why = checkTrueType(data, font->bytes_.size()); !why.empty()) {
+    error = "not a usable TrueType font: " + why;
     return nullptr;
   }
   const int offset = stbtt_GetFontOffsetForIndex(data, 0);
@@ -35,13 +34,13 @@ std::unique_ptr<Font> Font::fromBytes(std::vector<unsigned char> bytes, std::str
 }
 
 std::unique_ptr<Font> Font::load(const std::string& file, std::string& error) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    error = "cannot open font " + file;
+  std::string why;
+  const std::optional<std::string> text = readTextFile(file, &why, kMaxFileBytes);
+  if (!text) {
+    error = "cannot read font " + file + ": " + why;
     return nullptr;
   }
-  std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::string why;
+  std::vector<unsigned char> bytes(text->begin(), text->end());
   auto font = fromBytes(std::move(bytes), why);
   if (!font) {
     error = file + ": " + why;
@@ -69,7 +68,10 @@ float Font::advance(char32_t c, char32_t next) const {
   auto it = advances_.find(c);
   if (it == advances_.end()) {
     int adv = 0, bearing = 0;
-    stbtt_GetCodepointHMetrics(&impl_->info, static_cast<int>(c), &adv, &bearing);
+    // A character map may name glyphs past the metrics table: those read as the missing glyph.
+    int glyph = stbtt_FindGlyphIndex(&impl_->info, static_cast<int>(c));
+    if (glyph < 0 || glyph >= impl_->info.numGlyphs) glyph = 0;
+    stbtt_GetGlyphHMetrics(&impl_->info, glyph, &adv, &bearing);
     it = advances_.emplace(c, adv).first;
   }
   float a = static_cast<float>(it->second);

@@ -15,13 +15,16 @@ namespace kl {
 class Font : public Resource {
  public:
   static constexpr const char* kResourceKind = "font";
+  /// Larger font files are refused.
+  static constexpr std::size_t kMaxFileBytes = 16u << 20;
 
   Font();
   ~Font() override;
   Font(const Font&) = delete;
   Font& operator=(const Font&) = delete;
 
-  /// Reads a .ttf file; nullptr with `error` set when it cannot be read or parsed.
+  /// Reads a .ttf file; nullptr with `error` set when it cannot be read, is not a regular file,
+  /// or is not a TrueType font stb_truetype can read safely (see checkTrueType).
   static std::unique_ptr<Font> load(const std::string& file, std::string& error);
   static std::unique_ptr<Font> fromBytes(std::vector<unsigned char> bytes, std::string& error);
   /// The resource loader registered for "font".

@@ -1,5 +1,7 @@
 #include "engine/ui/Sprite.h"
 
+#include "engine/content/Json.h"
+
 #include <stb_image.h>
 
 #include <cstring>
@@ -10,11 +12,25 @@ Sprite::Sprite(int width, int height, std::vector<std::uint8_t> rgba)
     : width_(width), height_(height), pixels_(std::move(rgba)) {}
 
 std::unique_ptr<Sprite> Sprite::load(const std::string& file, std::string& error) {
+  std::string why;
+  const std::optional<std::string> bytes = readTextFile(file, &why, kMaxFileBytes);
+  if (!bytes) {
+    error = "cannot read image " + file + ": " + why;
+    return nullptr;
+  }
+  const auto* in = reinterpret_cast<const stbi_uc*>(bytes->data());
+  const int size = static_cast<int>(bytes->size());
   int w = 0, h = 0, channels = 0;
-  stbi_uc* data = stbi_load(file.c_str(), &w, &h, &channels, 4);
+  // The header first: a small file may claim a picture of gigabytes.
+  if (stbi_info_from_memory(in, size, &w, &h, &channels) && (w > kMaxSide || h > kMaxSide)) {
+    error = "image " + file + " is " + std::to_string(w) + "x" + std::to_string(h) + " pixels, more than " +
+            std::to_string(kMaxSide) + " on a side";
+    return nullptr;
+  }
+  stbi_uc* data = stbi_load_from_memory(in, size, &w, &h, &channels, 4);
   if (!data) {
-    const char* why = stbi_failure_reason();
-    error = "cannot read image " + file + ": " + (why ? why : "unknown error");
+    const char* reason = stbi_failure_reason();
+    error = "cannot read image " + file + ": " + (reason ? reason : "unknown error");
     return nullptr;
   }
   std::vector<std::uint8_t> pixels(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);

@@ -25,6 +25,9 @@ class Sprite : public Resource {
   const std::vector<std::uint8_t>& pixels() const { return pixels_; }
 
   /// Decodes a PNG (or any format stb_image reads); nullptr with `error` set on failure.
+  /// Image files past these bounds are refused before they are decoded.
+  static constexpr std::size_t kMaxFileBytes = 16u << 20;
+  static constexpr int kMaxSide = 8192;
   static std::unique_ptr<Sprite> load(const std::string& file, std::string& error);
   /// The resource loader registered for "sprite".
   static std::unique_ptr<Resource> loadResource(const std::string& file, std::string& error);

@@ -13,11 +13,11 @@
 #include <string>
 
 void EnemySpawner::Unit::fields(kl::Fields& f) {
-  f("worldID", worldID);
+  f("worldID", worldID, kl::kNotNegative);
   f("enemyType", enemyType);
-  f("count", count);
-  f("enemyLevel", enemyLevel);
-  f("timeForNext", timeForNext);
+  f("count", count, kl::kNotNegative);
+  f("enemyLevel", enemyLevel, kl::kNotNegative);
+  f("timeForNext", timeForNext, kl::kNotNegative);
   f("height", height);
 }
 
@@ -26,7 +26,7 @@ void EnemySpawner::Troops::fields(kl::Fields& f) { f("units", units); }
 void EnemySpawner::fields(kl::Fields& f) {
   f("troops", troops);
   f("prefabs", prefabs);
-  f("currentTroopNumber", currentTroopNumber);
+  f("currentTroopNumber", currentTroopNumber, kl::kNotNegative);
   f("NextTroopButton", NextTroopButton);
   f("enemyInfoBtn", enemyInfoBtn);
   f("enemyInfoList", enemyInfoList);

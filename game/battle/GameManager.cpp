@@ -18,7 +18,7 @@
 #include <string>
 
 void GameManager::fields(kl::Fields& f) {
-  f("timeBetweenSpawns", timeBetweenSpawns);
+  f("timeBetweenSpawns", timeBetweenSpawns, kl::kNotNegative);
   f("foreGround", foreGround);
 }
 

@@ -14,14 +14,14 @@
 #include <string>
 
 void GameStatsController::fields(kl::Fields& f) {
-  f("WorldID", WorldID);
-  f("LevelID", LevelID);
+  f("WorldID", WorldID, kl::kNotNegative);
+  f("LevelID", LevelID, kl::kNotNegative);
   f("winPrize", winPrize);
   f("stars", stars);
   f("sfxTable", sfxTable);
   f("failPanel", failPanel);
   f("WinPanel", WinPanel);
-  f("startHealth", startHealth);
+  f("startHealth", startHealth, kl::kAboveZero);
   f("startCoin", startCoin);
   f("coinTxt", coinTxt);
   f("foreGround", foreGround);

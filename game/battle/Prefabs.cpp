@@ -11,7 +11,7 @@ void Prefabs::Prefab::fields(kl::Fields& f) {
 }
 
 void Prefabs::PrefabsClass::fields(kl::Fields& f) {
-  f("WorldID", WorldID);
+  f("WorldID", WorldID, kl::kNotNegative);
   f("prefabs", prefabs);
 }
 

@@ -5,8 +5,8 @@
 void HeroPowers::HeroPower::fields(kl::Fields& f) {
   f("prefab", prefab);
   f("price", price);
-  f("cooldown", cooldown);
-  f("timer", timer);
+  f("cooldown", cooldown, kl::kNotNegative);
+  f("timer", timer, kl::kNotNegative);
 }
 
 void HeroPowers::fields(kl::Fields& f) { f("heroPowers", heroPowers); }

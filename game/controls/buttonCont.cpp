@@ -30,7 +30,7 @@ void buttonCont::fields(kl::Fields& f) {
   f("bonusPrefaby", bonusPrefaby);
   f("enmySp", enmySp);
   f("Maxuzaklik", Maxuzaklik);
-  f("timeSpeed", timeSpeed);
+  f("timeSpeed", timeSpeed, kl::Range{0, 3});
   f("speedTxt", speedTxt);
   f("gainMoneyCnvs", gainMoneyCnvs);
   f("heroPowers", heroPowers);

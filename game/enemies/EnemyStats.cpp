@@ -14,12 +14,12 @@
 
 void EnemyStats::fields(kl::Fields& f) {
   f("BaseHealth", BaseHealth);
-  f("level", level);
+  f("level", level, kl::kNotNegative);
   f("BaseDamage", BaseDamage);
   f("basePrize", basePrize);
   f("enemyType", enemyType);
-  f("deadAnimCount", deadAnimCount);
-  f("deathTimer", deathTimer);
+  f("deadAnimCount", deadAnimCount, kl::kNotNegative);
+  f("deathTimer", deathTimer, kl::kNotNegative);
   f("hasAnotherCharacter", hasAnotherCharacter);
   f("firstAnimator", firstAnimator);
   f("secondAnimator", secondAnimator);

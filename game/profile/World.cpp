@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <string>
 
-void World::fields(kl::Fields& f) { f("worldLevels", worldLevels); }
+void World::fields(kl::Fields& f) { f("worldLevels", worldLevels, kl::Range{0, 3}); }
 
 std::string World::persistedProblem() const {
   for (std::size_t i = 0; i < worldLevels.size(); ++i)

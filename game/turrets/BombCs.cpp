@@ -9,7 +9,7 @@
 
 void BombCs::fields(kl::Fields& f) {
   f("layerMask", layerMask);
-  f("journeyTime", journeyTime);
+  f("journeyTime", journeyTime, kl::kNotNegative);
   f("radius", radius);
   f("explosion", explosion);
   f("expSfx", expSfx);

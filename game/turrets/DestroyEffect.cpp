@@ -3,6 +3,6 @@
 #include "engine/core/Reflection.h"
 #include "engine/core/Scene.h"
 
-void DestroyEffect::fields(kl::Fields& f) { f("timeToDestroy", timeToDestroy); }
+void DestroyEffect::fields(kl::Fields& f) { f("timeToDestroy", timeToDestroy, kl::kNotNegative); }
 
 void DestroyEffect::started() { scene().remove(gameObject(), timeToDestroy); }

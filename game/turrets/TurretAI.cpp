@@ -31,10 +31,10 @@ void TurretAI::fields(kl::Fields& f) {
   f("attackSfx", attackSfx);
   f("bonusdmgs", bonusdmgs);
   f("attackRange", attackRange);
-  f("timeBetweenAttacks", timeBetweenAttacks);
+  f("timeBetweenAttacks", timeBetweenAttacks, kl::kNotNegative);
   f("damage", damage);
   f("price", price);
-  f("turretLevel", turretLevel);
+  f("turretLevel", turretLevel, kl::Range{0, 2});
   f("rotateSpeed", rotateSpeed);
   f("angle", angle);
 }

@@ -22,6 +22,30 @@ expect_err "scenes/menu.json: /objects/0/children/0/tag: tag \"boss\" is not dec
 expect_run 1 --headless --frames 1 --content tests/e2e/fixtures/broken --data-dir "$DATA"
 expect_err "cannot start"
 
+# Values the game would refuse at run time are refused by the check too, at their field: an
+# enemy kind that does not exist, no health, a negative count, a time too large for a float,
+# a renamed reserved layer, a number too large for a double.
+cp -r content "$WORK/hostile"
+sed -i -e '0,/"enemyType": "walking"/s//"enemyType": 99/' -e '0,/"count": \([0-9]\)/s//"count": -\1/' \
+  -e '0,/"startHealth": [0-9.]*/s//"startHealth": 0/' -e '0,/"timeBetweenSpawns": [0-9.]*/s//"timeBetweenSpawns": 1e39/' \
+  "$WORK/hostile/scenes/level1.json"
+sed -i 's/"Ignore Raycast"/"Raycast"/' "$WORK/hostile/project.json"
+sed -i '0,/"startHealth": [0-9]*/s//"startHealth": 1e400/' "$WORK/hostile/scenes/level2.json"
+expect_run 1 --check-content --content "$WORK/hostile"
+expect_err "project.json: /layers/2: layer 2 is reserved for \"Ignore Raycast\", found \"Raycast\""
+expect_err "/units/0/enemyType: integer 99 names no value"
+expect_err "/count: expected 0 or more, found -"
+expect_err "/startHealth: expected above 0, found 0"
+expect_err "/timeBetweenSpawns: number 1e+39 out of range for a float"
+expect_err "scenes/level2.json: line "
+expect_err "number overflow parsing '1e400'"
+
+# Command-line values the run could not use are refused, not defaulted or cast past their range.
+expect_run 2 --headless --frames 1 --data-dir ""
+expect_err "--data-dir needs a directory"
+expect_run 2 --headless --seconds 1e18
+expect_err "--seconds needs a duration"
+
 # Scripts: print reports what an object shows; quit ends the run.
 s=$(script print '[{"at": 0.1, "print": "Menu/Views/Buttons/Title"}, {"at": 0.2, "print": {"tag": "map", "index": 0}},
                  {"at": 0.3, "key": "Escape"}, {"at": 0.5, "quit": true}]')

@@ -22,9 +22,9 @@ struct Stats {
   float speed = 1.5f;
   std::vector<int> levels;
   void fields(Fields& f) {
-    f("health", health);
+    f("health", health, kAboveZero);
     f("speed", speed);
-    f("levels", levels);
+    f("levels", levels, kNotNegative);
   }
 };
 

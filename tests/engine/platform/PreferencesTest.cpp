@@ -119,6 +119,9 @@ TEST_F(PreferencesTest, DamagedFilesReadAsDefaultsAndAreKeptAside) {
   std::string deep(100000, '[');
   deep += std::string(100000, ']');
   const std::string good = "{\"diamond\": 50, \"sfxValue\": -12.5}";
+  std::string many = "{";
+  for (int i = 0; i < 80000; ++i) many += "\"k" + std::to_string(i) + "\": 1, ";
+  many += "\"diamond\": 50}";
   struct Case {
     const char* what;
     std::string text;
@@ -133,6 +136,8 @@ TEST_F(PreferencesTest, DamagedFilesReadAsDefaultsAndAreKeptAside) {
       {"deep inside a key", "{\"diamond\": 5, \"x\": " + deep + "}"},
       {"bigger than the limit", "{\"pad\": \"" + std::string(Preferences::kMaxBytes, 'x') + "\"}"},
       {"invalid UTF-8", "{\"name\": \"\xff\xfe\"}"},
+      {"a number too large for a double", "{\"diamond\": 5, \"x\": 1e400}"},
+      {"80,000 values", many},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -161,6 +166,37 @@ TEST_F(PreferencesTest, SecondDamagedFileDoesNotOverwriteTheFirst) {
   Preferences prefs(*dir);
   EXPECT_EQ(filesInDir(), (std::vector<std::string>{"prefs.json.damaged-1", "prefs.json.damaged-2"}));
   EXPECT_EQ(slurp(in(tmp, "prefs.json.damaged-1")), "{broken");
+}
+
+TEST_F(PreferencesTest, KeptCopiesAreNeverOverwrittenHoweverManyThereAre) {
+  for (int n = 1; n <= 1000; ++n) spit(in(tmp, "prefs.json.damaged-" + std::to_string(n)), std::to_string(n));
+  std::filesystem::create_directory(in(tmp, "prefs.json.damaged-1001"));  // not a file, but taken
+  spit(in(tmp, "prefs.json"), "{broken");
+  DiagnosticCapture diagnostics;
+  Preferences prefs(*dir);
+  EXPECT_EQ(slurp(in(tmp, "prefs.json.damaged-1002")), "{broken");
+  for (int n : {1, 999, 1000}) EXPECT_EQ(slurp(in(tmp, "prefs.json.damaged-" + std::to_string(n))), std::to_string(n));
+}
+
+// A full disk or a directory in the file's place fails every save: one line says so, not one per
+// change, and one more says when saving works again (a later failure is reported afresh).
+TEST_F(PreferencesTest, RepeatedSaveFailuresAreReportedOnceUntilASaveWorks) {
+  Preferences prefs(*dir);
+  std::filesystem::create_directory(in(tmp, "prefs.json"));
+  DiagnosticCapture diagnostics;
+  for (int i = 0; i < 100; ++i) EXPECT_FALSE(prefs.setInt("diamond", i));
+  ASSERT_EQ(diagnostics.lines().size(), 1u);
+  EXPECT_NE(diagnostics.lines()[0].find("not saved"), std::string::npos) << diagnostics.lines()[0];
+  std::filesystem::remove(in(tmp, "prefs.json"));
+  EXPECT_TRUE(prefs.setInt("diamond", 500));
+  ASSERT_EQ(diagnostics.lines().size(), 2u);
+  EXPECT_NE(diagnostics.lines()[1].find("saved again"), std::string::npos) << diagnostics.lines()[1];
+  EXPECT_EQ(Preferences(*dir).getInt("diamond"), 500) << "the value held in memory reached the file";
+  std::filesystem::remove(in(tmp, "prefs.json"));
+  std::filesystem::create_directory(in(tmp, "prefs.json"));
+  EXPECT_FALSE(prefs.setInt("diamond", 501));
+  EXPECT_FALSE(prefs.setInt("diamond", 502));
+  EXPECT_EQ(diagnostics.lines().size(), 3u);
 }
 
 TEST_F(PreferencesTest, ValuesOfTheWrongTypeAreIgnoredKeyByKey) {

@@ -112,3 +112,23 @@ TEST_F(GlyphAtlasTest, AFullAtlasRefusesUntilTheNextFrameEmptiesIt) {
 
 }  // namespace
 }  // namespace kl
+
+namespace kl {
+namespace {
+
+// Found by the font fuzz target: a glyph whose outline reaches outside the box in its header.
+// Sized from that box, the bitmap left part of the outline above its top row and stb's
+// rasteriser aborted the process; sized from the outline, the glyph draws.
+TEST(GlyphAtlasHostileFont, AnOutlineOutsideItsHeaderBoxIsDrawnNotAborted) {
+  std::string error;
+  auto font = Font::load(KL_SOURCE_DIR "/tests/engine/render/fixtures/outline-outside-its-box.ttf", error);
+  ASSERT_TRUE(font) << error;
+  GlyphAtlas atlas(256);
+  int drawn = 0;
+  for (int pixels : {12, 48})
+    for (char32_t c : {U'A', U'V', U'Å', U'a', U'😀'}) drawn += atlas.glyph(*font, c, pixels) != nullptr;
+  EXPECT_GT(drawn, 0);
+}
+
+}  // namespace
+}  // namespace kl

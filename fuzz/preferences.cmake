@@ -1,0 +1,1 @@
+kl_fuzz(preferences SOURCES FuzzPreferences.cpp LIBS kl_platform SEEDS fuzz/seeds/preferences/*.json)
