@@ -16,6 +16,26 @@ if ! diff -q "$WORK/played" <(grep '^hash ' "$WORK/out") >/dev/null; then
   failures=$((failures + 1))
 fi
 
+# A battle entered from the menu: its journal starts with the level, and a fresh process
+# replaying it meets the run's state at every frame from there (hashes carry the clock).
+menu=$(script menu '[{"at": 0.5, "click": "Menu/Views/Buttons/PlayButton"},
+  {"at": 1.8, "tap": "LevelMap/Worlds/World0/Levels/Level0"},
+  {"at": 2.0, "click": "Menu/Views/LevelConfirm/Panel/Confirm"},
+  {"at": 4.0, "tap": "BuildSpots/BuildSpot1/Spot"}, {"at": 4.1, "click": "HUD/BuildMenu/Panel/Buttons/0"},
+  {"at": 4.5, "click": "HUD/Controls/SpeedButtons/Faster"},
+  {"at": 9.0, "tap": "BuildSpots/BuildSpot3/Spot"}, {"at": 9.1, "click": "HUD/BuildMenu/Panel/Buttons/2"}]')
+expect_run 0 --headless --scene 0 --dt 0.02 --seconds 30 --script "$menu" --seed 5 --hash-every 1 --log - \
+  --data-dir "$WORK/menu"
+grep '^hash ' "$WORK/out" | cut -d' ' -f3 >"$WORK/menuPlayed"
+expect_out "dealt damage: "
+expect_run 0 --headless --replay "$WORK/menu/battle.journal" --hash-every 1 --data-dir "$WORK/menuReplay"
+grep '^hash ' "$WORK/out" | cut -d' ' -f3 >"$WORK/menuReplayed"
+n=$(wc -l <"$WORK/menuReplayed")
+if [ "$n" -lt 1000 ] || ! diff -q <(tail -n "$n" "$WORK/menuPlayed") "$WORK/menuReplayed" >/dev/null; then
+  echo "FAIL: the replay of a battle entered from the menu ($n frames) parts from the run"
+  failures=$((failures + 1))
+fi
+
 # Cut in the middle of a record: the frames before it replay to the same hashes.
 size=$(stat -c %s "$WORK/play/battle.journal")
 head -c $((size / 2 + 7)) "$WORK/play/battle.journal" >"$WORK/torn.journal"
