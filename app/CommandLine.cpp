@@ -155,6 +155,7 @@ std::optional<Options> parseCommandLine(const std::vector<std::string>& args, st
         error = "--content needs a directory, got ''";
         return std::nullopt;
       }
+      o.contentGiven = true;
     } else {
       error = "unknown argument '" + a + "'";
       return std::nullopt;

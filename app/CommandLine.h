@@ -21,6 +21,7 @@ struct Options {
   int windowWidth = 1280, windowHeight = 720;
   bool windowGiven = false;
   std::string content = "content";
+  bool contentGiven = false;  ///< --content was on the command line (else it is looked for)
   bool checkContent = false;
   /// Print the state hash every N frames (0: never).
   long long hashEvery = 0;

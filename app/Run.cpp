@@ -195,7 +195,9 @@ int run(const Options& o) {
     engine.addModule(*renderer);  // after the interface: it draws what the interface laid out
   }
 
-  if (!o.log.empty() && !setLogOutput(o.log, &error)) {
+  // A player's window run keeps its game log in the data directory, out of the terminal.
+  const std::string logTo = !o.log.empty() || o.headless ? o.log : data->path("keepline.log");
+  if (!logTo.empty() && !setLogOutput(logTo, &error)) {
     fail(error);
     return kExitBadArguments;
   }

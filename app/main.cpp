@@ -1,4 +1,5 @@
 #include "app/CommandLine.h"
+#include "app/ContentLocation.h"
 #include "app/Run.h"
 
 #include <cstdio>
@@ -17,5 +18,16 @@ int main(int argc, char** argv) {
     std::printf("%s", kl::app::kUsage);
     return kl::app::kExitOk;
   }
-  return kl::app::run(*options);
+  kl::app::Options o = *options;
+  if (!o.contentGiven) {
+    const kl::app::ContentLocation where = kl::app::findContent();
+    if (where.found.empty()) {
+      std::fprintf(stderr, "keepline: cannot find the game's content (a folder with project.json); looked in:\n");
+      for (const std::string& dir : where.searched) std::fprintf(stderr, "  %s\n", dir.c_str());
+      std::fprintf(stderr, "name it with --content DIR\n");
+      return kl::app::kExitFailed;
+    }
+    o.content = where.found;
+  }
+  return kl::app::run(o);
 }

@@ -7,21 +7,28 @@
 #include "game/battle/Prefabs.h"
 #include "game/battle/WayPointMap.h"
 #include "game/controls/ArrowCs.h"
+#include "game/controls/BuildMenuPlacement.h"
 #include "game/controls/CameraFacing.h"
+#include "game/controls/CameraShake.h"
 #include "game/controls/CanvasMaster.h"
 #include "game/controls/FpsDisplay.h"
 #include "game/controls/HeroPowerButtonCont.h"
 #include "game/controls/HeroPowers.h"
+#include "game/controls/HudReadout.h"
 #include "game/controls/NukeCs.h"
+#include "game/controls/PriceTag.h"
 #include "game/controls/buttonCont.h"
 #include "game/controls/cameraCont.h"
 #include "game/enemies/EnemyAI.h"
 #include "game/enemies/EnemyBuffEffectLib.h"
 #include "game/enemies/EnemyStats.h"
 #include "game/enemies/HealthBar.h"
+#include "game/enemies/HitFlash.h"
 #include "game/enemies/enemyDummy.h"
+#include "game/menu/CardCs.h"
 #include "game/menu/LevelMapBuilder.h"
 #include "game/menu/MMButtonCont.h"
+#include "game/menu/TurretStore.h"
 #include "game/profile/PersistableSO.h"
 #include "game/profile/SFXTable.h"
 #include "game/profile/SaveLoad.h"
@@ -32,6 +39,9 @@
 #include "game/turrets/BombCs.h"
 #include "game/turrets/BulletCs.h"
 #include "game/turrets/DestroyEffect.h"
+#include "game/turrets/GroundShadow.h"
+#include "game/turrets/LevelParts.h"
+#include "game/turrets/TracerStreak.h"
 #include "game/turrets/TurretAI.h"
 #include "game/turrets/TurretBase.h"
 #include "game/turrets/TurretBought.h"
@@ -77,9 +87,19 @@ void registerGameTypes() {
   r.component<CanvasMaster>("CanvasMaster");
   r.component<TurretSelection>("TurretSelection");
   r.component<HeroPowerButtonCont>("HeroPowerButtonCont");
+  r.component<PriceTag>("PriceTag");
+  r.component<CameraShake>("CameraShake");
+  r.component<GroundShadow>("GroundShadow");
+  r.component<TracerStreak>("TracerStreak");
+  r.component<HitFlash>("HitFlash");
+  r.component<LevelParts>("LevelParts");
+  r.component<HudReadout>("HudReadout");
+  r.component<BuildMenuPlacement>("BuildMenuPlacement");
   r.asset<HeroPowers>("HeroPowers");
   r.component<ArrowCs>("ArrowCs");
   r.component<NukeCs>("NukeCs");
+  r.component<TurretStore>("TurretStore");
+  r.component<CardCs>("CardCs");
   r.component<levelHandler>("levelHandler");
   r.component<MMButtonCont>("MMButtonCont");
   r.component<LevelMapBuilder>("LevelMapBuilder");

@@ -11,6 +11,8 @@ void LineRenderer::fields(Fields& f) {
   f("width", width);
   f("color", color);
   f("useWorldSpace", useWorldSpace);
+  f("glowWidth", glowWidth);
+  f("glowColor", glowColor);
 }
 
 void LineRenderer::setPositionCount(int count) {

@@ -16,6 +16,10 @@ class LineRenderer : public Component {
   float width = 0.1f;
   Color color;
   bool useWorldSpace = true;
+  /// A soft halo drawn under the line (a glowing beam): glowWidth wide in glowColor, usually
+  /// translucent; 0 draws none.
+  float glowWidth = 0.f;
+  Color glowColor{1.f, 1.f, 1.f, 0.3f};
 
   void fields(Fields& f) override;
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace kl {
@@ -63,7 +64,11 @@ class ContactBook {
   // The pairs overlapping now, each with the last pass that reported it, listed under the
   // registration slot of their `b` side. The world reports pairs collider by collider (an enemy
   // and the few ranges around it), so a pass walks these lists nearly in order; a hash set of
-  // all pairs missed the cache on almost every lookup.
+  // all pairs missed the cache on almost every lookup. Each list is kept in the order its pairs
+  // were last reported: a pass moves every pair it reports to the front, behind those reported
+  // before it in the same pass, so a pass that reports them in the same order as the last finds
+  // each at once instead of scanning the list (an enemy in a crowd of turrets sits in dozens of
+  // ranges), and the pairs it did not report are the tail.
   class PairSet {
    public:
     /// Stamps `p` with `pass`; true when it was not in the set.
@@ -77,11 +82,12 @@ class ContactBook {
     std::size_t size() const { return count_; }
 
    private:
-    struct Entry {
-      Pair pair;
-      std::uint32_t pass = 0;
+    struct List {
+      std::vector<Pair> pairs;
+      std::uint32_t pass = 0;      // the pass `reported` counts for
+      std::uint32_t reported = 0;  // pairs at the front reported in that pass
     };
-    std::vector<std::vector<Entry>> bySlot_;
+    std::vector<List> bySlot_;
     std::size_t count_ = 0;
   };
 
@@ -93,29 +99,35 @@ class ContactBook {
 inline bool ContactBook::PairSet::mark(const Pair& p, std::uint32_t pass) {
   const std::size_t slot = static_cast<std::size_t>(p.slotB);
   if (slot >= bySlot_.size()) bySlot_.resize(slot + 1);
-  std::vector<Entry>& list = bySlot_[slot];
-  for (Entry& e : list)
-    if (e.pair.sameAs(p)) {
-      e.pass = pass;
+  List& list = bySlot_[slot];
+  if (list.pass != pass) {
+    list.pass = pass;
+    list.reported = 0;
+  }
+  std::vector<Pair>& pairs = list.pairs;
+  const std::size_t front = list.reported;
+  for (std::size_t i = front; i < pairs.size(); ++i)
+    if (pairs[i].sameAs(p)) {
+      std::swap(pairs[i], pairs[front]);
+      ++list.reported;
       return false;
     }
-  list.push_back({p, pass});
+  for (std::size_t i = 0; i < front; ++i)  // reported twice in one pass
+    if (pairs[i].sameAs(p)) return false;
+  pairs.push_back(p);
+  std::swap(pairs.back(), pairs[front]);
+  ++list.reported;
   ++count_;
   return true;
 }
 
 inline void ContactBook::PairSet::sweep(std::uint32_t pass, std::vector<Pair>& gone) {
-  for (std::vector<Entry>& list : bySlot_)
-    for (std::size_t i = 0; i < list.size();) {
-      if (list[i].pass == pass) {
-        ++i;
-        continue;
-      }
-      gone.push_back(list[i].pair);
-      list[i] = list.back();
-      list.pop_back();
-      --count_;
-    }
+  for (List& list : bySlot_) {
+    const std::size_t keep = list.pass == pass ? list.reported : 0;
+    gone.insert(gone.end(), list.pairs.begin() + static_cast<std::ptrdiff_t>(keep), list.pairs.end());
+    count_ -= list.pairs.size() - keep;
+    list.pairs.resize(keep);
+  }
 }
 
 template <class Alive>

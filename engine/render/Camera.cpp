@@ -19,6 +19,7 @@ void Camera::fields(Fields& f) {
   f("orthographicSize", orthographicSize);
   f("nearClipPlane", nearClipPlane);
   f("farClipPlane", farClipPlane);
+  f("minAspect", minAspect);
 }
 
 Camera* Camera::main(Scene& scene) {
@@ -41,8 +42,10 @@ Camera* Camera::main(Scene& scene) {
 float Camera::aspect() const { return engine().screen().aspect(); }
 
 Vec2 Camera::halfExtent() const {
-  const float halfHeight = orthographic ? orthographicSize : std::tan(glm::radians(fieldOfView) * 0.5f);
-  return {halfHeight * aspect(), halfHeight};
+  float halfHeight = orthographic ? orthographicSize : std::tan(glm::radians(fieldOfView) * 0.5f);
+  const float a = aspect();
+  if (minAspect > 0.f && a < minAspect) halfHeight *= minAspect / a;
+  return {halfHeight * a, halfHeight};
 }
 
 namespace {
@@ -92,7 +95,8 @@ Mat4 Camera::projectionMatrix() const {
     const Vec2 h = halfExtent();
     return glm::orthoLH_NO(-h.x, h.x, -h.y, h.y, nearClipPlane, farClipPlane);
   }
-  return glm::perspectiveLH_NO(glm::radians(fieldOfView), aspect(), nearClipPlane, farClipPlane);
+  const float fovY = 2.f * std::atan(halfExtent().y);
+  return glm::perspectiveLH_NO(fovY, aspect(), nearClipPlane, farClipPlane);
 }
 
 void registerCameraTypes() { TypeRegistry::instance().component<Camera>("Camera"); }

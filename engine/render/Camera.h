@@ -20,6 +20,10 @@ class Camera : public Component {
   float orthographicSize = 5.f;
   float nearClipPlane = 0.3f;
   float farClipPlane = 1000.f;
+  /// Narrowest aspect (width / height) framed as authored; 0 = always. On a narrower screen
+  /// the view keeps the width it has at this aspect and shows more above and below instead
+  /// of cutting the sides (a desktop window or a browser taller than wide).
+  float minAspect = 0.f;
 
   void fields(Fields& f) override;
 

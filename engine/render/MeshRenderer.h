@@ -19,6 +19,9 @@ class MeshRenderer : public Component {
   Color color;
   bool castShadows = true;
   bool receiveShadows = true;
+  /// 0..1, set by code: blends the colour toward white and adds as much white glow (a hit
+  /// flash). Per instance, so flashing never needs a material of its own.
+  float flash = 0.f;
 
   void fields(Fields& f) override;
   void enabled() override;

@@ -216,9 +216,11 @@ void Renderer::drawEffects(Scene& scene, const CameraView& camera) {
   scene.visit(false, [&](const GameObject& o) {
     for (const auto& c : o.components()) {
       if (!c->isActiveAndEnabled()) continue;
-      if (auto* line = dynamic_cast<const LineRenderer*>(c.get()))
-        paintLine(line->worldPositions(), line->width, line->color, camera.position, batch);
-      else if (auto* particles = dynamic_cast<const ParticleSystem*>(c.get()))
+      if (auto* line = dynamic_cast<const LineRenderer*>(c.get())) {
+        const std::vector<Vec3> points = line->worldPositions();
+        if (line->glowWidth > 0.f) paintLine(points, line->glowWidth, line->glowColor, camera.position, batch);
+        paintLine(points, line->width, line->color, camera.position, batch);
+      } else if (auto* particles = dynamic_cast<const ParticleSystem*>(c.get()))
         paintParticles(*particles, quality_.particleDensity, right, up, batch);
     }
     return true;

@@ -17,6 +17,7 @@ void Canvas::fields(Fields& f) {
   f("referenceResolution", referenceResolution);
   f("matchWidthOrHeight", matchWidthOrHeight);
   f("scaleFactor", scaleFactor);
+  f("screenMatchMode", screenMatchMode);
 }
 
 void Canvas::methods(Methods& m) { m("SetSortOrder", &Canvas::setSortOrder); }
@@ -50,6 +51,8 @@ const std::vector<Canvas*>& Canvas::running() { return runningCanvases(); }
 float Canvas::scaleFor(Vec2 screen) const {
   if (scaleMode == ScaleMode::ConstantPixelSize) return scaleFactor > 0.f ? scaleFactor : 1.f;
   if (referenceResolution.x <= 0.f || referenceResolution.y <= 0.f || screen.x <= 0.f || screen.y <= 0.f) return 1.f;
+  if (screenMatchMode == ScreenMatchMode::Expand)
+    return std::min(screen.x / referenceResolution.x, screen.y / referenceResolution.y);
   // Blending the two ratios in log space keeps the scale symmetric: a screen twice as wide
   // and half as high as the reference gives 1 at match 0.5.
   const float w = std::log2(screen.x / referenceResolution.x);

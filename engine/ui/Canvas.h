@@ -20,6 +20,13 @@ enum class ScaleMode { ConstantPixelSize, ScaleWithScreenSize };
 inline constexpr std::string_view kScaleModeNames[] = {"ConstantPixelSize", "ScaleWithScreenSize"};
 constexpr std::span<const std::string_view> enumNames(ScaleMode) { return kScaleModeNames; }
 
+/// How ScaleWithScreenSize fits the reference resolution: blend matching the width and the
+/// height, or Expand: the smaller ratio, so the canvas is never narrower nor lower than the
+/// reference and an interface laid out for it never overlaps itself on any screen.
+enum class ScreenMatchMode { MatchWidthOrHeight, Expand };
+inline constexpr std::string_view kScreenMatchModeNames[] = {"MatchWidthOrHeight", "Expand"};
+constexpr std::span<const std::string_view> enumNames(ScreenMatchMode) { return kScreenMatchModeNames; }
+
 /// The root of a tree of interface elements. A screen-space canvas covers the screen: its
 /// object is placed at the screen's centre and scaled so that the reference resolution fills
 /// the screen (blending between matching the width and the height, like a canvas scaler);
@@ -33,6 +40,7 @@ class Canvas : public Component {
   int sortOrder = 0;
   ScaleMode scaleMode = ScaleMode::ScaleWithScreenSize;
   Vec2 referenceResolution{1280.f, 720.f};
+  ScreenMatchMode screenMatchMode = ScreenMatchMode::MatchWidthOrHeight;
   /// 0 matches the width, 1 the height; values between blend the two on a log scale.
   float matchWidthOrHeight = 0.5f;
   /// Canvas units to pixels for ConstantPixelSize.

@@ -19,6 +19,8 @@ void Label::fields(Fields& f) {
   f("lineSpacing", lineSpacing);
   f("horizontalOverflow", horizontalOverflow);
   f("verticalOverflow", verticalOverflow);
+  f("outlineColor", outlineColor);
+  f("outlineWidth", outlineWidth);
 }
 
 void Label::methods(Methods& m) {

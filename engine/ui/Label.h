@@ -36,6 +36,10 @@ class Label : public Graphic {
   float lineSpacing = 1.f;
   HorizontalOverflow horizontalOverflow = HorizontalOverflow::Wrap;
   VerticalOverflow verticalOverflow = VerticalOverflow::Overflow;
+  /// A dark rim around the glyphs keeps text readable over busy or similar colours (alpha 0:
+  /// none); drawn as eight copies shifted by outlineWidth canvas units under the text.
+  Color outlineColor{0.f, 0.f, 0.f, 0.f};
+  float outlineWidth = 2.f;
 
   void fields(Fields& f) override;
   static void methods(Methods& m);

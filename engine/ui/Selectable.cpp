@@ -25,7 +25,9 @@ void Selectable::disabled() {
   if (Image* g = graphic()) g->setTint(Color{});
 }
 
-bool Selectable::isInteractable() const { return interactable && CanvasGroup::stateAt(gameObject()).interactable; }
+bool Selectable::isInteractable() const {
+  return interactable && !heldBack_ && CanvasGroup::stateAt(gameObject()).interactable;
+}
 
 Image* Selectable::graphic() const {
   if (Image* g = targetGraphic.get()) return g;

@@ -50,7 +50,12 @@ class Selectable : public UiElement {
   void disabled() override;
 
   void setInteractable(bool v) { interactable = v; }
-  /// Own flag and every canvas group above it.
+  /// Game code may hold a control back for a reason of its own (a price the player cannot
+  /// pay) without touching `interactable`, which other code owns: a held-back control refuses
+  /// presses like a non-interactable one but keeps its tint, and its holder shows the reason.
+  void setHeldBack(bool v) { heldBack_ = v; }
+  bool isHeldBack() const { return heldBack_; }
+  /// Own flag, not held back, and every canvas group above it.
   bool isInteractable() const;
   bool isPressed() const { return pressed_; }
   /// The graphic that shows the state: targetGraphic, else the Image on this object.
@@ -70,6 +75,7 @@ class Selectable : public UiElement {
 
  private:
   bool pressed_ = false;
+  bool heldBack_ = false;
 };
 
 }  // namespace kl

@@ -33,6 +33,11 @@ std::unique_ptr<Sprite> Sprite::load(const std::string& file, std::string& error
     error = "cannot read image " + file + ": " + (reason ? reason : "unknown error");
     return nullptr;
   }
+  if (w <= 0 || h <= 0) {  // a netpbm header may declare a picture of no pixels
+    stbi_image_free(data);
+    error = "image " + file + " has no pixels";
+    return nullptr;
+  }
   std::vector<std::uint8_t> pixels(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
   std::memcpy(pixels.data(), data, pixels.size());
   stbi_image_free(data);

@@ -34,11 +34,29 @@ void UiDrawList::build(const UiFrame& frame, const Scene& scene) {
     it.text = w->layout();
     it.alignment = w->alignment;
     it.source = w;
+    if (w->outlineColor.a > 0.f)
+      outline(it, w->transform().localToWorld(), Box{}, true, 0, w->outlineColor, w->outlineWidth);
     items_.push_back(std::move(it));
   }
   for (const UiCanvasEntry& c : frame.canvases)
     for (std::size_t n = c.begin; n < c.end; ++n) element(frame.nodes[n], c);
   for (const UiOpenList& l : frame.openLists) openList(l, frame.canvases[static_cast<std::size_t>(l.canvas)]);
+}
+
+void UiDrawList::outline(const UiDrawItem& text, const Mat4& m, Box box, bool worldSpace, int sortOrder, Color color,
+                         float width) {
+  static constexpr float kDirections[8][2] = {{1, 0},       {-1, 0},       {0, 1},        {0, -1},
+                                              {0.7f, 0.7f}, {-0.7f, 0.7f}, {0.7f, -0.7f}, {-0.7f, -0.7f}};
+  for (const auto& d : kDirections) {
+    UiDrawItem copy = placed(m, Box{box.min + Vec2(d[0], d[1]) * width, box.size}, worldSpace, sortOrder);
+    copy.kind = UiDrawItem::Kind::Text;
+    copy.color = color;
+    copy.font = text.font;
+    copy.text = text.text;
+    copy.alignment = text.alignment;
+    copy.source = text.source;
+    items_.push_back(std::move(copy));
+  }
 }
 
 void UiDrawList::element(const UiNode& node, const UiCanvasEntry& c) {
@@ -72,6 +90,8 @@ void UiDrawList::element(const UiNode& node, const UiCanvasEntry& c) {
     it.text = l->layout();
     it.alignment = l->alignment;
     it.source = l;
+    if (l->outlineColor.a > 0.f)
+      outline(it, m, r->localBox(), c.worldSpace, c.sortOrder, l->outlineColor * groupAlpha, l->outlineWidth);
     items_.push_back(std::move(it));
   }
 }

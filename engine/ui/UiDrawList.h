@@ -57,6 +57,9 @@ class UiDrawList {
 
  private:
   void element(const UiNode& node, const UiCanvasEntry& canvas);
+  // Eight shifted copies of `text` in `color` under it (a label's outline).
+  void outline(const UiDrawItem& text, const Mat4& m, Box box, bool worldSpace, int sortOrder, Color color,
+               float width);
   void openList(const UiOpenList& list, const UiCanvasEntry& canvas);
   std::vector<UiDrawItem> items_;
 };

@@ -6,7 +6,8 @@
 #include "engine/ui/UiElement.h"
 
 #include <algorithm>
-#include <unordered_map>
+#include <cstdint>
+#include <vector>
 
 namespace kl {
 namespace {
@@ -29,37 +30,43 @@ CanvasGroup::State visit(GameObject& o, const UiParts& parts, CanvasGroup::State
   return group;
 }
 
-void walk(GameObject& parent, const UiParts& parentParts, Box frame, CanvasGroup::State group, int canvas,
-          UiFrame& out) {
-  struct Kid {
-    GameObject* object;
-    UiParts parts;
-    bool driven = false;
-    Box box;
-  };
-  std::vector<Kid> kids;
+struct Kid {
+  GameObject* object;
+  UiParts parts;
+  bool driven = false;
+  Box box;
+};
+
+// `kids` is one stack for the whole pass: each level appends its children past its caller's and
+// drops them on return, so a frame allocates nothing per object (a vector per object was a
+// large share of the pass with one canvas per enemy's health bar).
+void walk(GameObject& parent, const UiParts& parentParts, Box frame, CanvasGroup::State group, int canvas, UiFrame& out,
+          std::vector<Kid>& kids) {
+  const std::size_t begin = kids.size();
   for (Transform* t : parent.transform().children()) {
     GameObject& g = t->gameObject();
     if (g.activeInHierarchy() && !g.removing()) kids.push_back({&g, UiParts::of(g)});
   }
+  const std::size_t end = kids.size();
 
   // A layout group drives the boxes of its participating children.
-  if (const LayoutGroup* layout = parentParts.layout; layout && layout->isEnabled() && !kids.empty()) {
+  if (const LayoutGroup* layout = parentParts.layout; layout && layout->isEnabled() && end > begin) {
     std::vector<const Rect*> rects;
-    std::vector<Kid*> which;
-    for (Kid& k : kids)
-      if (k.parts.rect && !k.parts.rect->ignoreLayout) {
-        rects.push_back(k.parts.rect);
-        which.push_back(&k);
+    std::vector<std::size_t> which;
+    for (std::size_t i = begin; i < end; ++i)
+      if (const Rect* r = kids[i].parts.rect; r && !r->ignoreLayout) {
+        rects.push_back(r);
+        which.push_back(i);
       }
     const std::vector<Box> boxes = layout->arrange(rects, frame);
     for (std::size_t i = 0; i < which.size() && i < boxes.size(); ++i) {
-      which[i]->driven = true;
-      which[i]->box = boxes[i];
+      kids[which[i]].driven = true;
+      kids[which[i]].box = boxes[i];
     }
   }
 
-  for (const Kid& k : kids) {
+  for (std::size_t i = begin; i < end; ++i) {
+    const Kid k = kids[i];  // a copy: the walk below grows the stack
     Box childFrame;
     if (Rect* r = k.parts.rect) {
       Vec2 size, pivotPos;
@@ -77,36 +84,64 @@ void walk(GameObject& parent, const UiParts& parentParts, Box frame, CanvasGroup
       childFrame = r->localBox();
     }
     const CanvasGroup::State inner = visit(*k.object, k.parts, group, canvas, out);
-    walk(*k.object, k.parts, childFrame, inner, canvas, out);
+    walk(*k.object, k.parts, childFrame, inner, canvas, out, kids);
   }
+  kids.resize(begin);
 }
 
-// Position of an object in a depth-first walk of the scene, as child indices from the root.
-// `rootIndex` numbers the scene's roots once per pass: looking each canvas's root up in the
+// Number of each scene root among the roots not being removed, by handle slot. `pass` tells this
+// pass's entries from earlier ones, so the table is kept between passes and never cleared.
+struct RootNumbers {
+  struct Entry {
+    std::uint64_t pass = 0;
+    std::size_t number = 0;
+  };
+  std::vector<Entry> bySlot;
+  std::uint64_t pass = 0;
+
+  void number(const Scene& scene) {
+    ++pass;
+    std::size_t n = 0;
+    for (const GameObject* r : scene.roots())
+      if (!r->removing()) {
+        const std::uint32_t slot = r->handle().index;
+        if (slot >= bySlot.size()) bySlot.resize(slot + 1 + slot / 2);
+        bySlot[slot] = {pass, n++};
+      }
+  }
+  // 0 for an object that is not a numbered root.
+  std::size_t of(const GameObject& root) const {
+    const std::uint32_t slot = root.handle().index;
+    return slot < bySlot.size() && bySlot[slot].pass == pass ? bySlot[slot].number : 0;
+  }
+};
+
+// Position of an object in a depth-first walk of the scene, as child indices from the root,
+// appended to `keys`. Roots are numbered once per pass: looking each canvas's root up in the
 // root list would cost a pass over every root per canvas (one canvas per enemy's health bar).
-std::vector<std::size_t> sceneOrder(const std::unordered_map<const GameObject*, std::size_t>& rootIndex,
-                                    const GameObject& o) {
-  std::vector<std::size_t> key;
+void sceneOrder(const RootNumbers& roots, const GameObject& o, std::vector<std::size_t>& keys) {
+  const std::size_t begin = keys.size();
   const GameObject* g = &o;
-  for (; g->parent(); g = g->parent()) key.push_back(g->transform().siblingIndex());
-  const auto it = rootIndex.find(g);
-  key.push_back(it == rootIndex.end() ? 0 : it->second);
-  std::reverse(key.begin(), key.end());
-  return key;
+  for (; g->parent(); g = g->parent()) keys.push_back(g->transform().siblingIndex());
+  keys.push_back(roots.of(*g));
+  std::reverse(keys.begin() + static_cast<std::ptrdiff_t>(begin), keys.end());
 }
 
 }  // namespace
 
 void UiLayout::run(Scene& scene, Vec2 screen, UiFrame& out) {
   out.clear();
+  // Everything the order of canvases needs, read once: the sort compares often.
   struct Root {
     Canvas* canvas;
-    std::vector<std::size_t> order;
+    bool worldSpace;
+    int sortOrder;
+    std::size_t begin, end;  // its scene order in `keys`
   };
-  std::unordered_map<const GameObject*, std::size_t> rootIndex;
-  std::size_t n = 0;
-  for (const GameObject* r : scene.roots())
-    if (!r->removing()) rootIndex.emplace(r, n++);
+  static thread_local RootNumbers rootNumbers;
+  static thread_local std::vector<std::size_t> keys;
+  keys.clear();
+  rootNumbers.number(scene);
   // Outermost canvases: no ancestor holds a running canvas (every ancestor of a running canvas is
   // active, so an enabled canvas there runs too). Looked up in a sorted list of the holders
   // rather than by casting every ancestor's components: one canvas per enemy's health bar.
@@ -125,23 +160,29 @@ void UiLayout::run(Scene& scene, Vec2 screen, UiFrame& out) {
   const auto holds = [&](const GameObject* o) { return std::binary_search(holders.begin(), holders.end(), o); };
   std::vector<Root> roots;
   for (Canvas* c : inScene) {
+    const GameObject& holder = c->gameObject();
     bool outermost = true;
-    for (const GameObject* o = c->gameObject().parent(); o && outermost; o = o->parent()) outermost = !holds(o);
+    for (const GameObject* o = holder.parent(); o && outermost; o = o->parent()) outermost = !holds(o);
     if (!outermost) continue;
     // Of two canvases on one object the last enabled one is the root.
-    Canvas* last = nullptr;
-    for (Canvas* own : c->gameObject().getComponents<Canvas>())
-      if (own->isEnabled()) last = own;
-    if (last == c) roots.push_back({c, sceneOrder(rootIndex, c->gameObject())});
+    Canvas* lastEnabled = nullptr;
+    for (Canvas* own : holder.getComponents<Canvas>())
+      if (own->isEnabled()) lastEnabled = own;
+    if (lastEnabled != c) continue;
+    const std::size_t begin = keys.size();
+    sceneOrder(rootNumbers, holder, keys);
+    roots.push_back({c, c->renderMode == RenderMode::WorldSpace, c->sortOrder, begin, keys.size()});
   }
   std::sort(roots.begin(), roots.end(), [](const Root& a, const Root& b) {
-    const bool aw = a.canvas->renderMode == RenderMode::WorldSpace;
-    const bool bw = b.canvas->renderMode == RenderMode::WorldSpace;
-    if (aw != bw) return aw;
-    if (a.canvas->sortOrder != b.canvas->sortOrder) return a.canvas->sortOrder < b.canvas->sortOrder;
-    return a.order < b.order;
+    if (a.worldSpace != b.worldSpace) return a.worldSpace;
+    if (a.sortOrder != b.sortOrder) return a.sortOrder < b.sortOrder;
+    return std::lexicographical_compare(
+        keys.begin() + static_cast<std::ptrdiff_t>(a.begin), keys.begin() + static_cast<std::ptrdiff_t>(a.end),
+        keys.begin() + static_cast<std::ptrdiff_t>(b.begin), keys.begin() + static_cast<std::ptrdiff_t>(b.end));
   });
 
+  static thread_local std::vector<Kid> kids;
+  kids.clear();
   for (const Root& rc : roots) {
     Canvas* c = rc.canvas;
     const int index = static_cast<int>(out.canvases.size());
@@ -174,7 +215,7 @@ void UiLayout::run(Scene& scene, Vec2 screen, UiFrame& out) {
       grouped = std::binary_search(groupHolders.begin(), groupHolders.end(), o);
     const CanvasGroup::State outside = grouped ? CanvasGroup::stateAt(*above) : CanvasGroup::State{};
     const CanvasGroup::State group = visit(root, parts, outside, index, out);
-    walk(root, parts, frame, group, index, out);
+    walk(root, parts, frame, group, index, out, kids);
     out.canvases[static_cast<std::size_t>(index)].end = out.nodes.size();
   }
 }

@@ -11,6 +11,8 @@ void WorldLabel::fields(Fields& f) {
   f("fontSize", fontSize);
   f("faceColor", faceColor);
   f("alignment", alignment);
+  f("outlineColor", outlineColor);
+  f("outlineWidth", outlineWidth);
 }
 
 void WorldLabel::methods(Methods& m) { m("SetText", &WorldLabel::setText); }

@@ -26,6 +26,9 @@ class WorldLabel : public Component {
   float fontSize = 0.5f;
   Color faceColor;
   Alignment alignment = Alignment::MiddleCenter;
+  /// As Label's outline, in local units (alpha 0: none).
+  Color outlineColor{0.f, 0.f, 0.f, 0.f};
+  float outlineWidth = 0.03f;
 
   void fields(Fields& f) override;
   static void methods(Methods& m);

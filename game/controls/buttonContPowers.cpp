@@ -12,6 +12,7 @@
 #include "game/battle/WayPointMap.h"
 #include "game/common/Services.h"
 #include "game/controls/NukeCs.h"
+#include "game/controls/PriceTag.h"
 #include "game/controls/buttonCont.h"
 #include "game/turrets/TurretAI.h"
 #include "game/turrets/TurretBase.h"
@@ -48,6 +49,7 @@ void buttonCont::initHeroPowers() {
     kl::GameObject* priceObject = button ? button->child(3) : nullptr;
     if (auto* l = priceObject ? priceObject->getComponent<kl::Label>() : nullptr)
       l->setText(std::to_string(heroPowers[i].price));
+    if (auto* tag = button ? button->getComponent<PriceTag>() : nullptr) tag->price = heroPowers[i].price;
   }
   if (heroPowers.size() > heroButtons.size())
     kl::diagnostic("buttonCont: " + std::to_string(heroPowers.size()) + " hero powers but only " +

@@ -4,6 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/Scene.h"
+#include "engine/core/Template.h"
 #include "game/enemies/EnemyStats.h"
 #include "game/turrets/TurretAI.h"
 
@@ -12,6 +13,7 @@
 void BulletCs::fields(kl::Fields& f) {
   f("damage", damage);
   f("speed", speed);
+  f("hitFx", hitFx);
 }
 
 void BulletCs::SetTarget(kl::GameObject* _target, float _damage, std::shared_ptr<const BonusDamages> bnsDic) {
@@ -33,6 +35,7 @@ void BulletCs::update() {
   if (glm::distance(p, aim) < 0.1f) {
     if (auto* stats = t->getComponent<EnemyStats>())
       stats->TakeDamage(damage, bonusDamageDict ? *bonusDamageDict : noBonusDamages());
+    if (kl::Template* fx = hitFx.get(); fx && fx->root()) scene().instantiate(*fx, aim, kl::Quat(1, 0, 0, 0));
     char text[64];
     std::snprintf(text, sizeof text, "dealt damage: %g", static_cast<double>(damage));
     kl::log(text);

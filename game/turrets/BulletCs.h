@@ -3,6 +3,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
+#include "engine/core/Template.h"
 #include "game/common/BonusDamages.h"
 
 #include <memory>
@@ -15,6 +16,7 @@ class BulletCs : public kl::Component {
   bool destroySelf = false;
   float damage = 10.f;
   float speed = 10.f;
+  kl::Ref<kl::Template> hitFx;  ///< an impact effect made where the bullet strikes (may be none)
   std::shared_ptr<const BonusDamages> bonusDamageDict;
 
   void fields(kl::Fields& f) override;

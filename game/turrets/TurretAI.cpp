@@ -129,11 +129,20 @@ void TurretAI::AddEnemyToList(kl::GameObject& enemy) {
   RangeEntry& r = rangeIndex_[key(enemy)];
   if (r.count++ == 0) r.index = static_cast<std::uint32_t>(enemiesInRange.size());
   enemiesInRange.emplace_back(enemy);
-  if (auto* stats = enemy.getComponent<EnemyStats>())
+  // One subscription per enemy and turret: an enemy going in and out of the range would
+  // otherwise add a listener on every entry. The listener takes every entry the enemy has.
+  if (auto* stats = enemy.getComponent<EnemyStats>(); stats && subscribed_.insert(key(enemy)).second)
     stats->removeFromList.push_back([self = kl::Ref<TurretAI>(this)](kl::GameObject& e) {
-      if (TurretAI* t = self.get()) t->RemoveEnemyFromList(e);
+      if (TurretAI* t = self.get()) t->enemyRemoved(e);
     });
   SetTarget();
+}
+
+void TurretAI::enemyRemoved(kl::GameObject& enemy) {
+  const std::uint64_t k = key(enemy);
+  subscribed_.erase(k);  // the listener stays with the enemy: a later death sequence still reaches it
+  do RemoveEnemyFromList(enemy);
+  while (rangeIndex_.count(k));
 }
 
 void TurretAI::RemoveEnemyFromList(kl::GameObject& enemy) {

@@ -17,6 +17,7 @@
 #include <span>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 // Design note: targeting.
@@ -103,6 +104,7 @@ class TurretAI : public kl::Component {
   void fire(const kl::GameObject& muzzle, float dmg);
   kl::GameObject* muzzle(int index) const;
   void closeGaps();
+  void enemyRemoved(kl::GameObject& enemy);
   static std::uint64_t key(const kl::GameObject& o) {
     return (std::uint64_t(o.handle().index) << 32) | o.handle().generation;
   }
@@ -115,6 +117,8 @@ class TurretAI : public kl::Component {
     std::uint32_t pass = 0;
   };
   std::unordered_map<std::uint64_t, RangeEntry> rangeIndex_;
+  // Enemies whose removal event already reaches this turret.
+  std::unordered_set<std::uint64_t> subscribed_;
   std::uint32_t rangeGaps_ = 0;
   std::uint32_t rangePass_ = 0;
 };

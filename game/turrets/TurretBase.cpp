@@ -6,6 +6,7 @@
 #include "engine/core/Scene.h"
 #include "engine/ui/Button.h"
 #include "game/battle/GameStatsController.h"
+#include "game/controls/PriceTag.h"
 #include "game/turrets/TurretAI.h"
 
 #include <cstdio>
@@ -63,8 +64,13 @@ void TurretBase::SetButtonProperties() {
 }
 
 void TurretBase::refreshLevel() {
-  if (TurretAI* t = CurrentTurret.get())
-    if (kl::Label* l = levelTxt.get()) l->setText(std::to_string(t->turretLevel + 1));
+  TurretAI* t = CurrentTurret.get();
+  if (!t) return;
+  if (kl::Label* l = levelTxt.get()) l->setText(std::to_string(t->turretLevel + 1));
+  // The level-up button's price tag: the coins a level-up takes, nothing at the top level.
+  if (kl::GameObject* up = at(&gameObject(), {0, 0, 0}))
+    if (auto* tag = up->getComponent<PriceTag>())
+      tag->price = t->turretLevel < 2 ? static_cast<int>(LevelUpCost(t->price)) : -1;
 }
 
 void TurretBase::UpdateCurrentTurret(TurretAI* _turret) {

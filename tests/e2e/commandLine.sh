@@ -8,6 +8,20 @@ expect_run 0 --headless --scene 0 --frames 10 --data-dir "$DATA"
 expect_run 0 --check-content
 expect_out "is valid"
 
+# Without --content the game finds its content from any working directory, through the build
+# tree above the binary; a copy of the binary with no content near it says where it looked.
+binary=$(readlink -f "$KEEPLINE")
+(cd "$WORK" && "$binary" --check-content >"$WORK/out" 2>"$WORK/err") ||
+  { echo "FAIL: keepline run from elsewhere did not find its content"; failures=$((failures + 1)); }
+expect_out "is valid"
+mkdir -p "$WORK/alone/bin"
+cp "$binary" "$WORK/alone/bin/keepline"
+(cd "$WORK/alone" && bin/keepline --check-content >"$WORK/out" 2>"$WORK/err")
+[ $? = 1 ] || { echo "FAIL: keepline without content did not fail with 1"; failures=$((failures + 1)); }
+expect_err "cannot find the game's content"
+expect_err "$WORK/alone/bin/content"
+expect_err "--content DIR"
+
 # A missing data directory is created; one that cannot be made is a clear error.
 expect_run 0 --headless --frames 1 --data-dir "$WORK/new/nested/dir"
 [ -d "$WORK/new/nested/dir" ] || { echo "FAIL: data directory not created"; failures=$((failures + 1)); }

@@ -74,13 +74,15 @@ grep -qxE "Walker" "$WORK/out" || { echo "FAIL: no arrow of the volley hit a wal
 expect_out "dealt damage: "  # the gun fires at troop 0, called early by the next-troop button
 expect_out 'print HUD/EnemyCounter/Panel/Content/Turret Row/Bonus/Bonus Cell/Percent active=true text="+%'  # the first row's first bonus cell
 
-# The build menu over the dimmed battlefield: the panel, four blue build buttons with gold
-# prices, the tapped spot's neighbourhood darker than the open ground at the edge.
+# The build menu beside the tapped spot (BuildSpot1, left of the centre: the panel opens to its
+# right), over the dimmed battlefield: the panel, four blue build buttons with gold prices, the
+# spot itself still in sight, dimmed grass left of it.
 shot="$WORK/buildMenu.png"
-expect_pixel "$shot" 300 470 "r < 40 && g < 50 && b < 65"     # the panel beside the title
-expect_count "$shot" 250 190 780 225 59 142 216 30 20000      # build buttons
-expect_count "$shot" 250 196 780 60 255 210 60 60 300         # their prices
-expect_pixel "$shot" 640 80 "g > r && g < 140"                 # dimmed grass below the panel
+expect_pixel "$shot" 520 560 "r < 40 && g < 50 && b < 65"     # the panel beside the title
+expect_count "$shot" 528 184 556 344 59 142 216 30 20000      # build buttons
+expect_count "$shot" 528 184 556 344 255 210 60 60 300        # their prices
+expect_pixel "$shot" 450 385 "r > 90 && r - b < 30"            # the tapped spot's stone, not the panel
+expect_pixel "$shot" 200 200 "g > r && g < 140"                # dimmed grass
 # The enemy-counter panel: bonus cells in (135, 125, 218), malus cells in (255, 128, 102).
 shot="$WORK/enemyCounter.png"
 expect_count "$shot" 278 104 408 424 135 125 218 12 20000

@@ -228,6 +228,11 @@ int main(int argc, char** argv) {
     c.fill(roundRect(3, 3, 125, 61, 16), hex(0xd9534f), 3, hex(0x6e1a17));
     save(c, "button_red");
   }
+  {  // a control the player cannot afford
+    Canvas c(128, 64);
+    c.fill(roundRect(3, 3, 125, 61, 16), hex(0x7d848c), 3, hex(0x3a3f45));
+    save(c, "button_grey");
+  }
   {
     Canvas c(64, 64);
     c.fill(roundRect(14, 12, 26, 52, 3), hex(0xffffff), 3, kInk);
@@ -238,6 +243,12 @@ int main(int argc, char** argv) {
     Canvas c(64, 64);
     c.fill(polygon({{18, 10}, {52, 32}, {18, 54}}), hex(0xffffff), 3, kInk);
     save(c, "icon_play");
+  }
+  {  // slower: one step back from the double arrow of faster
+    Canvas c(64, 64);
+    c.fill(roundRect(6, 28, 24, 36, 2), hex(0xffffff), 3, kInk);
+    c.fill(polygon({{30, 12}, {58, 32}, {30, 52}}), hex(0xffffff), 3, kInk);
+    save(c, "icon_slow");
   }
   {
     Canvas c(64, 64);
@@ -331,6 +342,41 @@ int main(int argc, char** argv) {
     Canvas c(64, 64);
     c.fill(polygon({{8, 32}, {30, 10}, {30, 24}, {56, 24}, {56, 40}, {30, 40}, {30, 54}}), hex(0xffffff), 3, kInk);
     save(c, "icon_back");
+  }
+  // The turret store: a card, the selection marker drawn over it, the level buttons.
+  {
+    Canvas c(128, 160);
+    c.fill(roundRect(3, 3, 125, 157, 18), hex(0x34495e), 3, hex(0x0f161e));
+    c.fill(roundRect(12, 12, 116, 116, 12), hex(0x4a6580));
+    save(c, "card");
+  }
+  {
+    Canvas c(128, 160);
+    const Sdf frame = roundRect(5, 5, 123, 155, 17);
+    c.fill([=](float x, float y) { return std::abs(frame(x, y)) - 4.5f; }, hex(0xffc83d), 1.5f, hex(0x8a5a00));
+    save(c, "card_marker");
+  }
+  {
+    Canvas c(64, 64);
+    c.fill(roundRect(12, 26, 52, 38, 3), hex(0xffffff), 3, kInk);
+    save(c, "icon_minus");
+  }
+  {
+    Canvas c(64, 64);
+    c.fill(polygon({{26, 12},
+                    {38, 12},
+                    {38, 26},
+                    {52, 26},
+                    {52, 38},
+                    {38, 38},
+                    {38, 52},
+                    {26, 52},
+                    {26, 38},
+                    {12, 38},
+                    {12, 26},
+                    {26, 26}}),
+           hex(0xffffff), 3, kInk);
+    save(c, "icon_plus");
   }
   if (failed) return 1;
   std::printf("sprites written to %s\n", dir.c_str());

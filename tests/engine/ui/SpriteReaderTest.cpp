@@ -30,6 +30,7 @@ TEST(SpriteReader, RefusesDamagedAndHostileImagesWithAReason) {
       {"header of a huge picture", pngHeader(9000, 9000), "more than 8192 on a side"},  // 324 MB decoded
       {"header cut short", pngHeader(16, 16).substr(0, 20), "cannot read image"},
       {"header without pixels", pngHeader(16, 16), "cannot read image"},
+      {"greyscale map of no pixels (found by the fuzzer)", "P5\x0c", "image"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -4,6 +4,7 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/audio/AudioMixer.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/core/Log.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Button.h"
@@ -12,11 +13,14 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/Slider.h"
+#include "engine/ui/WorldLabel.h"
 #include "game/battle/EnemySpawner.h"
 #include "game/battle/GameStatsController.h"
+#include "game/battle/WayPointMap.h"
 #include "game/common/BonusDamages.h"
 #include "game/controls/ArrowCs.h"
 #include "game/controls/NukeCs.h"
+#include "game/controls/PriceTag.h"
 #include "game/controls/buttonCont.h"
 #include "game/controls/cameraCont.h"
 #include "game/enemies/EnemyAI.h"
@@ -164,7 +168,7 @@ TEST_F(Battle, TappingAnEmptySpotOpensTheBuildMenuWhoseButtonsBuildThereForTheir
   EXPECT_TRUE(b.getComponent<TurretBase>()->TBCanvas->activeSelf());
   EXPECT_FALSE(open("HUD/BuildMenu"));
 
-  // Too few coins: the press closes the menu and builds nothing.
+  // Too few coins: the greyed button refuses the press, builds nothing and leaves the menu open.
   int dearest = 0;
   for (int i = 1; i < kinds; ++i)
     if (price(i) > price(dearest)) dearest = i;
@@ -173,6 +177,11 @@ TEST_F(Battle, TappingAnEmptySpotOpensTheBuildMenuWhoseButtonsBuildThereForTheir
   EXPECT_FALSE(b.getComponent<TurretBase>()->TBCanvas->activeSelf());
   const int left = stats->currentCoin;
   click(*buildButtons()[dearest]);
+  EXPECT_EQ(stats->currentCoin, left);
+  EXPECT_EQ(a.transform().childCount(), 1u);
+  EXPECT_TRUE(open("HUD/BuildMenu"));
+  // CreateTurret itself still closes the menu when the coins do not cover the price.
+  hud->CreateTurret(dearest);
   EXPECT_EQ(stats->currentCoin, left);
   EXPECT_EQ(a.transform().childCount(), 1u);
   EXPECT_FALSE(open("HUD/BuildMenu"));
@@ -348,7 +357,21 @@ TEST_F(Battle, HeroPowersCoolDownThenTheVolleyAndTheRocketHurtEnemiesOnThePath) 
   EXPECT_FALSE(hud->IsNuking);
   ASSERT_EQ(game->scene().findAll<NukeCs>().size(), 1u);
   EXPECT_FALSE(open("HUD/BuildMenu"));
-  seconds(6);
+  // The blast: a fireball with smoke, and a short shake of the camera that settles back.
+  kl::Transform& view = kl::Camera::main(game->scene())->transform();
+  const kl::Quat rest = view.rotation();
+  bool shook = false, fireball = false;
+  for (int i = 0; i < static_cast<int>(6.f / kDt); ++i) {
+    frames(1);
+    shook = shook || std::abs(glm::dot(view.rotation(), rest)) < 0.99999f;
+    game->scene().visit(false, [&](const kl::GameObject& o) {
+      if (o.name() == "Rocket Explosion" && o.find("Fireball") && o.find("Smoke")) fireball = true;
+      return true;
+    });
+  }
+  EXPECT_TRUE(fireball);
+  EXPECT_TRUE(shook);
+  EXPECT_GT(std::abs(glm::dot(view.rotation(), rest)), 0.9999999f) << "the camera is back at rest";
   EXPECT_TRUE(game->scene().findAll<NukeCs>().empty());  // exploded and removed
   const float radius = hud->heroPowers[0].prefab->root()->getComponent<NukeCs>()->radius;
   const float damage = hud->heroPowers[0].prefab->root()->getComponent<NukeCs>()->damage;
@@ -461,3 +484,179 @@ TEST_F(Battle, TheSecondLevelIsItsOwnLevelOfTheFirstWorld) {
 }
 
 }  // namespace
+
+// Every priced control (build buttons, a turret's level-up button, the hero buttons) shows
+// whether the coins cover its price, live as they rise and fall: grey background, red price
+// and a refused press while they do not. A refused press wobbles the control, plays the
+// "cannot afford" sound and spends nothing.
+TEST_F(Battle, PricedControlsGreyOutWhileTheCoinsDoNotCoverThemAndRefusePresses) {
+  kl::GameObject& spot = *spots().front();
+  tap(spot);
+  ASSERT_TRUE(open("HUD/BuildMenu"));
+  click(*buildButtons()[0]);
+  ASSERT_GE(spot.transform().childCount(), 2u);
+  TurretAI& built = *spot.child(1)->getComponentInChildren<TurretAI>();
+  tap(spot);  // its upgrade/sell menu stays open while the coins change
+  kl::GameObject& levelUp = at(spot.path() + "/Menu/Actions/LevelUp");
+  ASSERT_TRUE(levelUp.activeInHierarchy());
+  kl::GameObject& otherSpot = *spots().back();
+  ASSERT_EQ(otherSpot.transform().childCount(), 1u);
+
+  struct Control {
+    kl::GameObject* object;
+    int price;
+  };
+  std::vector<Control> controls{{&levelUp, static_cast<int>(TurretBase::LevelUpCost(built.price))}};
+  for (const char* hero : {"HUD/Controls/HeroButtons/Rocket", "HUD/Controls/HeroButtons/Arrows"})
+    controls.push_back({&at(hero), hud->heroPowers[controls.size() - 1].price});
+  const auto buttons = buildButtons();
+  for (std::size_t i = 0; i < buttons.size(); ++i) controls.push_back({buttons[i], price(static_cast<int>(i))});
+
+  const auto check = [&](const char* when) {
+    for (const Control& c : controls) {
+      if (!c.object->activeInHierarchy()) continue;  // a closed menu's buttons wait until it opens
+      PriceTag* tag = c.object->getComponent<PriceTag>();
+      ASSERT_NE(tag, nullptr) << c.object->path();
+      const bool short_ = stats->currentCoin < c.price;
+      EXPECT_EQ(tag->price, c.price) << c.object->path();
+      EXPECT_EQ(tag->showsUnaffordable(), short_)
+          << c.object->path() << " at " << stats->currentCoin << " coins, " << when;
+      EXPECT_EQ(c.object->getComponent<kl::Button>()->isHeldBack(), short_) << c.object->path();
+      EXPECT_EQ(tag->priceTxt->color == tag->redColor, short_) << c.object->path() << " price colour, " << when;
+      ASSERT_TRUE(tag->greySprite) << c.object->path();
+      EXPECT_EQ(c.object->getComponent<kl::Image>()->sprite.get() == tag->greySprite.get(), short_)
+          << c.object->path() << " background, " << when;
+    }
+  };
+  // Coins fall below each price and rise past it again, one step at a time and all at once.
+  std::vector<int> prices;
+  for (const Control& c : controls) prices.push_back(c.price);
+  std::sort(prices.begin(), prices.end());
+  std::vector<int> levels{0, 1000};
+  for (int p : prices) levels.insert(levels.end(), {p - 1, p, p + 1});
+  levels.insert(levels.end(), {-5, 1000, prices.front() - 1});
+  // First with the upgrade/sell menu open, then with the build menu open on another spot.
+  for (int pass = 0; pass < 2; ++pass) {
+    if (pass == 1) {
+      tap(otherSpot);
+      ASSERT_TRUE(open("HUD/BuildMenu"));
+    }
+    for (int coins : levels) {
+      stats->AddMoney(coins - stats->currentCoin, spot.transform().position());
+      frames(1);
+      check(("coins set to " + std::to_string(coins)).c_str());
+    }
+  }
+  click("HUD/BuildMenu/Panel/Close");
+  tap(spot);
+
+  // A press on a greyed control spends nothing, keeps its menu open, wobbles and sounds.
+  ASSERT_LT(stats->currentCoin, controls[0].price);
+  const int coins = stats->currentCoin;
+  const auto sounds = [&] {
+    int n = 0;
+    for (kl::AudioSource* a : game->scene().findAll<kl::AudioSource>(true))
+      n += a->gameObject().name() == "Cannot Afford Sound";
+    return n;
+  };
+  const int before = sounds();
+  const kl::Quat rest = levelUp.transform().localRotation();
+  const auto p = game->ui.screenPointOf(levelUp);
+  ASSERT_TRUE(p);
+  kl::Input& in = game->engine.input();
+  in.beginFrame();
+  in.touches = {{0, *p, kl::Vec2(0.f), Phase::Began}};
+  in.pointerPressed = in.pointerHeld = true;
+  in.pointerPosition = *p;
+  game->engine.frame(kDt);
+  in.beginFrame();
+  in.touches[0].phase = Phase::Stationary;
+  in.pointerHeld = true;
+  game->engine.frame(kDt);
+  EXPECT_NE(levelUp.transform().localRotation(), rest) << "the refused control wobbles";
+  in.beginFrame();
+  in.touches[0].phase = Phase::Ended;
+  in.pointerReleased = true;
+  in.pointerHeld = false;
+  game->engine.frame(kDt);
+  EXPECT_EQ(sounds(), before + 1);
+  EXPECT_EQ(stats->currentCoin, coins);
+  EXPECT_EQ(built.turretLevel, 0);
+  EXPECT_TRUE(levelUp.activeInHierarchy()) << "a refused level-up leaves the menu open";
+  seconds(0.5f);
+  EXPECT_EQ(levelUp.transform().localRotation(), kl::Quat(1, 0, 0, 0)) << "the wobble settles";
+
+  // With the coins back the same press levels the turret up; at the top level there is nothing
+  // to pay, so the button never greys out again.
+  for (int level = 1; level <= 2; ++level) {
+    stats->AddMoney(1000, spot.transform().position());
+    tap(spot);
+    click(levelUp);
+    EXPECT_EQ(built.turretLevel, level);
+  }
+  stats->AddMoney(-stats->currentCoin, spot.transform().position());
+  tap(spot);
+  frames(1);
+  EXPECT_EQ(levelUp.getComponent<PriceTag>()->price, -1);
+  EXPECT_FALSE(levelUp.getComponent<PriceTag>()->showsUnaffordable());
+}
+
+// The top bar reads the battle's numbers: the health over its bar (rounded up, so a sliver
+// never reads 0) and the troop under way of all troops. A leak flashes the bar and shows the
+// health lost at the keep; each troop that starts plays the horn.
+TEST_F(Battle, TheTopBarReadsHealthAndTroopsAndALeakShowsAtTheKeep) {
+  const int troops = static_cast<int>(game->scene().findFirst<EnemySpawner>()->troops.size());
+  EXPECT_EQ(text("HUD/TopBar/Health/Value"), "100");
+  EXPECT_EQ(text("HUD/TopBar/Troops/Count"), "TROOP 0/" + std::to_string(troops));
+  const auto all = [&](const std::string& name) {
+    std::vector<const kl::GameObject*> out;
+    game->scene().visit(true, [&](const kl::GameObject& o) {
+      if (o.name() == name) out.push_back(&o);
+      return true;
+    });
+    return out;
+  };
+  const auto named = [&](const std::string& name) { return static_cast<int>(all(name).size()); };
+  click("HUD/TopBar/Troops/NextTroopButton");
+  frames(1);
+  EXPECT_EQ(text("HUD/TopBar/Troops/Count"), "TROOP 1/" + std::to_string(troops));
+  EXPECT_EQ(named("Troop Horn"), 1);
+
+  kl::Image& fill = *at("HUD/TopBar/Health/Bar/Fill").getComponent<kl::Image>();
+  const kl::Color green = fill.color;
+  stats->TakeDamage(7.5f);
+  frames(1);
+  EXPECT_EQ(text("HUD/TopBar/Health/Value"), "93");
+  EXPECT_GT(fill.color.r, green.r + 0.2f) << "the bar flashes red";
+  ASSERT_EQ(named("Leak Pop-up"), 1);
+  const kl::GameObject* popUp = all("Leak Pop-up").front();
+  const auto& path = game->scene().findFirst<EnemySpawner>()->wpMap->GetWayPointList();
+  EXPECT_LT(glm::distance(popUp->transform().position(), path.back()->transform().position()), 0.01f);
+  EXPECT_EQ(popUp->child(0)->child(1)->getComponent<kl::WorldLabel>()->text, "-7.5");
+  seconds(1.f);
+  EXPECT_EQ(fill.color, green) << "the flash fades";
+  stats->TakeDamage(92.4f);
+  frames(1);
+  EXPECT_EQ(text("HUD/TopBar/Health/Value"), "1");
+}
+
+// A turret shows its level on itself: a band from level 2, spikes from level 3.
+TEST_F(Battle, ALevelledTurretGainsParts) {
+  kl::GameObject& spot = *spots().front();
+  stats->AddMoney(1000, spot.transform().position());
+  tap(spot);
+  click(*buildButtons()[0]);
+  ASSERT_GE(spot.transform().childCount(), 2u);
+  kl::GameObject& turret = *spot.child(1);
+  frames(1);
+  const auto shown = [&](const char* part) { return turret.find(part)->activeSelf(); };
+  EXPECT_FALSE(shown("Rank2"));
+  EXPECT_FALSE(shown("Rank3"));
+  for (int level = 1; level <= 2; ++level) {
+    tap(spot);
+    click(spot.path() + "/Menu/Actions/LevelUp");
+    frames(1);
+    EXPECT_TRUE(shown("Rank2")) << level;
+    EXPECT_EQ(shown("Rank3"), level == 2);
+  }
+}

@@ -269,6 +269,8 @@ TEST_F(TurretContent, ProjectilesBeamsEffectsAndSoundsAreWired) {
     EXPECT_TRUE(t.laserLine->useWorldSpace);
     EXPECT_GT(t.laserLine->color.r, 0.9f);
     EXPECT_LT(t.laserLine->color.g, 0.3f);
+    EXPECT_GT(t.laserLine->glowWidth, 2.f * t.laserLine->width) << "the beam glows";
+    EXPECT_LT(t.laserLine->glowColor.a, 1.f);
     EXPECT_EQ(t.laserLine->gameObject().parent(), &t.gameObject());
     EXPECT_NE(t.sparkleFx->getComponentInChildren<kl::ParticleSystem>(true), nullptr);
     expectWeaponSound(t.attackSfx.get(), "sounds/laser_hum.wav", true, "hum");
@@ -294,7 +296,7 @@ TEST_F(TurretContent, ProjectilesBeamsEffectsAndSoundsAreWired) {
     EXPECT_GT(burst->startColor.g, 0.4f);
     EXPECT_LT(burst->startColor.b, 0.3f);
     EXPECT_FALSE(burst->looping);
-    expectWeaponSound(bomb->expSfx.get(), "sounds/explosion.wav", false, "explosion");
+    expectWeaponSound(bomb->expSfx.get(), "sounds/bomb_thump.wav", false, "explosion");
     expectWeaponSound(t.attackSfx.get(), "sounds/mortar_fire.wav", false, "mortar");
   }
 }

@@ -148,7 +148,7 @@ TEST_P(EachKind, KillsEnemiesOfTheFirstTroopsAndTheCoinsRiseByTheirPrizes) {
 INSTANTIATE_TEST_SUITE_P(Catalogue, EachKind,
                          ::testing::Values(KindCase{0, 4, "sounds/shot.wav"}, KindCase{1, 10, "sounds/shot.wav"},
                                            KindCase{2, 10, "sounds/laser_hum.wav"},
-                                           KindCase{3, 10, "sounds/explosion.wav"}),
+                                           KindCase{3, 10, "sounds/bomb_thump.wav"}),
                          [](const ::testing::TestParamInfo<KindCase>& i) {
                            return std::string(std::array{"Gun", "Twin", "Laser", "Mortar"}[i.param.id]);
                          });

@@ -127,6 +127,37 @@ TEST(TurretAI, AnEnemyThatEntersTwiceLosesOneEntryPerLeave) {
   EXPECT_EQ(ai.enemiesInRange.size(), 1u);
 }
 
+// An enemy going in and out of ranges leaves one listener per turret on its removal event, and
+// its death takes every entry it has, even one it entered twice.
+TEST(TurretAI, AnEnemyInAndOutOfRangesHasOneListenerPerTurret) {
+  Field f;
+  TurretAI& near = f.turret(Type::Basic, kl::Vec3(0));
+  TurretAI& far = f.turret(Type::Basic, kl::Vec3(100, 0, 0));
+  kl::GameObject& a = f.enemy(kl::Vec3(0, 0, 3));
+  kl::GameObject& b = f.enemy(kl::Vec3(0, 0, -3));
+  EnemyStats& stats = *a.getComponent<EnemyStats>();
+  for (int i = 0; i < 4; ++i) {
+    a.transform().setPosition(kl::Vec3(0, 0, 3));
+    f.w.frames(1);
+    a.transform().setPosition(kl::Vec3(100, 0, 3));
+    f.w.frames(1);
+  }
+  EXPECT_EQ(stats.removeFromList.size(), 2u);
+  a.transform().setPosition(kl::Vec3(0, 0, 3));
+  f.w.frames(1);
+  auto& collider = *a.getComponent<kl::BoxCollider>();
+  collider.setEnabled(false);
+  f.w.frames(1);
+  collider.setEnabled(true);
+  f.w.frames(1);  // two entries in the near range
+  EXPECT_EQ(stats.removeFromList.size(), 2u);
+  EXPECT_EQ(near.target.get(), &b);
+  f.kill(a);
+  for (const auto& r : near.enemiesInRange) EXPECT_NE(r.get(), &a);
+  EXPECT_EQ(near.target.get(), &b);
+  EXPECT_EQ(far.target.get(), nullptr);
+}
+
 TEST(TurretAI, FacingTestInTheFirstFrameWithATargetAndTheShotInTheSecond) {
   Field f;
   TurretAI& ai = f.turret(Type::Basic, kl::Vec3(0));  // no bullet: damages directly

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "engine/core/Component.h"
+#include "engine/core/Ref.h"
+
+#include <vector>
+
+namespace kl {
+class MeshRenderer;
+}
+class EnemyStats;
+
+/// Makes every hit on an enemy visible: when its health drops, the meshes under `body` flash
+/// white and fade back within `seconds`. Watches the health the enemy's own stats keep, so
+/// every source of damage (bullets, beams, bombs, hero powers) flashes alike. A per-instance
+/// tint: no material is copied.
+class HitFlash : public kl::Component {
+ public:
+  kl::Ref<kl::GameObject> body;
+  float seconds = 0.14f;
+  float strength = 0.85f;
+
+  kl::Ref<EnemyStats> stats;
+
+  void fields(kl::Fields& f) override;
+  void started() override;
+  void update() override;
+
+ private:
+  std::vector<kl::Ref<kl::MeshRenderer>> renderers_;
+  float lastHealth_ = -1.f;
+  float left_ = 0.f;
+};
