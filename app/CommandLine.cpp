@@ -10,6 +10,7 @@ const char* const kUsage =
     "usage: keepline [--scene N] [--headless] [--dt SECONDS] [--frames N | --seconds S]\n"
     "                [--script FILE] [--data-dir DIR] [--seed N] [--log FILE|-]\n"
     "                [--screenshot FILE] [--window WxH] [--content DIR] [--check-content]\n"
+    "                [--hash-every N] [--replay FILE]\n"
     "       keepline --balance [--scene N [--plan FILE]] [--budget PLAYS] [--seed N] [--content DIR]\n";
 
 namespace {
@@ -103,6 +104,14 @@ std::optional<Options> parseCommandLine(const std::vector<std::string>& args, st
       }
       o.seconds = d;
       secondsGiven = true;
+    } else if (a == "--hash-every") {
+      long long n;
+      if (!value(v)) return std::nullopt;
+      if (!parseInt(v, n) || n < 1) {
+        error = "--hash-every needs a number of frames (1 or more), got '" + v + "'";
+        return std::nullopt;
+      }
+      o.hashEvery = n;
     } else if (a == "--seed") {
       long long n;
       if (!value(v)) return std::nullopt;
@@ -127,6 +136,12 @@ std::optional<Options> parseCommandLine(const std::vector<std::string>& args, st
       if (!value(o.script)) return std::nullopt;
       if (o.script.empty()) {
         error = "--script needs a file, got ''";
+        return std::nullopt;
+      }
+    } else if (a == "--replay") {
+      if (!value(o.replay)) return std::nullopt;
+      if (o.replay.empty()) {
+        error = "--replay needs a file, got ''";
         return std::nullopt;
       }
     } else if (a == "--data-dir") {
@@ -158,6 +173,10 @@ std::optional<Options> parseCommandLine(const std::vector<std::string>& args, st
       error = "unknown argument '" + a + "'";
       return std::nullopt;
     }
+  }
+  if (!o.replay.empty() && !o.script.empty()) {
+    error = "--replay and --script cannot be used together (a replay plays the journal's input)";
+    return std::nullopt;
   }
   if (framesGiven && secondsGiven) {
     error = "--frames and --seconds cannot be used together";

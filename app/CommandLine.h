@@ -26,6 +26,10 @@ struct Options {
   bool balance = false;  // the balance simulator's tables instead of a run
   int budget = 24;       // plays the balance search may spend on one level
   std::string plan;      // where the balance search writes its best play of one level as a script
+  /// Print the state hash every N frames (0: never).
+  long long hashEvery = 0;
+  /// A battle journal to play back instead of a live run.
+  std::string replay;
   bool help = false;
 };
 

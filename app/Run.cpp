@@ -3,6 +3,7 @@
 #include "app/Balance.h"
 #include "app/GameRuntime.h"
 #include "app/InputActions.h"
+#include "app/Journal.h"
 #include "app/Script.h"
 #include "app/Selector.h"
 #include "engine/anim/AnimTypes.h"
@@ -29,12 +30,15 @@
 #include "engine/ui/UiSystem.h"
 #include "engine/ui/UiTypes.h"
 #include "game/GameTypes.h"
+#include "game/replay/StateHash.h"
 
 #include <nlohmann/json.hpp>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <random>
 #include <utility>
@@ -50,6 +54,30 @@ namespace fs = std::filesystem;
 namespace {
 
 void fail(const std::string& message) { std::fprintf(stderr, "keepline: %s\n", message.c_str()); }
+
+// A journal given on the command line: outside input, read up to the journal's size limit.
+bool loadReplay(const std::string& file, Journal& out, std::string& error) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    error = "--replay: cannot read '" + file + "'";
+    return false;
+  }
+  std::string bytes;
+  bytes.resize(journal::kMaxFile + 1);
+  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  bytes.resize(static_cast<std::size_t>(in.gcount()));
+  if (bytes.size() > journal::kMaxFile) {
+    error = "--replay: '" + file + "' is larger than a battle journal can be";
+    return false;
+  }
+  std::string why;
+  std::size_t used = 0;
+  if (!journal::decode(bytes, out, why, used)) {
+    error = "--replay: '" + file + "' is not a battle journal (" + why + ")";
+    return false;
+  }
+  return true;
+}
 
 std::string defaultDataDir() {
   if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/Keepline";
@@ -142,6 +170,8 @@ class Session {
   bool frame();
   /// Saves the screenshot asked for and returns the exit code.
   int finish();
+  /// Prints the state hash when --hash-every asks for this frame's.
+  void printHash() const;
   /// The running engine (nullptr before start() made it).
   Engine* engine() { return game_ ? &game_->engine : nullptr; }
 
@@ -159,6 +189,8 @@ class Session {
   SdlClipboard sdlClipboard_;
   std::unique_ptr<GameRuntime> game_;
   Script script_;
+  Journal replay_;                          // the journal played back with --replay
+  std::unique_ptr<BattleJournal> journal_;  // after the engine: it leaves the engine first
   long long frameLimit_ = -1;
   long long frameCount_ = 0;
   int exitCode_ = kExitOk;
@@ -233,19 +265,43 @@ std::optional<int> Session::start() {
     fail(error);
     return kExitBadArguments;
   }
-  if (!engine.loadSceneNow(o.scene)) {
-    fail("scene " + std::to_string(o.scene) + " has content errors and cannot start");
+  if (!o.replay.empty()) {
+    if (!loadReplay(o.replay, replay_, error)) {
+      fail(error);
+      return kExitBadArguments;
+    }
+    if (replay_.start.scene >= engine.sceneCount()) {
+      fail("--replay: the journal's scene " + std::to_string(replay_.start.scene) + " is not in the build list");
+      return kExitFailed;
+    }
+  }
+  // Every battle played is journaled in the data directory; a replay records nothing.
+  journal_ = std::make_unique<BattleJournal>(engine, *data_);
+  if (o.replay.empty())
+    journal_->record();
+  else
+    journal_->replay(replay_.start);
+  const int firstScene = o.replay.empty() ? o.scene : replay_.start.scene;
+  if (!engine.loadSceneNow(firstScene)) {
+    fail("scene " + std::to_string(firstScene) + " has content errors and cannot start");
     return kExitFailed;
   }
 
   // The headless clock: every frame lasts exactly dt, so runs replay exactly. A window runs
   // on real time.
-  frameLimit_ = o.frames    ? *o.frames
-                : platform_ ? -1
-                : o.seconds ? static_cast<long long>(*o.seconds / o.dt + 0.5)
-                            : -1;
+  frameLimit_ = o.frames            ? *o.frames
+                : !o.replay.empty() ? -1
+                : platform_         ? -1
+                : o.seconds         ? static_cast<long long>(*o.seconds / o.dt + 0.5)
+                                    : -1;
   if (platform_) platform_->frameSeconds();  // loading is not the first frame's time
   return std::nullopt;
+}
+
+void Session::printHash() const {
+  // "hash <frame> <hex>" after every N-th frame: equal lines mean equal battle states.
+  if (o_.hashEvery > 0 && frameCount_ % o_.hashEvery == 0)
+    std::printf("hash %lld %s\n", frameCount_, stateHashText(stateHash(game_->engine)).c_str());
 }
 
 bool Session::frame() {
@@ -253,6 +309,18 @@ bool Session::frame() {
   ++frameCount_;
   Engine& engine = game_->engine;
   std::string error;
+  if (!o_.replay.empty()) {
+    // The journal's frames as they ran: their time, screen and input.
+    if (frameCount_ > static_cast<long long>(replay_.frames.size())) return false;
+    if (platform_ && !platform_->pollEvents(engine)) return false;
+    const JournalFrame& f = replay_.frames[static_cast<std::size_t>(frameCount_ - 1)];
+    engine.input() = f.input;
+    engine.screen() = f.screen;
+    engine.frame(f.dt);
+    if (platform_) platform_->present();
+    printHash();
+    return true;
+  }
   engine.input().beginFrame();
   if (platform_) {
     if (!platform_->pollEvents(engine)) return false;  // the window was closed
@@ -265,7 +333,11 @@ bool Session::frame() {
     return false;
   }
   if (engine.quitRequested()) return false;
-  engine.frame(platform_ ? static_cast<float>(platform_->frameSeconds()) : o_.dt);
+  const float dt = platform_ ? static_cast<float>(platform_->frameSeconds()) : o_.dt;
+  journal_->frame(dt);
+  engine.frame(dt);
+  journal_->flushIfDue();
+  printHash();
   if (platform_) platform_->present();
   if (engine.quitRequested()) return false;
   // Without a frame limit, a run that has nothing left to do ends with its script.
@@ -278,6 +350,7 @@ int Session::finish() {
     fail(error);
     exitCode_ = kExitFailed;
   }
+  if (journal_) journal_->flushIfDue(true);
   // The last scene ends while the log is open: its persister logs what it saves.
   game_->engine.shutdown();
   closeLogOutput();

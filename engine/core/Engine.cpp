@@ -95,7 +95,10 @@ void Engine::frame(float realSeconds) {
   }
 }
 
-void Engine::focusLost() { scene_->focusLost(); }
+void Engine::focusLost() {
+  ++focusLosses_;
+  scene_->focusLost();
+}
 
 void Engine::shutdown() { replaceScene(std::make_unique<Scene>(*this, "empty", -1)); }
 

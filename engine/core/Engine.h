@@ -60,6 +60,7 @@ class Engine {
   /// Screen size in pixels, set by the platform (headless default 1280x720).
   Screen& screen() { return screen_; }
   Scene& scene() { return *scene_; }
+  bool hasScene() const { return scene_ != nullptr; }
 
   void setSceneSource(SceneSource* source) { source_ = source; }
   int sceneCount() const { return source_ ? source_->sceneCount() : 0; }
@@ -76,6 +77,8 @@ class Engine {
   /// Runs one frame that lasted `realSeconds`.
   void frame(float realSeconds);
   void focusLost();
+  /// How many times the application lost focus in this run.
+  std::uint64_t focusLosses() const { return focusLosses_; }
   /// Ends the run's scene (disabled() and removed() for every component) while the content it
   /// uses still exists; the engine then holds an empty scene.
   void shutdown();
@@ -103,6 +106,7 @@ class Engine {
   Time time_;
   Random random_;
   Input input_;
+  std::uint64_t focusLosses_ = 0;
   Screen screen_;
   std::unique_ptr<Scene> scene_;
   SceneSource* source_ = nullptr;

@@ -16,6 +16,12 @@ class Random {
   /// Float in [min, max] (either order).
   float range(float min, float max);
   std::uint64_t next();
+  /// The generator's state words, for state hashes of a run.
+  const std::uint64_t* state() const { return s_; }
+  static constexpr int kStateWords = 4;
+  void setState(const std::uint64_t (&words)[kStateWords]) {
+    for (int i = 0; i < kStateWords; ++i) s_[i] = words[i];
+  }
 
  private:
   std::uint64_t s_[4];

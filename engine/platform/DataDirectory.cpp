@@ -155,6 +155,28 @@ bool DataDirectory::write(std::string_view name, std::string_view content, std::
   return true;
 }
 
+bool DataDirectory::append(std::string_view name, std::string_view content, std::string& error) {
+  if (std::string bad = checkName(name); !bad.empty()) {
+    error = bad;
+    return false;
+  }
+  const std::string file = path(name);
+  const bool existed = exists(name);
+  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    error = errnoText("cannot open", file);
+    return false;
+  }
+  const bool ok = writeAll(fd, content) && ::fdatasync(fd) == 0;
+  if (!ok) error = errnoText("cannot append to", file);
+  if (::close(fd) != 0 && ok) {
+    error = errnoText("cannot append to", file);
+    return false;
+  }
+  if (ok && !existed) syncDirectory(root_);
+  return ok;
+}
+
 bool DataDirectory::remove(std::string_view name, std::string& error) {
   if (std::string bad = checkName(name); !bad.empty()) {
     error = bad;

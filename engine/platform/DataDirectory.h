@@ -38,6 +38,9 @@ class DataDirectory {
   bool read(std::string_view name, std::string& out, std::string& error, std::size_t maxBytes = 64u << 20) const;
   /// Replaces the file's content atomically (see the class note). False with `error` set.
   bool write(std::string_view name, std::string_view content, std::string& error);
+  /// Adds `content` at the end of the file (made when missing) and syncs it to the disk. A kill
+  /// during the call leaves the file with a prefix of what was being added. False with `error`.
+  bool append(std::string_view name, std::string_view content, std::string& error);
   /// Deletes the file; true when it is gone afterwards (also when it never existed).
   bool remove(std::string_view name, std::string& error);
   /// Renames a file inside the directory, replacing any file of the new name.

@@ -36,6 +36,10 @@ const BadArgs kBadArgs[] = {
     {"frames_past_64_bits", {"--frames", "99999999999999999999"}, "--frames needs a number"},
     {"scene_past_32_bits", {"--scene", "4294967296"}, "--scene needs a scene index"},
     {"seed_negative", {"--seed", "-1"}, "--seed needs a non-negative integer"},
+    {"hash_every_zero", {"--hash-every", "0"}, "--hash-every needs a number of frames"},
+    {"hash_every_not_a_number", {"--hash-every", "60x"}, "--hash-every needs a number of frames"},
+    {"empty_replay", {"--replay", ""}, "--replay needs a file"},
+    {"replay_with_a_script", {"--replay", "b.journal", "--script", "s.json"}, "--replay and --script cannot"},
     {"window_past_32_bits", {"--window", "4294967312x100"}, "--window needs WIDTHxHEIGHT"},
 };
 
