@@ -142,7 +142,9 @@ TEST(Journal, AnyBytesDecodeOrAreRefusedWithoutHarm) {
     Journal j;
     std::string why;
     std::size_t used = 0;
-    if (journal::decode(bytes, j, why, used)) EXPECT_LE(used, bytes.size());
+    if (journal::decode(bytes, j, why, used)) {
+      EXPECT_LE(used, bytes.size());
+    }
   }
 }
 

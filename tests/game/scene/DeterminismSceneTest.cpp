@@ -3,7 +3,7 @@
 // printed (the golden file, so the sanitizer build is held to the same states), and a single
 // tap put elsewhere parts them from the frame it lands on.
 // The golden file comes from the Release binary:
-//   build/app/keepline --headless --scene 1 --dt 0.02 --seconds 81 --seed 3 --hash-every 60 \
+//   build/app/keepline --headless --scene 1 --dt 0.02 --seconds 81 --seed 3 --hash-every 60
 //     --script tests/game/scene/fixtures/level1-win.json --data-dir EMPTY_DIR | grep ^hash
 // (make it again when level 1 or the game rules change on purpose).
 
