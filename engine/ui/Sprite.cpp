@@ -18,6 +18,13 @@ std::unique_ptr<Sprite> Sprite::load(const std::string& file, std::string& error
     error = "cannot read image " + file + ": " + why;
     return nullptr;
   }
+  // Sprites are PNG files. Only PNG reaches the decoder: the library's readers of the other
+  // formats trust their headers (a 16-bit greyscale map read past its end, found by the fuzzer).
+  static constexpr char kPng[] = "\x89PNG\r\n\x1a\n";
+  if (bytes->compare(0, sizeof kPng - 1, kPng) != 0) {
+    error = "image " + file + " is not a PNG file";
+    return nullptr;
+  }
   const auto* in = reinterpret_cast<const stbi_uc*>(bytes->data());
   const int size = static_cast<int>(bytes->size());
   int w = 0, h = 0, channels = 0;

@@ -25,12 +25,17 @@ TEST(SpriteReader, RefusesDamagedAndHostileImagesWithAReason) {
     const char* message;
   };
   const Case cases[] = {
-      {"empty", "", "cannot read image"},
-      {"not an image", "hello", "cannot read image"},
+      {"empty", "", "not a PNG file"},
+      {"not an image", "hello", "not a PNG file"},
       {"header of a huge picture", pngHeader(9000, 9000), "more than 8192 on a side"},  // 324 MB decoded
       {"header cut short", pngHeader(16, 16).substr(0, 20), "cannot read image"},
       {"header without pixels", pngHeader(16, 16), "cannot read image"},
-      {"greyscale map of no pixels (found by the fuzzer)", "P5\x0c", "image"},
+      {"greyscale map of no pixels (found by the fuzzer)", "P5\x0c", "not a PNG file"},
+      {"16-bit greyscale map cut short (found by the fuzzer)",
+       "P5224\x0c"
+       "25\x0c"
+       "2523\xff",
+       "not a PNG file"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
