@@ -24,6 +24,8 @@ menu=$(script menu '[{"at": 0.5, "click": "Menu/Views/Buttons/PlayButton"},
   {"at": 4.0, "tap": "BuildSpots/BuildSpot1/Spot"}, {"at": 4.1, "click": "HUD/BuildMenu/Panel/Buttons/0"},
   {"at": 4.5, "click": "HUD/Controls/SpeedButtons/Faster"},
   {"at": 9.0, "tap": "BuildSpots/BuildSpot3/Spot"}, {"at": 9.1, "click": "HUD/BuildMenu/Panel/Buttons/2"}]')
+returning_player "$WORK/menu"  # past the first-run language panel
+returning_player "$WORK/menuReplay"
 expect_run 0 --headless --scene 0 --dt 0.02 --seconds 30 --script "$menu" --seed 5 --hash-every 1 --log - \
   --data-dir "$WORK/menu"
 grep '^hash ' "$WORK/out" | cut -d' ' -f3 >"$WORK/menuPlayed"
