@@ -11,7 +11,6 @@
 #include "game/turrets/BulletCs.h"
 #include "game/turrets/TurretAI.h"
 
-#include <bit>
 #include <cstdio>
 #include <cstring>
 
@@ -26,8 +25,17 @@ class Hasher {
   }
   void u64(std::uint64_t v) { bytes(&v, sizeof v); }
   void i32(std::int32_t v) { bytes(&v, sizeof v); }
-  void f32(float v) { i32(std::bit_cast<std::int32_t>(v)); }
-  void f64(double v) { u64(std::bit_cast<std::uint64_t>(v)); }
+  // Floats by their bits (memcpy: the web build's library has no std::bit_cast).
+  void f32(float v) {
+    std::int32_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    i32(bits);
+  }
+  void f64(double v) {
+    std::uint64_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    u64(bits);
+  }
   void vec(kl::Vec3 v) {
     f32(v.x);
     f32(v.y);
