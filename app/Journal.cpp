@@ -1,10 +1,10 @@
 #include "app/Journal.h"
 
+#include "engine/core/BitCast.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/DataDirectory.h"
 
-#include <bit>
 #include <chrono>
 #include <cstring>
 
@@ -31,8 +31,8 @@ class Writer {
     u32(static_cast<std::uint32_t>(v));
     u32(static_cast<std::uint32_t>(v >> 32));
   }
-  void f32(float v) { u32(std::bit_cast<std::uint32_t>(v)); }
-  void f64(double v) { u64(std::bit_cast<std::uint64_t>(v)); }
+  void f32(float v) { u32(kl::bitCast<std::uint32_t>(v)); }
+  void f64(double v) { u64(kl::bitCast<std::uint64_t>(v)); }
   std::string s;
 };
 
@@ -60,13 +60,13 @@ class Reader {
   bool f32(float& v) {
     std::uint32_t b;
     if (!u32(b)) return false;
-    v = std::bit_cast<float>(b);
+    v = kl::bitCast<float>(b);
     return true;
   }
   bool f64(double& v) {
     std::uint64_t b;
     if (!u64(b)) return false;
-    v = std::bit_cast<double>(b);
+    v = kl::bitCast<double>(b);
     return true;
   }
   bool bytes(std::size_t n, std::string& out) {
