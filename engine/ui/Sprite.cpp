@@ -25,6 +25,18 @@ std::unique_ptr<Sprite> Sprite::load(const std::string& file, std::string& error
     error = "image " + file + " is not a PNG file";
     return nullptr;
   }
+  // Every chunk must lie inside the file: the decoder reserves what a chunk's length claims
+  // before it reads, so a few bytes could otherwise ask for gigabytes (found by the fuzzer).
+  for (std::size_t at = sizeof kPng - 1; at < bytes->size();) {
+    if (bytes->size() - at < 12) break;  // a cut tail: the decoder reports it
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes->data()) + at;
+    const std::size_t length = (std::size_t(p[0]) << 24) | (std::size_t(p[1]) << 16) | (std::size_t(p[2]) << 8) | p[3];
+    if (length > bytes->size() - at - 12) {
+      error = "image " + file + " has a chunk longer than the file";
+      return nullptr;
+    }
+    at += 12 + length;
+  }
   const auto* in = reinterpret_cast<const stbi_uc*>(bytes->data());
   const int size = static_cast<int>(bytes->size());
   int w = 0, h = 0, channels = 0;

@@ -28,8 +28,10 @@ TEST(SpriteReader, RefusesDamagedAndHostileImagesWithAReason) {
       {"empty", "", "not a PNG file"},
       {"not an image", "hello", "not a PNG file"},
       {"header of a huge picture", pngHeader(9000, 9000), "more than 8192 on a side"},  // 324 MB decoded
-      {"header cut short", pngHeader(16, 16).substr(0, 20), "cannot read image"},
+      {"header cut short", pngHeader(16, 16).substr(0, 20), "a chunk longer than the file"},
       {"header without pixels", pngHeader(16, 16), "cannot read image"},
+      {"a chunk claiming 1.8 GB (found by the fuzzer)",
+       pngHeader(16, 16) + std::string("\x6b\x01\0\0IDAT", 8) + "xxxxxx", "a chunk longer than the file"},
       {"greyscale map of no pixels (found by the fuzzer)", "P5\x0c", "not a PNG file"},
       {"16-bit greyscale map cut short (found by the fuzzer)",
        "P5224\x0c"
