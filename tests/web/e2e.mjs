@@ -30,6 +30,13 @@ await phone.cdp.send('Network.emulateNetworkConditions',
 
 // --- The page: the loading cover gone, no overlay in landscape, the canvas fills the page.
 await phone.load();
+// A returning player (language chosen, tips seen), so the level's own prompts are what is
+// checked; the first-run panel and the tips have their own tests in the window.
+await page.evaluate(() => new Promise((done) => {
+  FS.writeFile('/keepline-data/prefs.json', '{"startingLanguage": 1, "lng": 0, "help1": 1, "help2": 1, "help3": 1}');
+  FS.syncfs(false, done);
+}));
+await phone.load();
 const layout = await page.evaluate(() => ({
   loading: getComputedStyle(document.getElementById('loading')).display,
   rotate: getComputedStyle(document.getElementById('rotate')).display,

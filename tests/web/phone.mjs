@@ -112,7 +112,20 @@ export async function openPhone(site, {width = 915, height = 412, dpr = 1} = {})
   };
   // From the main menu into level 1: PLAY, the first level on the map, confirm.
   phone.startLevel1 = async () => {
+    // A first start asks for the language: English, and the menu comes back in it.
+    if (await phone.active('Language/LanguagePanel')) {
+      await phone.still('Language/LanguagePanel/Buttons/0');
+      await phone.tap('Language/LanguagePanel/Buttons/0');
+      await phone.waitFor('the menu after the language choice', async () => !(await phone.active('Language/LanguagePanel')), 10);
+    }
+    await phone.still(menuPlay);
     await phone.tap(menuPlay);
+    // A first visit's tips: NEXT through them, as a new player would.
+    for (let i = 0; i < 12 && (await phone.active('Language/Tips/Box')); ++i) {
+      await phone.still('Language/Tips/Next');
+      await phone.tap('Language/Tips/Next');
+      await new Promise((r) => setTimeout(r, 400));
+    }
     await phone.still(firstLevel);
     await phone.tap(firstLevel);
     await phone.waitFor('the level confirmation', () => phone.active('Menu/Views/LevelConfirm'), 5);
