@@ -12,7 +12,7 @@ if [ -z "${KL_UNDER_XVFB:-}" ]; then
   exec env KL_UNDER_XVFB=1 xvfb-run -a -s "-screen 0 1280x720x24" bash "$0" "$@"
 fi
 source "$(dirname "$0")/lib.sh"
-source "$(dirname "$0")/windowlib.sh"
+source "$(dirname "$0")/presses.sh"
 PROBE=${2:?path to pngprobe}
 export SDL_AUDIODRIVER=dummy
 DATA=$WORK/data
