@@ -9,9 +9,9 @@
 #include "engine/ui/Label.h"
 #include "engine/ui/WorldLabel.h"
 #include "game/battle/EnemySpawner.h"
-#include "game/common/Palette.h"
 #include "game/battle/GameStatsController.h"
 #include "game/battle/WayPointMap.h"
+#include "game/common/Palette.h"
 #include "game/localization/LanguageContainer.h"
 
 #include <algorithm>

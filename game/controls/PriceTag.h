@@ -37,7 +37,7 @@ class PriceTag : public kl::Component {
   std::string priceRole = "price";
   std::string greyRole = "unaffordable";
   std::string redRole = "unaffordablePrice";
-  kl::Ref<kl::GameObject> lockMark;  ///< shown while out of reach
+  kl::Ref<kl::GameObject> lockMark;     ///< shown while out of reach
   kl::Ref<kl::Template> cantAffordSfx;  ///< played on a press that cannot be paid
   float wobbleDegrees = 9.f;
   float wobbleSeconds = 0.35f;

@@ -10,22 +10,23 @@ namespace {
 using Matrix = std::array<std::array<double, 3>, 3>;
 
 // Machado et al. 2009, Table 1 at severity 1.0.
-constexpr Matrix kProtanopia = {{{0.152286, 1.052583, -0.204868},
-                                 {0.114503, 0.786281, 0.099216},
-                                 {-0.003882, -0.048116, 1.051998}}};
-constexpr Matrix kDeuteranopia = {{{0.367322, 0.860646, -0.227968},
-                                   {0.280085, 0.672501, 0.047413},
-                                   {-0.011820, 0.042940, 0.968881}}};
-constexpr Matrix kTritanopia = {{{1.255528, -0.076749, -0.178779},
-                                 {-0.078411, 0.930809, 0.147602},
-                                 {0.004733, 0.691367, 0.303900}}};
+constexpr Matrix kProtanopia = {
+    {{0.152286, 1.052583, -0.204868}, {0.114503, 0.786281, 0.099216}, {-0.003882, -0.048116, 1.051998}}};
+constexpr Matrix kDeuteranopia = {
+    {{0.367322, 0.860646, -0.227968}, {0.280085, 0.672501, 0.047413}, {-0.011820, 0.042940, 0.968881}}};
+constexpr Matrix kTritanopia = {
+    {{1.255528, -0.076749, -0.178779}, {-0.078411, 0.930809, 0.147602}, {0.004733, 0.691367, 0.303900}}};
 
 const Matrix* matrixOf(Deficiency d) {
   switch (d) {
-    case Deficiency::Protanopia: return &kProtanopia;
-    case Deficiency::Deuteranopia: return &kDeuteranopia;
-    case Deficiency::Tritanopia: return &kTritanopia;
-    case Deficiency::None: break;
+    case Deficiency::Protanopia:
+      return &kProtanopia;
+    case Deficiency::Deuteranopia:
+      return &kDeuteranopia;
+    case Deficiency::Tritanopia:
+      return &kTritanopia;
+    case Deficiency::None:
+      break;
   }
   return nullptr;
 }
@@ -59,10 +60,14 @@ double radians(double degrees) { return degrees * kPi / 180.0; }
 
 std::string_view name(Deficiency d) {
   switch (d) {
-    case Deficiency::Protanopia: return "protanopia";
-    case Deficiency::Deuteranopia: return "deuteranopia";
-    case Deficiency::Tritanopia: return "tritanopia";
-    case Deficiency::None: break;
+    case Deficiency::Protanopia:
+      return "protanopia";
+    case Deficiency::Deuteranopia:
+      return "deuteranopia";
+    case Deficiency::Tritanopia:
+      return "tritanopia";
+    case Deficiency::None:
+      break;
   }
   return "normal";
 }

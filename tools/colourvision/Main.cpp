@@ -9,9 +9,9 @@
 //                                             palette's `apartAtLeast`
 #include "tools/colourvision/ColourVision.h"
 
-#include <nlohmann/json.hpp>
 #include <stb_image.h>
 #include <stb_image_write.h>
+#include <nlohmann/json.hpp>
 
 #include <cstdio>
 #include <fstream>
@@ -71,7 +71,8 @@ int checkPalette(const std::string& file) {
   for (const auto& r : j.value("roles", nlohmann::json::array())) {
     Rgb s, c;
     if (!r.is_object() || !parseHex(r.value("standard", ""), s) || !parseHex(r.value("colourBlind", ""), c)) {
-      std::fprintf(stderr, "colourvision: %s: a role without two #rrggbb colours: %s\n", file.c_str(), r.dump().c_str());
+      std::fprintf(stderr, "colourvision: %s: a role without two #rrggbb colours: %s\n", file.c_str(),
+                   r.dump().c_str());
       return 2;
     }
     roles[r.value("name", "")] = {s, c};
