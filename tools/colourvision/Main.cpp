@@ -2,6 +2,9 @@
 //
 //   colourvision simulate IN.png OUT_PREFIX   writes OUT_PREFIX-protanopia.png, -deuteranopia.png
 //                                             and -tritanopia.png: the picture as each sees it
+//   colourvision grid IN.png OUT.png          writes one picture of IN's size: IN at half size as
+//                                             seen with normal vision (top left), protanopia
+//                                             (top right), deuteranopia and tritanopia (below)
 //   colourvision check PALETTE.json           prints, for each pair of roles the palette says
 //                                             must stay apart, the CIEDE2000 distance in each
 //                                             palette with normal vision and each deficiency;
@@ -46,6 +49,51 @@ int simulateFile(const std::string& in, const std::string& prefix) {
   }
   stbi_image_free(pixels);
   return status;
+}
+
+// The four views of a picture, each at half size (2x2 box filter), in one picture.
+int gridFile(const std::string& in, const std::string& outFile) {
+  int w = 0, h = 0, n = 0;
+  unsigned char* pixels = stbi_load(in.c_str(), &w, &h, &n, 3);
+  if (!pixels) {
+    std::fprintf(stderr, "colourvision: cannot read %s: %s\n", in.c_str(), stbi_failure_reason());
+    return 1;
+  }
+  const int hw = w / 2, hh = h / 2;
+  std::string half(static_cast<std::size_t>(hw) * static_cast<std::size_t>(hh) * 3, '\0');
+  for (int y = 0; y < hh; ++y)
+    for (int x = 0; x < hw; ++x)
+      for (int c = 0; c < 3; ++c) {
+        int sum = 0;
+        for (int dy = 0; dy < 2; ++dy)
+          for (int dx = 0; dx < 2; ++dx)
+            sum += pixels[(static_cast<std::size_t>(2 * y + dy) * static_cast<std::size_t>(w) +
+                           static_cast<std::size_t>(2 * x + dx)) *
+                              3 +
+                          static_cast<std::size_t>(c)];
+        half[(static_cast<std::size_t>(y) * static_cast<std::size_t>(hw) + static_cast<std::size_t>(x)) * 3 +
+             static_cast<std::size_t>(c)] = static_cast<char>((sum + 2) / 4);
+      }
+  stbi_image_free(pixels);
+  const int gw = hw * 2, gh = hh * 2;
+  std::string grid(static_cast<std::size_t>(gw) * static_cast<std::size_t>(gh) * 3, '\0');
+  const Deficiency views[4] = {Deficiency::None, Deficiency::Protanopia, Deficiency::Deuteranopia,
+                               Deficiency::Tritanopia};
+  for (int v = 0; v < 4; ++v) {
+    std::string view(half);
+    colourvision::simulatePixels(reinterpret_cast<std::uint8_t*>(view.data()),
+                                 static_cast<std::size_t>(hw) * static_cast<std::size_t>(hh), 3, views[v]);
+    const int ox = (v % 2) * hw, oy = (v / 2) * hh;
+    for (int y = 0; y < hh; ++y)
+      grid.replace((static_cast<std::size_t>(oy + y) * static_cast<std::size_t>(gw) + static_cast<std::size_t>(ox)) * 3,
+                   static_cast<std::size_t>(hw) * 3, view,
+                   static_cast<std::size_t>(y) * static_cast<std::size_t>(hw) * 3, static_cast<std::size_t>(hw) * 3);
+  }
+  if (!stbi_write_png(outFile.c_str(), gw, gh, 3, grid.data(), gw * 3)) {
+    std::fprintf(stderr, "colourvision: cannot write %s\n", outFile.c_str());
+    return 1;
+  }
+  return 0;
 }
 
 bool parseHex(const std::string& s, Rgb& out) {
@@ -109,7 +157,8 @@ int checkPalette(const std::string& file) {
 int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
   if (mode == "simulate" && argc == 4) return simulateFile(argv[2], argv[3]);
+  if (mode == "grid" && argc == 4) return gridFile(argv[2], argv[3]);
   if (mode == "check" && argc == 3) return checkPalette(argv[2]);
-  std::fprintf(stderr, "usage: colourvision simulate IN.png OUT_PREFIX | colourvision check PALETTE.json\n");
+  std::fprintf(stderr, "usage: colourvision simulate IN.png OUT_PREFIX | grid IN.png OUT.png | check PALETTE.json\n");
   return 2;
 }
