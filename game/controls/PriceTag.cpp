@@ -78,7 +78,9 @@ void PriceTag::apply(bool canPay) {
     if (!p)
       l->color = canPay ? priceColor_ : redColor;
     else
-      l->color = canPay ? p->color(priceRole, choice_, priceColor_) : p->color(redRole, choice_, redColor);
+      l->color = !canPay             ? p->color(redRole, choice_, redColor)
+                 : priceRole.empty() ? priceColor_
+                                     : p->color(priceRole, choice_, priceColor_);
   }
   if (kl::GameObject* lock = lockMark.get()) lock->setActive(!canPay);
   if (auto* s = gameObject().getComponent<kl::Selectable>()) s->setHeldBack(!canPay);

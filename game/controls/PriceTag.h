@@ -34,7 +34,7 @@ class PriceTag : public kl::Component {
   kl::Color greyColor = kl::Color::bytes(120, 124, 128);  ///< ...its tint
   kl::Color redColor = kl::Color::bytes(255, 72, 60);
   kl::Ref<Palette> palette;  ///< when set, its roles replace the colours above
-  std::string priceRole = "price";
+  std::string priceRole;     ///< empty: the price label keeps its own colour while affordable
   std::string greyRole = "unaffordable";
   std::string redRole = "unaffordablePrice";
   kl::Ref<kl::GameObject> lockMark;     ///< shown while out of reach

@@ -13,6 +13,7 @@
 #include "game/controls/PriceTag.h"
 #include "game/controls/buttonCont.h"
 #include "game/profile/PaletteSwitch.h"
+#include "game/turrets/TurretBase.h"
 #include "tests/game/scene/HeadlessGame.h"
 #include "tests/support/TempDir.h"
 #include "tools/colourvision/ColourVision.h"
@@ -127,9 +128,18 @@ TEST_F(PaletteScene, EveryColouredCueOfABattleTakesItsRoleInEachPalette) {
     }
 
     // Priced controls: out of reach they show the role's price colour and a lock in both
-    // palettes; within reach the build buttons' price is the coin colour and no lock.
+    // palettes; within reach the build and hero buttons' price is the coin colour, the
+    // level-up price keeps its own, and no lock.
     GameStatsController& stats = *game->scene().findFirst<GameStatsController>();
     buttonCont& hud = *game->scene().findFirst<buttonCont>();
+    kl::GameObject& spot = *game->scene().findWithTag("spawnweapon");
+    hud.SetHelpTurretBase(spot);
+    hud.CreateTurret(0);
+    frames(1);
+    // The authored colour, read while the spot's menu is still closed.
+    const kl::Color levelUpPrice =
+        at(spot.path() + "/Menu/Actions/LevelUp/Price/Text").getComponent<kl::Label>()->color;
+    spot.getComponent<TurretBase>()->EnableTBCanvas(true);
     hud.CreativeModeOnOff(true);
     for (int coins : {0, 100000}) {
       stats.AddMoney(coins - stats.currentCoin, kl::Vec3(0));
@@ -143,11 +153,12 @@ TEST_F(PaletteScene, EveryColouredCueOfABattleTakesItsRoleInEachPalette) {
         EXPECT_EQ(tag->lockMark->activeSelf(), coins == 0);
         if (coins == 0) {
           EXPECT_EQ(tag->priceTxt->color, role("unaffordablePrice", choice));
-        } else if (tag->priceRole == "price") {
-          EXPECT_EQ(tag->priceTxt->color, role("price", choice));
+        } else {
+          const bool levelUp = tag->gameObject().name() == "LevelUp";
+          EXPECT_EQ(tag->priceTxt->color, levelUp ? levelUpPrice : role("price", choice));
         }
       }
-      EXPECT_GE(tags, 6) << "four build buttons and two hero buttons";
+      EXPECT_GE(tags, 7) << "four build buttons, two hero buttons and a level-up button";
     }
     hud.CreativeModeOnOff(false);
 
