@@ -1,0 +1,44 @@
+#include "game/replay/Battle.h"
+
+#include "engine/core/Scene.h"
+#include "game/battle/GameStatsController.h"
+#include "game/controls/buttonCont.h"
+#include "game/profile/PersistableSO.h"
+
+#include <cstdio>
+#include "game/turrets/TurretAI.h"
+#include "game/turrets/TurretBase.h"
+
+namespace game {
+
+bool battleFinished(kl::Scene& scene) {
+  for (GameStatsController* s : scene.findAll<GameStatsController>(true)) {
+    if (s->isGameOver) return true;
+    if (kl::GameObject* fail = s->failPanel.get(); fail && fail->activeInHierarchy()) return true;
+  }
+  return false;
+}
+
+void pauseBattle(kl::Scene& scene) {
+  if (buttonCont* b = scene.findFirst<buttonCont>(true); b && b->timeSpeed != 0) b->speedZero();
+}
+
+std::string battleSummary(kl::Scene& scene) {
+  int turrets = 0;
+  for (TurretBase* t : scene.findAll<TurretBase>(true))
+    if (t->CurrentTurret) ++turrets;
+  const GameStatsController* s = scene.findFirst<GameStatsController>(true);
+  char text[96];
+  std::snprintf(text, sizeof text, "coins %d health %g turrets %d", s ? s->currentCoin : 0,
+                s ? static_cast<double>(s->currentHealth) : 0.0, turrets);
+  return text;
+}
+
+std::vector<std::string> persistedFiles(kl::Scene& scene) {
+  std::vector<std::string> names;
+  for (PersistableSO* p : scene.findAll<PersistableSO>(true))
+    for (std::size_t i = 0; i < p->objectsToPersist.size(); ++i) names.push_back(p->fileName(i));
+  return names;
+}
+
+}  // namespace game
