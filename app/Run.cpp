@@ -381,7 +381,10 @@ bool Session::resumeStep() {
   // Where the battle was: the hash before the hand-over's pause, numbered by the battle's frames
   // so that it meets an uninterrupted run's.
   const long long played = static_cast<long long>(j.frames.size());
-  if (o_.hashEvery > 0) std::printf("hash %lld %s\n", played, stateHashText(stateHash(engine)).c_str());
+  if (o_.hashEvery > 0) {
+    std::printf("hash %lld %s\n", played, stateHashText(stateHash(engine)).c_str());
+    std::fflush(stdout);
+  }
   if (frameLimit_ >= 0) frameLimit_ += played - frameCount_;
   frameCount_ = played;
   game::pauseBattle(engine.scene());
@@ -396,8 +399,11 @@ bool Session::resumeStep() {
 
 void Session::printHash() const {
   // "hash <frame> <hex>" after every N-th frame: equal lines mean equal battle states.
-  if (o_.hashEvery > 0 && frameCount_ % o_.hashEvery == 0)
+  // Flushed at once: a test may kill the run at any moment and compare what it printed.
+  if (o_.hashEvery > 0 && frameCount_ % o_.hashEvery == 0) {
     std::printf("hash %lld %s\n", frameCount_, stateHashText(stateHash(game_->engine)).c_str());
+    std::fflush(stdout);
+  }
 }
 
 bool Session::frame() {
