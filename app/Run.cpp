@@ -437,8 +437,8 @@ bool Session::frame() {
   journal_->frame(dt);
   engine.frame(dt);
   journal_->afterFrame();
+  printHash();  // before the journal is written: a kill between the two leaves no unprinted frame
   journal_->flushIfDue();
-  printHash();
   if (platform_) platform_->present();
   if (engine.quitRequested()) return false;
   // The menu's "Resume battle" was accepted in this frame: the battle is replayed from the next.

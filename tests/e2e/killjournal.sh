@@ -48,7 +48,9 @@ for ((k = 0; k < KILLS; k++)); do
     continue
   fi
   read -r _ at got < <(grep '^hash ' "$WORK/out" | tail -1)
-  if [ "$at" != "$n" ] || [ "$got" != "$(hash_at "$at")" ]; then
+  # (Killed before its first frame was written: the battle resumes at its start, frame 0, which
+  # the whole run prints no hash for.)
+  if [ "$at" != "$n" ] || { [ "$at" != 0 ] && [ "$got" != "$(hash_at "$at")" ]; }; then
     echo "FAIL: kill $k: resumed at frame $at with hash $got; the whole run has $(hash_at "$at") there"
     failures=$((failures + 1))
     continue
