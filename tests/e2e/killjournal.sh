@@ -13,6 +13,10 @@ KILLS=${2:-8}
 SCRIPT="$(dirname "$0")/../game/scene/fixtures/level1-win.json"
 run=(--headless --scene 1 --dt 0.02 --seconds 400 --script "$SCRIPT" --seed 3)
 
+# Nothing to resume: a clear failure naming the directory.
+expect_run 1 --headless --resume --data-dir "$WORK/empty"
+expect_err "--resume: there is no unfinished battle to resume in $WORK/empty"
+
 expect_run 0 "${run[@]}" --hash-every 1 --data-dir "$WORK/whole"
 grep '^hash ' "$WORK/out" | cut -d' ' -f2,3 >"$WORK/whole.hashes"
 # The battle is won within the first second or so of a headless run: kills land in 0.02..0.8 s.
