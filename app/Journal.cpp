@@ -15,7 +15,7 @@ namespace kl::app::journal {
 
 namespace {
 
-enum : std::uint8_t { kStart = 'S', kFrame = 'F', kResume = 'R' };
+enum : std::uint8_t { kStart = 'S', kFrame = 'F', kIdleFrame = 'f', kResume = 'R' };
 constexpr std::uint32_t kMagicNoFiles = 0x314a4c4b;  // "KLJ1": journals from before the file copies
 constexpr std::uint32_t kMagic = 0x324a4c4b;         // "KLJ2"
 constexpr std::uint32_t kMaxFiles = 64;
@@ -172,8 +172,27 @@ std::string encodeStart(const JournalStart& s) {
 
 std::string encodeResume() { return record(std::string(1, static_cast<char>(kResume))); }
 
-std::string encodeFrame(const JournalFrame& f) {
+namespace {
+
+bool idleAfter(const JournalFrame& f, const JournalFrame& previous) {
+  const Input& in = f.input;
+  return !in.pointerHeld && !in.pointerPressed && !in.pointerReleased && in.touches.empty() && in.keysPressed.empty() &&
+         f.screen.width == previous.screen.width && f.screen.height == previous.screen.height &&
+         kl::bitCast<std::uint32_t>(in.pointerPosition.x) ==
+             kl::bitCast<std::uint32_t>(previous.input.pointerPosition.x) &&
+         kl::bitCast<std::uint32_t>(in.pointerPosition.y) ==
+             kl::bitCast<std::uint32_t>(previous.input.pointerPosition.y);
+}
+
+}  // namespace
+
+std::string encodeFrame(const JournalFrame& f, const JournalFrame* previous) {
   Writer w;
+  if (previous && idleAfter(f, *previous)) {
+    w.u8(kIdleFrame);
+    w.f32(f.dt);
+    return record(w.s);
+  }
   w.u8(kFrame);
   w.f32(f.dt);
   w.u32(static_cast<std::uint32_t>(f.screen.width));
@@ -234,8 +253,16 @@ bool decode(std::string_view bytes, Journal& out, std::string& why, std::size_t&
       started = true;
     } else {
       JournalFrame f;
+      if (kind == kIdleFrame && !out.frames.empty()) {
+        // The previous frame's screen and pointer position, no input.
+        f.screen = out.frames.back().screen;
+        f.input.pointerPosition = out.frames.back().input.pointerPosition;
+      }
       if (kind == kResume && r.done()) {
         out.resumes.push_back(out.frames.size());
+      } else if (kind == kIdleFrame && !out.frames.empty() && r.f32(f.dt) && finite(f.dt) && f.dt >= 0 && f.dt <= 1 &&
+                 r.done()) {
+        out.frames.push_back(std::move(f));
       } else if (kind != kFrame || !decodeFrame(r, f)) {
         why = "a malformed frame record at byte " + std::to_string(pos);
         return false;
@@ -259,6 +286,7 @@ namespace kl::app {
 
 bool JournalWriter::begin(const JournalStart& start, std::string& error) {
   pending_.clear();
+  last_.reset();
   const std::string record = journal::encodeStart(start);
   if (record.size() > journal::kMaxStartRecord + 8) {
     // The old journal goes too: it is of another battle.
@@ -272,6 +300,7 @@ bool JournalWriter::begin(const JournalStart& start, std::string& error) {
 
 bool JournalWriter::resume(std::string& error) {
   pending_.clear();
+  last_.reset();
   active_ = false;
   if (!data_.exists(journal::kFileName)) {
     error = "the journal " + data_.path(journal::kFileName) + " is gone; the resumed battle cannot be recorded";
@@ -282,7 +311,9 @@ bool JournalWriter::resume(std::string& error) {
 }
 
 void JournalWriter::frame(const JournalFrame& frame) {
-  if (active_) pending_ += journal::encodeFrame(frame);
+  if (!active_) return;
+  pending_ += journal::encodeFrame(frame, last_ ? &*last_ : nullptr);
+  last_ = frame;
 }
 
 bool JournalWriter::flush(std::string& error) {

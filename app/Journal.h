@@ -66,7 +66,9 @@ inline constexpr std::uint32_t kMaxStartRecord = 8u << 20;
 inline constexpr std::size_t kMaxFile = 64u << 20;
 
 std::string encodeStart(const JournalStart& start);
-std::string encodeFrame(const JournalFrame& frame);
+/// A frame; after `previous` a frame without input on the same screen and pointer position (most
+/// of a battle) is a short record of its time alone.
+std::string encodeFrame(const JournalFrame& frame, const JournalFrame* previous = nullptr);
 /// The battle was handed back to the player here (after the frames before it).
 std::string encodeResume();
 /// Decodes `bytes`; false with `why` when damaged. `used` is the length of the whole records.
@@ -92,6 +94,7 @@ class JournalWriter {
  private:
   DataDirectory& data_;
   std::string pending_;
+  std::optional<JournalFrame> last_;  // the last frame written since begin() or resume()
   bool active_ = false;
 };
 

@@ -135,6 +135,45 @@ TEST(Journal, DamageInsideAWholeRecordIsRefused) {
   }
 }
 
+// Most frames of a battle carry no input: after a frame on the same screen and pointer position
+// they are a short record of their time, and read back as the frame they were.
+TEST(Journal, FramesWithoutInputAreShortAndReadBackAsTheyWere) {
+  test::TempDir dir;
+  std::string error;
+  auto data = DataDirectory::open(dir.str(), error);
+  ASSERT_TRUE(data) << error;
+  std::vector<JournalFrame> frames(6);
+  for (JournalFrame& f : frames) {
+    f.dt = 0.02f;
+    f.screen = {800, 480};
+    f.input.pointerPosition = {5, 7};
+  }
+  frames[0].input.pointerHeld = frames[0].input.pointerPressed = true;  // a press, then idle frames
+  frames[2].dt = 0.25f;
+  frames[3].input.pointerPosition = frames[4].input.pointerPosition = {5, 8};  // the mouse moved: a whole record
+  frames[5].screen = {480, 800};                                               // turned: a whole record
+  JournalWriter w(*data);
+  ASSERT_TRUE(w.begin(aStart(), error)) << error;
+  for (const JournalFrame& f : frames) w.frame(f);
+  ASSERT_TRUE(w.flush(error)) << error;
+  Journal j;
+  ASSERT_EQ(readJournal(*data, j), JournalFound::Ok);
+  ASSERT_EQ(j.frames.size(), frames.size());
+  for (std::size_t i = 0; i < frames.size(); ++i) expectSameFrame(j.frames[i], frames[i]);
+  std::string bytes;
+  ASSERT_TRUE(data->read(journal::kFileName, bytes, error));
+  const std::size_t whole = journal::encodeFrame(frames[0]).size(),
+                    idle = journal::encodeFrame(frames[1], &frames[0]).size();
+  EXPECT_EQ(idle, 13u);
+  EXPECT_EQ(bytes.size(), journal::encodeStart(aStart()).size() + 3 * whole + 3 * idle);
+  // A short record needs a frame before it.
+  Journal k;
+  std::string why;
+  std::size_t used = 0;
+  EXPECT_FALSE(
+      journal::decode(journal::encodeStart(aStart()) + journal::encodeFrame(frames[1], &frames[0]), k, why, used));
+}
+
 // The start's copies of the battle's files name files of the data directory, each once; the
 // writer of a corrupt or hostile journal can make a replay put back nothing else.
 TEST(Journal, AStartWhoseFilesAreNoPlainNamesIsRefused) {
