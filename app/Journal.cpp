@@ -381,6 +381,7 @@ void BattleJournal::restoreFiles(Scene& scene, const std::vector<JournalFile>& f
 }
 
 void BattleJournal::sceneStarting(Scene& scene) {
+  battleEnd_.watch(scene);
   if (replaying_ && scene.buildIndex() == replaying_->scene) {
     restoreFiles(scene, replaying_->files);
     engine_.random().setState(replaying_->random);
@@ -461,7 +462,7 @@ void BattleJournal::frame(float dt) {
 }
 
 void BattleJournal::afterFrame() {
-  if (writer_.active() && game::battleFinished(engine_.scene())) writer_.finish();
+  if (writer_.active() && battleEnd_.reached()) writer_.finish();
 }
 
 void BattleJournal::flushIfDue(bool now) {

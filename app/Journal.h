@@ -151,6 +151,7 @@ class BattleJournal : public game::ResumeOffer {
   bool recording_ = false;
   std::optional<JournalStart> replaying_;
   std::optional<Journal> offered_;
+  game::BattleEnd battleEnd_;
   bool accepted_ = false, taken_ = false;
   static constexpr int kFlushFrames = 60;
   double lastFlush_ = -1;

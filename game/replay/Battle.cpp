@@ -11,12 +11,26 @@
 
 namespace game {
 
+namespace {
+
+bool ended(const GameStatsController& s) {
+  if (s.isGameOver) return true;
+  const kl::GameObject* fail = s.failPanel.get();
+  return fail && fail->activeInHierarchy();
+}
+
+}  // namespace
+
 bool battleFinished(kl::Scene& scene) {
-  for (GameStatsController* s : scene.findAll<GameStatsController>(true)) {
-    if (s->isGameOver) return true;
-    if (kl::GameObject* fail = s->failPanel.get(); fail && fail->activeInHierarchy()) return true;
-  }
-  return false;
+  const GameStatsController* s = scene.findFirst<GameStatsController>(true);
+  return s && ended(*s);
+}
+
+void BattleEnd::watch(kl::Scene& scene) { stats_ = scene.findFirst<GameStatsController>(true); }
+
+bool BattleEnd::reached() const {
+  const auto* s = static_cast<const GameStatsController*>(stats_.get());
+  return s && ended(*s);
 }
 
 void pauseBattle(kl::Scene& scene) {

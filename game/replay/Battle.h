@@ -1,6 +1,8 @@
 #pragma once
 
+#include "engine/core/Component.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Ref.h"
 
 #include <string>
 #include <vector>
@@ -13,6 +15,17 @@ namespace game {
 
 /// True once the battle of `scene` has ended: the win panel or the fail panel was reached.
 bool battleFinished(kl::Scene& scene);
+
+/// The same question every frame without a walk over the scene: the battle's statistics are
+/// found once, when the scene starts (a scene without a battle never ends one).
+class BattleEnd {
+ public:
+  void watch(kl::Scene& scene);
+  bool reached() const;
+
+ private:
+  kl::Ref<kl::Component> stats_;
+};
 /// The battle's own pause (the speed buttons' zero), as the player's pause button sets it;
 /// nothing when it is already paused or the scene holds no battle.
 void pauseBattle(kl::Scene& scene);

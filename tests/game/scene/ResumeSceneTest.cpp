@@ -8,6 +8,8 @@
 #include "app/Run.h"
 #include "engine/core/Log.h"
 #include "engine/platform/DataDirectory.h"
+#include "game/menu/ResumePanel.h"
+#include "tests/game/scene/HeadlessGame.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -194,6 +196,59 @@ TEST_F(ResumeScene, TheResumePlaysOnTheFilesTheBattleFound) {
   std::string prefs;
   ASSERT_TRUE(data_->read("prefs.json", prefs, error));
   EXPECT_EQ(prefs.find("pauseHelp"), std::string::npos) << prefs;  // put back as the battle found it
+}
+
+// The menu's panel on its own, over an offer that only counts what it is told.
+class CountingOffer : public game::ResumeOffer {
+ public:
+  bool resumable() const override { return offered && !accepted; }
+  void acceptResume() override { accepted = true; }
+  void declineResume() override {
+    offered = false;
+    ++declined;
+  }
+  bool offered = true, accepted = false;
+  int declined = 0;
+};
+
+TEST(ResumePanelScene, ShowsWhileOfferedAndTurnsToResumingOnResume) {
+  for (const bool offered : {true, false}) {
+    SCOPED_TRACE(offered ? "offered" : "nothing to offer");
+    test::TempDir dir;
+    test::HeadlessGame game(dir.str());
+    CountingOffer offer;
+    offer.offered = offered;
+    game.engine.addModule(offer);
+    ASSERT_TRUE(game.start(0)) << game.problems;
+    game.frame(0.02f);
+    ResumePanel* panel = game.scene().findFirst<ResumePanel>(true);
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(panel->panel->activeInHierarchy(), offered);
+    if (offered) {
+      panel->Resume();
+      EXPECT_TRUE(offer.accepted);
+      EXPECT_FALSE(panel->choice->activeSelf());  // no second press while it replays
+      EXPECT_TRUE(panel->resuming->activeInHierarchy());
+    }
+    game.engine.removeModule(offer);
+  }
+}
+
+TEST(ResumePanelScene, DiscardDeclinesOnceAndCloses) {
+  test::TempDir dir;
+  test::HeadlessGame game(dir.str());
+  CountingOffer offer;
+  game.engine.addModule(offer);
+  ASSERT_TRUE(game.start(0)) << game.problems;
+  game.frame(0.02f);
+  ResumePanel* panel = game.scene().findFirst<ResumePanel>(true);
+  ASSERT_TRUE(panel);
+  panel->Discard();
+  panel->Resume();  // a late press on a closed offer
+  EXPECT_EQ(offer.declined, 1);
+  EXPECT_FALSE(offer.accepted);
+  EXPECT_FALSE(panel->panel->activeSelf());
+  game.engine.removeModule(offer);
 }
 
 }  // namespace
