@@ -23,7 +23,7 @@ JournalStart aStart() {
   s.unscaledTime = 13.25;
   s.frameCount = 700;
   s.timeScale = 3;
-  s.files = {{"prefs.json", true, std::string("{\"lng\": 1}\0\xff", 14)}, {"Progress_1.pso", false, ""}};
+  s.files = {{"prefs.json", true, std::string("{\"lng\": 1}\0\xff", 12)}, {"Progress_1.pso", false, ""}};
   return s;
 }
 
