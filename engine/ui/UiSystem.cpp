@@ -22,7 +22,7 @@ std::optional<Ray> UiSystem::worldRay(Vec2 screen) const {
 }
 
 void UiSystem::layoutNow() {
-  UiLayout::run(engine_.scene(), screenSize(), frame_);
+  layout_.update(engine_.scene(), screenSize(), frame_);
   dirty_ = false;
 }
 
@@ -95,6 +95,7 @@ void UiSystem::beforeUpdate(Scene&, const Time&) {
 void UiSystem::sceneEnding(Scene&) {
   dispatcher_.reset();
   frame_.clear();
+  layout_.reset();
   gui_.clear();
   dirty_ = true;
 }

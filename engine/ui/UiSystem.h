@@ -6,6 +6,7 @@
 #include "engine/ui/PointerDispatcher.h"
 #include "engine/ui/UiDrawList.h"
 #include "engine/ui/UiFrame.h"
+#include "engine/ui/UiLayout.h"
 #include "engine/ui/UiRaycaster.h"
 
 #include <optional>
@@ -30,8 +31,11 @@ class UiSystem : public EngineModule {
   /// through the point; without a main camera they are not hit).
   void setScreenRay(ScreenRayFn ray) { screenRay_ = std::move(ray); }
 
-  /// Lays every canvas of the active scene out now.
+  /// Brings the layout of the active scene's canvases up to date now (only the canvases that
+  /// changed are laid out again; see UiLayout::update).
   void layoutNow();
+  /// What the last layoutNow() laid out (tests and benches).
+  const UiLayout::Stats& layoutStats() const { return layout_.lastStats(); }
   /// The last layout (laid out again first if something may have changed it).
   const UiFrame& frame();
   /// The top-most element that catches the pointer at `screen` (pixels, origin lower left).
@@ -68,6 +72,7 @@ class UiSystem : public EngineModule {
   Engine& engine_;
   ScreenRayFn screenRay_;
   UiFrame frame_;
+  UiLayout layout_;
   bool dirty_ = true;
   PointerDispatcher dispatcher_;
   UiDrawList draw_;
