@@ -29,7 +29,10 @@ class GameObject : public Object {
   const std::string& name() const { return name_; }
   void setName(std::string name) { name_ = std::move(name); }
   const std::string& tag() const { return tag_; }
-  void setTag(std::string tag) { tag_ = std::move(tag); }
+  void setTag(std::string tag) {
+    tag_ = std::move(tag);
+    ++hierarchyClock_;
+  }
   bool compareTag(std::string_view tag) const { return tag_ == tag; }
   int layer() const { return layer_; }
   void setLayer(int layer) { layer_ = layer; }
@@ -59,6 +62,9 @@ class GameObject : public Object {
   /// Counts every move of an object to another parent (or to the roots), anywhere: the only way
   /// existing objects change order relative to each other.
   static std::uint64_t reparentCount() { return reparents_; }
+  /// Moves on with every hierarchy stamp given anywhere and with every tag change: what a
+  /// search of a scene for active components (or tags) finds stays the same while it stands.
+  static std::uint64_t hierarchyClock() { return hierarchyClock_; }
 
   template <class T, class... Args>
   T& addComponent(Args&&... args) {

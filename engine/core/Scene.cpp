@@ -39,6 +39,7 @@ GameObject& Scene::createObject(std::string name, GameObject* parent) {
     parent->touchHierarchy();
   } else {
     roots_.push_back(&o);
+    o.touchHierarchy();
   }
   o.activeInHierarchy_ = o.activeSelf_ && (!o.parent() || o.parent()->activeInHierarchy_);
   return o;
