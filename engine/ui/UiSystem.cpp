@@ -67,6 +67,18 @@ const std::vector<UiDrawItem>& UiSystem::drawList() {
   return draw_.items();
 }
 
+const UiDrawList& UiSystem::worldDraw() {
+  layoutNow();
+  world_.build(frame_, engine_.scene(), UiDrawList::Part::World);
+  return world_;
+}
+
+const UiDrawList& UiSystem::screenDraw() {
+  layoutNow();
+  screen_.build(frame_, engine_.scene(), UiDrawList::Part::Screen);
+  return screen_;
+}
+
 void UiSystem::guiLabel(Box screen, const std::string& text, const GuiStyle& style) {
   UiDrawItem it;
   it.kind = UiDrawItem::Kind::Text;

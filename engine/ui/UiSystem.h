@@ -55,6 +55,11 @@ class UiSystem : public EngineModule {
   std::optional<Vec2> screenPointOf(const GameObject& element);
   /// Everything to draw this frame, laid out now.
   const std::vector<UiDrawItem>& drawList();
+  /// What the renderer draws with the scene, laid out now: world labels and world-space
+  /// canvases, their plain rectangles as instanced quads (UiDrawList::Part::World).
+  const UiDrawList& worldDraw();
+  /// What the renderer draws over the scene, laid out now: the screen-space canvases.
+  const UiDrawList& screenDraw();
   /// An immediate-mode label for this frame (call from drawGui()): `screen` in pixels, origin
   /// lower left. The renderer draws these after the scene and the canvases (endRender).
   void guiLabel(Box screen, const std::string& text, const GuiStyle& style);
@@ -75,7 +80,7 @@ class UiSystem : public EngineModule {
   UiLayout layout_;
   bool dirty_ = true;
   PointerDispatcher dispatcher_;
-  UiDrawList draw_;
+  UiDrawList draw_, world_, screen_;
   std::vector<UiDrawItem> gui_;
 };
 

@@ -189,8 +189,10 @@ TEST(IncrementalLayout, DrawListFollowsATextChangeAndTheBarsFollowTheirEnemies) 
   EXPECT_EQ(texts(), std::vector<std::string>{"two"});
 
   s.enemies[2]->transform().setPosition({40, 0, 2});
+  float left = 0.f;
   for (const UiDrawItem& it : s.w.ui.drawList())
-    if (it.source == s.fills[2]->getComponent<Image>()) EXPECT_NEAR(it.corners[0].x, 40.f - 53.f, 1e-3f);
+    if (it.source == s.fills[2]->getComponent<Image>()) left = it.corners[0].x;
+  EXPECT_NEAR(left, 40.f - 53.f, 1e-3f);
 }
 
 }  // namespace
