@@ -1,7 +1,8 @@
 // Cost of one interface frame on a large HUD: the layout pass, a hit test and building the
 // draw list (which sets every label's text); and of a battle's world-space health bars (a
 // canvas with a back and a fill on every enemy) while the enemies walk: the layout as the
-// interface runs it (only what changed), a full layout pass for comparison, and the draw list.
+// interface runs it (only what changed), a full layout pass for comparison, and the draw list,
+// whole and as the renderer builds its world part (the bars' rectangles as instanced quads).
 // Prints medians of repeated runs; asserts nothing.
 
 #include "engine/core/Engine.h"
@@ -109,8 +110,14 @@ int main() {
       walk(i);
       ui.drawList();
     });
-    std::printf("%5d health bars: layout %8.1f us (full pass %8.1f us), draw list (layout included) %8.1f us\n", bars,
-                layout, full, draw);
+    const double world = medianMicros(11, [&](int i) {
+      walk(i);
+      ui.worldDraw();
+    });
+    std::printf(
+        "%5d health bars: layout %8.1f us (full pass %8.1f us), draw list (layout included) %8.1f us, "
+        "as instanced quads %8.1f us\n",
+        bars, layout, full, draw, world);
   }
 
   for (const auto& [panels, cells] : {std::pair{10, 10}, std::pair{50, 10}, std::pair{200, 10}}) {

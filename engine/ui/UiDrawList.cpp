@@ -100,7 +100,7 @@ void UiDrawList::element(const UiNode& node, const UiCanvasEntry& c) {
   if (!o || !r || node.group.alpha <= 0.f) return;
   const Mat4& m = o->transform().localToWorld();
   const Color groupAlpha{1.f, 1.f, 1.f, node.group.alpha};
-  const UiParts parts = UiParts::of(*o);
+  const UiParts& parts = node.parts;
   if (const Image* img = parts.image; img && img->isActiveAndEnabled()) {
     // A plain rectangle, or one filled from the left, of a world-space canvas: one instance.
     const bool plain = !img->sprite.get() && (img->imageType == ImageType::Simple ||

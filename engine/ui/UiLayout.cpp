@@ -43,7 +43,7 @@ CanvasGroup::State visit(GameObject& o, const UiParts& parts, CanvasGroup::State
     if (auto* slider = dynamic_cast<Slider*>(s)) slider->updateVisuals();
     if (auto* d = dynamic_cast<Dropdown*>(s); d && d->isShown()) out.openLists.push_back({Ref<Dropdown>(d), canvas});
   }
-  if (parts.rect) out.nodes.push_back({Ref<GameObject>(o), Ref<Rect>(parts.rect), canvas, group});
+  if (parts.rect) out.nodes.push_back({Ref<GameObject>(o), Ref<Rect>(parts.rect), canvas, group, parts});
   return group;
 }
 
