@@ -29,17 +29,10 @@ void UiDrawList::build(const UiFrame& frame, const Scene& scene, Part part) {
   items_.clear();
   quads_.clear();
   instanced_ = part == Part::World;
-  if (part == Part::Screen) {
-    for (const UiCanvasEntry& c : frame.canvases)
-      if (!c.worldSpace)
-        for (std::size_t n = c.begin; n < c.end; ++n) element(frame.nodes[n], c);
-    for (const UiOpenList& l : frame.openLists)
-      if (!frame.canvases[static_cast<std::size_t>(l.canvas)].worldSpace)
-        openList(l, frame.canvases[static_cast<std::size_t>(l.canvas)]);
-    return;
-  }
+  const bool world = part != Part::Screen, screen = part != Part::World;
+  const auto wanted = [&](const UiCanvasEntry& c) { return c.worldSpace ? world : screen; };
   for (const WorldLabel* w : WorldLabel::running()) {
-    if (&w->scene() != &scene || w->faceColor.a <= 0.f || w->text.empty()) continue;
+    if (!world || &w->scene() != &scene || w->faceColor.a <= 0.f || w->text.empty()) continue;
     UiDrawItem it = placed(w->transform().localToWorld(), Box{}, true, 0);
     it.kind = UiDrawItem::Kind::Text;
     it.color = w->faceColor;
@@ -52,11 +45,10 @@ void UiDrawList::build(const UiFrame& frame, const Scene& scene, Part part) {
     items_.push_back(std::move(it));
   }
   for (const UiCanvasEntry& c : frame.canvases)
-    if (part == Part::All || c.worldSpace)
+    if (wanted(c))
       for (std::size_t n = c.begin; n < c.end; ++n) element(frame.nodes[n], c);
   for (const UiOpenList& l : frame.openLists)
-    if (part == Part::All || frame.canvases[static_cast<std::size_t>(l.canvas)].worldSpace)
-      openList(l, frame.canvases[static_cast<std::size_t>(l.canvas)]);
+    if (const UiCanvasEntry& c = frame.canvases[static_cast<std::size_t>(l.canvas)]; wanted(c)) openList(l, c);
 }
 
 void UiDrawList::quad(const Mat4& m, Box box, Color color, float fill) {
