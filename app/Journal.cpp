@@ -170,6 +170,8 @@ std::string encodeStart(const JournalStart& s) {
   return record(w.s);
 }
 
+std::string replayName(int scene) { return "level" + std::to_string(scene) + ".replay"; }
+
 std::string encodeResume() { return record(std::string(1, static_cast<char>(kResume))); }
 
 namespace {
@@ -332,6 +334,17 @@ void JournalWriter::finish() {
   if (!data_.remove(journal::kFileName, error)) diagnostic("journal: " + error);
 }
 
+bool JournalWriter::keep(const std::string& name, std::string& error) {
+  if (!active_) {
+    error = "the battle was not recorded";
+    return false;
+  }
+  const bool ok = flush(error) && data_.rename(journal::kFileName, name, error);
+  if (!ok) finish();
+  active_ = false;
+  return ok;
+}
+
 JournalFound readJournal(DataDirectory& data, Journal& out) {
   const std::string name(journal::kFileName);
   if (!data.exists(name)) return JournalFound::None;
@@ -378,6 +391,15 @@ void BattleJournal::restoreFiles(Scene& scene, const std::vector<JournalFile>& f
     if (!ok) diagnostic("journal: cannot put back " + data_.path(f.name) + " as the battle found it: " + error);
   }
   if (services && !files.empty()) services->preferences().reload();
+}
+
+void BattleJournal::keepWin(int scene) {
+  const std::string name = journal::replayName(scene);
+  std::string error;
+  if (writer_.active() ? writer_.keep(name, error) : data_.rename(journal::kFileName, name, error))
+    log("journal: the win is kept as the replay " + data_.path(name));
+  else
+    diagnostic("journal: the win cannot be kept as a replay: " + error);
 }
 
 void BattleJournal::sceneStarting(Scene& scene) {
@@ -445,8 +467,12 @@ void BattleJournal::handOver() {
   accepted_ = taken_ = false;
   if (!recording_) return;
   if (game::battleFinished(engine_.scene())) {
+    // The journal already held the battle's end (the game was killed right after it).
     std::string error;
-    if (!data_.remove(journal::kFileName, error)) diagnostic("journal: " + error);
+    if (game::battleWon(engine_.scene()))
+      keepWin(engine_.scene().buildIndex());
+    else if (!data_.remove(journal::kFileName, error))
+      diagnostic("journal: " + error);
     return;
   }
   std::string error;
@@ -462,7 +488,11 @@ void BattleJournal::frame(float dt) {
 }
 
 void BattleJournal::afterFrame() {
-  if (writer_.active() && battleEnd_.reached()) writer_.finish();
+  if (!writer_.active() || !battleEnd_.reached()) return;
+  if (battleEnd_.won())
+    keepWin(engine_.scene().buildIndex());
+  else
+    writer_.finish();
 }
 
 void BattleJournal::flushIfDue(bool now) {

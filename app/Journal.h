@@ -64,6 +64,9 @@ inline constexpr std::uint32_t kMaxRecord = 64u << 10;
 /// The start carries the files the battle reads (a preferences file may reach a megabyte).
 inline constexpr std::uint32_t kMaxStartRecord = 8u << 20;
 inline constexpr std::size_t kMaxFile = 64u << 20;
+/// The journal of the latest win of level `scene`, kept in the data directory as a replay
+/// ("level1.replay"); `keepline --replay` plays it.
+std::string replayName(int scene);
 
 std::string encodeStart(const JournalStart& start);
 /// A frame; after `previous` a frame without input on the same screen and pointer position (most
@@ -89,6 +92,9 @@ class JournalWriter {
   bool flush(std::string& error);
   /// The battle is over: the file goes.
   void finish();
+  /// The battle was won: what is pending is written and the file becomes `name` (replacing the
+  /// replay of an earlier win). False with `error` set; the journal is removed then.
+  bool keep(const std::string& name, std::string& error);
   bool active() const { return active_; }
 
  private:
@@ -107,10 +113,10 @@ JournalFound readJournal(DataDirectory& data, Journal& out);
 
 /// The journal's part in the run. While recording, a level scene that starts begins a new
 /// journal with a copy of the files it reads, and the battle's end (the win or fail panel, any
-/// other scene starting) removes it. A run that starts with the journal of an unfinished battle
-/// offers it to the menu (game::ResumeOffer); accepted, the run loop replays it and calls
-/// handOver(), and recording goes on in the same file. While replaying (--replay or a resume),
-/// the journaled scene starts with the journal's files put back, its random state and clock.
+/// other scene starting) removes it, but a win keeps it as the level's replay. A run that starts with the journal of an
+/// unfinished battle offers it to the menu (game::ResumeOffer); accepted, the run loop replays it and calls handOver(),
+/// and recording goes on in the same file. While replaying (--replay or a resume), the journaled scene starts with the
+/// journal's files put back, its random state and clock.
 class BattleJournal : public game::ResumeOffer {
  public:
   /// Joins the engine's modules for its lifetime.
@@ -143,6 +149,8 @@ class BattleJournal : public game::ResumeOffer {
 
  private:
   void restoreFiles(Scene& scene, const std::vector<JournalFile>& files);
+  /// The won battle's journal (written out) becomes the level's replay.
+  void keepWin(int scene);
   void report(const std::string& what);
 
   Engine& engine_;

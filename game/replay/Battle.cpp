@@ -26,11 +26,21 @@ bool battleFinished(kl::Scene& scene) {
   return s && ended(*s);
 }
 
+bool battleWon(kl::Scene& scene) {
+  const GameStatsController* s = scene.findFirst<GameStatsController>(true);
+  return s && s->isGameOver;
+}
+
 void BattleEnd::watch(kl::Scene& scene) { stats_ = scene.findFirst<GameStatsController>(true); }
 
 bool BattleEnd::reached() const {
   const auto* s = static_cast<const GameStatsController*>(stats_.get());
   return s && ended(*s);
+}
+
+bool BattleEnd::won() const {
+  const auto* s = static_cast<const GameStatsController*>(stats_.get());
+  return s && s->isGameOver;
 }
 
 void pauseBattle(kl::Scene& scene) {

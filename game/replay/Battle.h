@@ -15,6 +15,8 @@ namespace game {
 
 /// True once the battle of `scene` has ended: the win panel or the fail panel was reached.
 bool battleFinished(kl::Scene& scene);
+/// True once the battle of `scene` was won (the win panel reached with at least one star).
+bool battleWon(kl::Scene& scene);
 
 /// The same question every frame without a walk over the scene: the battle's statistics are
 /// found once, when the scene starts (a scene without a battle never ends one).
@@ -22,6 +24,7 @@ class BattleEnd {
  public:
   void watch(kl::Scene& scene);
   bool reached() const;
+  bool won() const;
 
  private:
   kl::Ref<kl::Component> stats_;

@@ -160,6 +160,38 @@ TEST_F(ResumeScene, TheBattlesEndRemovesItsJournal) {
   }
 }
 
+TEST_F(ResumeScene, AWinIsKeptAsTheLevelsReplayAndReplaysToTheSameWin) {
+  const std::string won = run(1, 4200, kWinScript, 60);
+  ASSERT_TRUE(has(won, "you win")) << won;
+  const std::string replay = data_->path(journal::replayName(1));
+  EXPECT_TRUE(has(won, "journal: the win is kept as the replay " + replay)) << won;
+  EXPECT_TRUE(data_->exists("level1.replay"));
+  EXPECT_FALSE(journalThere());
+  // keepline --headless --replay FILE --hash-every 60: in a data directory of its own.
+  Options o;
+  o.headless = true;
+  o.replay = replay;
+  o.hashEvery = 60;
+  o.log = "-";
+  o.content = KL_SOURCE_DIR "/content";
+  testing::internal::CaptureStdout();
+  const int code = kl::app::run(o);
+  std::fflush(stdout);
+  const std::string out = testing::internal::GetCapturedStdout();
+  ASSERT_EQ(code, 0) << out;
+  EXPECT_TRUE(has(out, "you win")) << out;
+  Journal j;
+  std::string bytes, error, why;
+  std::size_t used = 0;
+  ASSERT_TRUE(data_->read("level1.replay", bytes, error));
+  ASSERT_TRUE(journal::decode(bytes, j, why, used)) << why;
+  int compared = 0;
+  for (long long f = 60; f <= static_cast<long long>(j.frames.size()); f += 60, ++compared)
+    ASSERT_EQ(hashAt(out, f), hashAt(won, f)) << "frame " << f;
+  EXPECT_GT(compared, 50);  // the whole battle, up to its win (68 s)
+  EXPECT_NE(hashAt(out, 60), "");
+}
+
 TEST_F(ResumeScene, ADamagedJournalIsKeptAsideAndTheMenuOffersNothing) {
   run(1, 300, kWinScript);
   std::string bytes, error;
