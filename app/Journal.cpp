@@ -1,5 +1,7 @@
 #include "app/Journal.h"
 
+#include "app/ContentFingerprint.h"
+
 #include "engine/core/BitCast.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -16,8 +18,9 @@ namespace kl::app::journal {
 namespace {
 
 enum : std::uint8_t { kStart = 'S', kFrame = 'F', kIdleFrame = 'f', kResume = 'R' };
-constexpr std::uint32_t kMagicNoFiles = 0x314a4c4b;  // "KLJ1": journals from before the file copies
-constexpr std::uint32_t kMagic = 0x324a4c4b;         // "KLJ2"
+constexpr std::uint32_t kMagicNoFiles = 0x314a4c4b;    // "KLJ1": journals from before the file copies
+constexpr std::uint32_t kMagicNoContent = 0x324a4c4b;  // "KLJ2": journals from before the content fingerprint
+constexpr std::uint32_t kMagic = 0x334a4c4b;           // "KLJ3"
 constexpr std::uint32_t kMaxFiles = 64;
 
 std::uint32_t checksum(std::string_view s) {
@@ -159,6 +162,7 @@ std::string encodeStart(const JournalStart& s) {
   w.f64(s.unscaledTime);
   w.u64(s.frameCount);
   w.f32(s.timeScale);
+  w.u64(s.content.value_or(0));
   w.u32(static_cast<std::uint32_t>(s.files.size()));
   for (const JournalFile& f : s.files) {
     w.u32(static_cast<std::uint32_t>(f.name.size()));
@@ -243,15 +247,18 @@ bool decode(std::string_view bytes, Journal& out, std::string& why, std::size_t&
     r.u8(kind);
     if (!started) {
       std::uint32_t magic, scene;
+      std::uint64_t content = 0;
       JournalStart& s = out.start;
-      if (kind != kStart || !r.u32(magic) || (magic != kMagic && magic != kMagicNoFiles) || !r.u32(scene) ||
-          scene > 100000 || !r.u64(s.random[0]) || !r.u64(s.random[1]) || !r.u64(s.random[2]) || !r.u64(s.random[3]) ||
-          !r.f64(s.time) || !r.f64(s.unscaledTime) || !r.u64(s.frameCount) || !r.f32(s.timeScale) ||
-          (magic == kMagic && !decodeFiles(r, s.files)) || !r.done()) {
+      if (kind != kStart || !r.u32(magic) || (magic != kMagic && magic != kMagicNoContent && magic != kMagicNoFiles) ||
+          !r.u32(scene) || scene > 100000 || !r.u64(s.random[0]) || !r.u64(s.random[1]) || !r.u64(s.random[2]) ||
+          !r.u64(s.random[3]) || !r.f64(s.time) || !r.f64(s.unscaledTime) || !r.u64(s.frameCount) ||
+          !r.f32(s.timeScale) || (magic == kMagic && !r.u64(content)) ||
+          (magic != kMagicNoFiles && !decodeFiles(r, s.files)) || !r.done()) {
         why = "no battle start at the beginning";
         return false;
       }
       s.scene = static_cast<std::int32_t>(scene);
+      if (magic == kMagic) s.content = content;
       started = true;
     } else {
       JournalFrame f;
@@ -280,6 +287,15 @@ bool decode(std::string_view bytes, Journal& out, std::string& why, std::size_t&
     return false;
   }
   return true;
+}
+
+std::string contentMismatch(const JournalStart& start, std::uint64_t current) {
+  if (!start.content)
+    return "it was recorded by an older version of the game, which kept no fingerprint of its content";
+  if (*start.content != current)
+    return "it was recorded on other content (fingerprint " + fingerprintText(*start.content) + ", this game's " +
+           fingerprintText(current) + "): the game was updated since";
+  return {};
 }
 
 }  // namespace kl::app::journal
@@ -345,7 +361,24 @@ bool JournalWriter::keep(const std::string& name, std::string& error) {
   return ok;
 }
 
-JournalFound readJournal(DataDirectory& data, Journal& out) {
+namespace {
+
+// The journal goes aside as battle.journal.<kind>-<n>, with one diagnostic saying why.
+void keepAside(DataDirectory& data, const std::string& kind, const std::string& why) {
+  const std::string name(journal::kFileName);
+  std::string aside, error;
+  for (int n = 1; n < 1000; ++n) {
+    aside = name + "." + kind + "-" + std::to_string(n);
+    if (!data.existsAny(aside)) break;
+  }
+  const bool kept = data.rename(name, aside, error);
+  diagnostic("journal " + data.path(name) + " " + why + "; the battle cannot be resumed" +
+             (kept ? ", the file was kept as " + aside : ", and it could not be kept aside: " + error));
+}
+
+}  // namespace
+
+JournalFound readJournal(DataDirectory& data, Journal& out, const FingerprintOf& fingerprint) {
   const std::string name(journal::kFileName);
   if (!data.exists(name)) return JournalFound::None;
   std::string bytes, error, why;
@@ -353,19 +386,21 @@ JournalFound readJournal(DataDirectory& data, Journal& out) {
   bool ok = data.read(name, bytes, error, journal::kMaxFile);
   if (!ok) why = error;
   if (ok) ok = journal::decode(bytes, out, why, used);
-  if (ok && used < bytes.size() && !data.write(name, std::string_view(bytes).substr(0, used), error))
-    diagnostic("journal: cannot drop the torn end of " + data.path(name) + ": " + error);
-  if (ok) return JournalFound::Ok;
-  std::string aside;
-  for (int n = 1; n < 1000; ++n) {
-    aside = name + ".damaged-" + std::to_string(n);
-    if (!data.exists(aside)) break;
+  if (!ok) {
+    keepAside(data, "damaged", "is damaged (" + why + ")");
+    out = Journal{};
+    return JournalFound::Damaged;
   }
-  const bool kept = data.rename(name, aside, error);
-  diagnostic("journal " + data.path(name) + " is damaged (" + why + "); the battle cannot be resumed" +
-             (kept ? ", the file was kept as " + aside : ", and it could not be kept aside: " + error));
-  out = Journal{};
-  return JournalFound::Damaged;
+  if (fingerprint) {
+    if (std::string other = journal::contentMismatch(out.start, fingerprint(out.start.scene)); !other.empty()) {
+      keepAside(data, "other-content", "does not fit this game: " + other);
+      out = Journal{};
+      return JournalFound::OtherContent;
+    }
+  }
+  if (used < bytes.size() && !data.write(name, std::string_view(bytes).substr(0, used), error))
+    diagnostic("journal: cannot drop the torn end of " + data.path(name) + ": " + error);
+  return JournalFound::Ok;
 }
 
 }  // namespace kl::app
@@ -423,6 +458,7 @@ void BattleJournal::sceneStarting(Scene& scene) {
   offered_.reset();  // a new battle replaces the unfinished one
   JournalStart start;
   start.scene = scene.buildIndex();
+  if (fingerprint_) start.content = fingerprint_(start.scene);
   for (int i = 0; i < Random::kStateWords; ++i) start.random[i] = engine_.random().state()[i];
   const Time& t = engine_.time();
   start.time = t.time;

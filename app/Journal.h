@@ -6,6 +6,7 @@
 #include "game/replay/Battle.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,8 +30,11 @@ struct JournalFile {
 /// Where a journaled battle starts: its scene, the random state (the seed in effect), the clock,
 /// and the files it reads (the preferences and the persisted assets), as they were when the
 /// scene started. A replay puts those files back first, so it plays on what the battle saw.
+/// `content` is the fingerprint of the content it was played on (ContentFingerprint); journals
+/// of older versions of the game have none.
 struct JournalStart {
   std::int32_t scene = 1;
+  std::optional<std::uint64_t> content;
   std::uint64_t random[4] = {0, 0, 0, 0};
   double time = 0, unscaledTime = 0;
   std::uint64_t frameCount = 0;
@@ -76,6 +80,10 @@ std::string encodeFrame(const JournalFrame& frame, const JournalFrame* previous 
 std::string encodeResume();
 /// Decodes `bytes`; false with `why` when damaged. `used` is the length of the whole records.
 bool decode(std::string_view bytes, Journal& out, std::string& why, std::size_t& used);
+/// Why a battle that started as `start` would not replay the same on content of fingerprint
+/// `current` (recorded on other content, or by an older game without a fingerprint); empty when
+/// it would.
+std::string contentMismatch(const JournalStart& start, std::uint64_t current);
 }  // namespace journal
 
 /// Records the battle being played into the data directory: the start at once, frames in a
@@ -104,12 +112,17 @@ class JournalWriter {
   bool active_ = false;
 };
 
-enum class JournalFound { None, Ok, Damaged };
+enum class JournalFound { None, Ok, Damaged, OtherContent };
+
+/// The content fingerprint of a build-list scene (ContentFingerprint::of).
+using FingerprintOf = std::function<std::uint64_t(int scene)>;
 
 /// Reads the journal of the data directory: None when there is none; Damaged (the file kept
-/// aside as battle.journal.damaged-<n>, one diagnostic) when it does not decode; a torn tail
-/// is dropped from the file too, so new records follow whole ones.
-JournalFound readJournal(DataDirectory& data, Journal& out);
+/// aside as battle.journal.damaged-<n>, one diagnostic) when it does not decode; OtherContent
+/// (kept aside as battle.journal.other-content-<n>, one diagnostic) when `fingerprint` is given
+/// and the battle was played on other content. A torn tail is dropped from the file too, so new
+/// records follow whole ones.
+JournalFound readJournal(DataDirectory& data, Journal& out, const FingerprintOf& fingerprint = {});
 
 /// The journal's part in the run. While recording, a level scene that starts begins a new
 /// journal with a copy of the files it reads, and the battle's end (the win or fail panel, any
@@ -120,7 +133,9 @@ JournalFound readJournal(DataDirectory& data, Journal& out);
 class BattleJournal : public game::ResumeOffer {
  public:
   /// Joins the engine's modules for its lifetime.
-  BattleJournal(Engine& engine, DataDirectory& data) : engine_(engine), data_(data), writer_(data) {
+  /// `fingerprint` gives every journal begun its battle's content fingerprint.
+  BattleJournal(Engine& engine, DataDirectory& data, FingerprintOf fingerprint)
+      : engine_(engine), data_(data), writer_(data), fingerprint_(std::move(fingerprint)) {
     engine.addModule(*this);
   }
   ~BattleJournal() override { engine_.removeModule(*this); }
@@ -156,6 +171,7 @@ class BattleJournal : public game::ResumeOffer {
   Engine& engine_;
   DataDirectory& data_;
   JournalWriter writer_;
+  FingerprintOf fingerprint_;
   bool recording_ = false;
   std::optional<JournalStart> replaying_;
   std::optional<Journal> offered_;

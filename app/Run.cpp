@@ -1,6 +1,7 @@
 #include "app/Run.h"
 
 #include "app/Balance.h"
+#include "app/ContentFingerprint.h"
 #include "app/GameRuntime.h"
 #include "app/InputActions.h"
 #include "app/Journal.h"
@@ -207,8 +208,9 @@ class Session {
   Journal replay_;                 // the journal played back with --replay
   std::optional<Journal> resume_;  // the unfinished battle being replayed to resume it
   std::size_t resumePlayed_ = 0;
-  std::string scratchDir_;                  // a --replay's own data directory, removed at the end
-  std::unique_ptr<BattleJournal> journal_;  // after the engine: it leaves the engine first
+  std::string scratchDir_;                           // a --replay's own data directory, removed at the end
+  std::unique_ptr<ContentFingerprint> fingerprint_;  // of the content loaded
+  std::unique_ptr<BattleJournal> journal_;           // after the engine: it leaves the engine first
   long long frameLimit_ = -1;
   long long frameCount_ = 0;
   int exitCode_ = kExitOk;
@@ -288,6 +290,8 @@ std::optional<int> Session::start() {
     fail(error);
     return kExitBadArguments;
   }
+  fingerprint_ = std::make_unique<ContentFingerprint>(game_->content.root(), game_->content.project().scenes);
+  const FingerprintOf fingerprintOf = [this](int scene) { return fingerprint_->of(scene); };
   if (!o.replay.empty()) {
     if (!loadReplay(o.replay, replay_, error)) {
       fail(error);
@@ -297,14 +301,21 @@ std::optional<int> Session::start() {
       fail("--replay: the journal's scene " + std::to_string(replay_.start.scene) + " is not in the build list");
       return kExitFailed;
     }
+    // On other content the same frames would play another battle: refused rather than shown.
+    if (std::string other = journal::contentMismatch(replay_.start, fingerprintOf(replay_.start.scene));
+        !other.empty()) {
+      fail("--replay: '" + o.replay + "' cannot be replayed: " + other);
+      return kExitFailed;
+    }
   }
   // Every battle played is journaled in the data directory; a replay records nothing. An
-  // unfinished battle of an earlier run is offered to the menu (a damaged journal is kept aside).
-  journal_ = std::make_unique<BattleJournal>(engine, *data_);
+  // unfinished battle of an earlier run is offered to the menu (a damaged journal, or one played
+  // on other content, is kept aside).
+  journal_ = std::make_unique<BattleJournal>(engine, *data_, fingerprintOf);
   if (o.replay.empty()) {
     journal_->record();
     Journal unfinished;
-    if (readJournal(*data_, unfinished) == JournalFound::Ok) {
+    if (readJournal(*data_, unfinished, fingerprintOf) == JournalFound::Ok) {
       if (unfinished.start.scene >= 1 && unfinished.start.scene < engine.sceneCount())
         journal_->offer(std::move(unfinished));
       else

@@ -23,6 +23,7 @@ JournalStart aStart() {
   s.unscaledTime = 13.25;
   s.frameCount = 700;
   s.timeScale = 3;
+  s.content = 0xfeedf00d12345678ull;
   s.files = {{"prefs.json", true, std::string("{\"lng\": 1}\0\xff", 12)}, {"Progress_1.pso", false, ""}};
   return s;
 }
@@ -86,6 +87,7 @@ TEST(Journal, StartAndFramesReadBackExactly) {
   EXPECT_EQ(j.start.frameCount, 700u);
   EXPECT_EQ(j.start.timeScale, 3.f);
   EXPECT_EQ(j.start.files, aStart().files);
+  EXPECT_EQ(j.start.content, aStart().content);
   EXPECT_TRUE(j.resumes.empty());
   const auto frames = someFrames();
   ASSERT_EQ(j.frames.size(), frames.size());
@@ -284,6 +286,89 @@ TEST(Journal, ReadingDropsATornTailSoLaterFramesFollowWholeOnes) {
   ASSERT_EQ(readJournal(*data, j), JournalFound::Ok);
   ASSERT_EQ(j.frames.size(), 3u);
   expectSameFrame(j.frames[2], someFrames()[2]);
+}
+
+// The start as an older game wrote it: "KLJ2" without the content fingerprint, "KLJ1" without
+// the files either.
+std::string olderStart(const char* magic) {
+  const std::string klj3 = journal::encodeStart(aStart()).substr(8);
+  constexpr std::size_t kContentAt = 69;  // kind, magic, scene, random, clock, frames, time scale
+  std::string payload = klj3.substr(0, kContentAt);
+  if (std::string(magic) == "KLJ2") payload += klj3.substr(kContentAt + 8);
+  payload.replace(1, 4, magic);
+  std::uint32_t h = 0x811c9dc5u;
+  for (unsigned char c : payload) h = (h ^ c) * 0x01000193u;
+  std::string head;
+  for (std::uint32_t v : {static_cast<std::uint32_t>(payload.size()), h})
+    for (int i = 0; i < 4; ++i) head.push_back(static_cast<char>(v >> (8 * i)));
+  return head + payload;
+}
+
+TEST(Journal, OlderJournalsReadWithoutAFingerprintAndFitNoContent) {
+  for (const char* magic : {"KLJ2", "KLJ1"}) {
+    SCOPED_TRACE(magic);
+    Journal j;
+    std::string why;
+    std::size_t used = 0;
+    const std::string bytes = olderStart(magic) + journal::encodeFrame(someFrames()[1]);
+    ASSERT_TRUE(journal::decode(bytes, j, why, used)) << why;
+    EXPECT_EQ(used, bytes.size());
+    EXPECT_EQ(j.start.frameCount, 700u);
+    EXPECT_EQ(j.start.files.empty(), std::string(magic) == "KLJ1");
+    EXPECT_FALSE(j.start.content.has_value());
+    ASSERT_EQ(j.frames.size(), 1u);
+    EXPECT_NE(journal::contentMismatch(j.start, 0).find("older version of the game"), std::string::npos);
+  }
+  EXPECT_EQ(journal::contentMismatch(aStart(), *aStart().content), "");
+  const std::string other = journal::contentMismatch(aStart(), 1);
+  EXPECT_NE(other.find("other content (fingerprint feedf00d12345678, this game's 0000000000000001)"), std::string::npos)
+      << other;
+}
+
+// The unfinished battle found at start, read against the content of this game: the same
+// content offers it, other content or an older game's journal keeps it aside with one
+// diagnostic saying why.
+TEST(Journal, AJournalOfOtherContentIsKeptAsideWithWhy) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::uint64_t fingerprint;
+    JournalFound found;
+    const char* why;
+  } cases[] = {
+      {"the same content", encoded(), *aStart().content, JournalFound::Ok, ""},
+      {"updated content", encoded(), 7, JournalFound::OtherContent, "recorded on other content"},
+      {"an older game's journal", olderStart("KLJ2"), *aStart().content, JournalFound::OtherContent,
+       "older version of the game"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::TempDir dir;
+    std::string error;
+    auto data = DataDirectory::open(dir.str(), error);
+    ASSERT_TRUE(data);
+    ASSERT_TRUE(data->write(journal::kFileName, c.bytes, error));
+    DiagnosticCapture diagnostics;
+    diagnostics.setQuiet(true);
+    Journal j;
+    int asked = -1;
+    EXPECT_EQ(readJournal(*data, j,
+                          [&](int scene) {
+                            asked = scene;
+                            return c.fingerprint;
+                          }),
+              c.found);
+    EXPECT_EQ(asked, 2);  // the journal's own scene
+    const bool aside = c.found == JournalFound::OtherContent;
+    EXPECT_EQ(data->exists(journal::kFileName), !aside);
+    EXPECT_EQ(data->exists("battle.journal.other-content-1"), aside);
+    ASSERT_EQ(diagnostics.lines().size(), aside ? 1u : 0u);
+    if (aside) {
+      EXPECT_NE(diagnostics.lines()[0].find(c.why), std::string::npos) << diagnostics.lines()[0];
+      EXPECT_NE(diagnostics.lines()[0].find("battle.journal.other-content-1"), std::string::npos);
+      EXPECT_TRUE(j.frames.empty());
+    }
+  }
 }
 
 TEST(Journal, ADamagedFileIsKeptAsideWithOneDiagnostic) {

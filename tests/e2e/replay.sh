@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The battle journal of the real binary: level 1 played by script leaves battle.journal in the
 # data directory, and `--replay` of it gives the same state hashes as the run; a journal cut
-# anywhere replays its whole frames; a damaged one is refused with its name.
+# anywhere replays its whole frames; a damaged one is refused with its name, one recorded on
+# other content with why.
 source "$(dirname "$0")/lib.sh"
 SCRIPT="$(dirname "$0")/../game/scene/fixtures/level1-win.json"
 
@@ -58,4 +59,17 @@ expect_run 2 --headless --replay "$WORK/text.journal" --data-dir "$WORK/replay3"
 expect_err "is not a battle journal"
 expect_run 2 --headless --replay "$WORK/missing.journal" --data-dir "$WORK/replay3"
 expect_err "--replay: cannot read"
+
+# The game updated after the battle (one template changed): its frames would play another
+# battle, so the replay is refused, and a start that finds it as the unfinished battle offers
+# nothing and keeps it aside.
+cp -r "$(dirname "$0")/../../content" "$WORK/updated"
+printf ' ' >>"$WORK/updated/templates/buildSpot.json"
+expect_run 1 --headless --replay "$WORK/play/battle.journal" --content "$WORK/updated" --data-dir "$WORK/replay4"
+expect_err "cannot be replayed: it was recorded on other content (fingerprint "
+mkdir -p "$WORK/old" && cp "$WORK/play/battle.journal" "$WORK/old/"
+expect_run 1 --headless --resume --content "$WORK/updated" --data-dir "$WORK/old"
+expect_err "does not fit this game: it was recorded on other content"
+[ -f "$WORK/old/battle.journal.other-content-1" ] && [ ! -e "$WORK/old/battle.journal" ] ||
+  { echo "FAIL: the journal of other content was not kept aside"; failures=$((failures + 1)); }
 finish
