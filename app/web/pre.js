@@ -20,24 +20,42 @@
     });
   });
 
-  // One write-back at a time; a change during one is written by one more right after it.
-  var writing = false, again = false;
-  Module.keeplineStored = 0;  // finished write-backs, for tests
-  Module.keeplineStore = function () {
-    if (writing) {
-      again = true;
-      return;
-    }
+  // One write-back at a time (IDBFS warns of, and does extra work for, two at once); a change
+  // during one is written by one more right after it. A write-back lists the files when it
+  // starts and reads them once the store has answered, so a file the game removed or renamed in
+  // between (the battle journal at the battle's end) fails it with "FS error": it is simply
+  // written again from the files as they are now. Only a store that fails three times running
+  // is reported. keeplineStore(done) calls done(error) once a write-back begun after the call
+  // has ended.
+  var writing = false, again = false, failures = 0, waiting = [];
+  Module.keeplineStored = 0;   // finished write-backs, for tests
+  Module.keeplineRewritten = 0;  // write-backs done again after a failure, for tests
+  function writeBack() {
     writing = true;
+    again = false;
+    var callers = waiting;
+    waiting = [];
     FS.syncfs(false, function (err) {
       writing = false;
-      if (err) console.warn('keepline: the saved files cannot be stored (' + err + ')');
-      Module.keeplineStored++;
-      if (again) {
-        again = false;
-        Module.keeplineStore();
+      if (err && ++failures < 3) {
+        waiting = callers.concat(waiting);
+        again = true;
+        Module.keeplineRewritten++;
+      } else {
+        if (err) console.warn('keepline: the saved files cannot be stored (' + err + ')');
+        failures = 0;
+        Module.keeplineStored++;
+        callers.forEach(function (done) { done(err); });
       }
+      if (again) writeBack();
     });
+  }
+  Module.keeplineStore = function (done) {
+    if (done) waiting.push(done);
+    if (writing)
+      again = true;
+    else
+      writeBack();
   };
   Module.keeplineStoring = function () { return writing || again; };
 

@@ -3,8 +3,9 @@
 // tap starts the audio, taps lead through the menu into level 1, a turret is built from the
 // build menu, a pinch zooms and a drag pans the camera, the level is lost by calling every
 // troop early, a hidden page makes the game save, after a reload the stored progress is still
-// there, and a page closed during the battle offers "Resume battle" when it loads again. Every touch is a browser touch event (see phone.mjs). Any console error, page
-// error or WebGL warning fails the run.
+// there, and a page closed during the battle offers "Resume battle" when it loads again. Every
+// touch is a browser touch event (see phone.mjs). Any console error, page error, WebGL warning
+// or saved files not stored fails the run.
 //
 // node e2e.mjs SITE_DIR OUT_DIR   (run by tests/web/run.sh, which finds Chromium and playwright-core)
 import {mkdirSync} from 'node:fs';
@@ -34,7 +35,7 @@ await phone.load();
 // checked; the first-run panel and the tips have their own tests in the window.
 await page.evaluate(() => new Promise((done) => {
   FS.writeFile('/keepline-data/prefs.json', '{"startingLanguage": 1, "lng": 0, "help1": 1, "help2": 1, "help3": 1}');
-  FS.syncfs(false, done);
+  Module.keeplineStore(done);  // the game's own write-back: never two at once
 }));
 await phone.load();
 const layout = await page.evaluate(() => ({
@@ -124,6 +125,9 @@ await waitFor('the persister to save on the hidden page', async () => saves() > 
 // stay acknowledged.
 const savedFiles = () => page.evaluate(() => FS.readdir('/keepline-data').filter((f) => !f.startsWith('.')).sort());
 await waitFor('the saved files to be stored', () => page.evaluate(() => Module.keeplineStored > 0 && !Module.keeplineStoring()));
+// (a file the game removed during a write-back, the journal at the battle's end, has it written again)
+console.log(`${await page.evaluate(() => Module.keeplineStored)} write-backs of the saved files in the battle, ` +
+            `${await page.evaluate(() => Module.keeplineRewritten)} done again after a file changed during one`);
 const stored = await savedFiles();
 await phone.load();
 const reloaded = await savedFiles();

@@ -35,7 +35,9 @@ export async function openPhone(site, {width = 915, height = 412, dpr = 1} = {})
   page.on('console', (m) => {
     const line = `${m.type()}: ${m.text()}`;
     phone.consoleLines.push(line);
-    if (m.type() === 'error' || /WebGL|GL_INVALID|GL error/.test(m.text())) phone.fail('console ' + line);
+    // Saves on a phone must never fail: nor may two write-backs of the store overlap.
+    if (m.type() === 'error' || /WebGL|GL_INVALID|GL error|cannot be stored|syncfs operations in flight/.test(m.text()))
+      phone.fail('console ' + line);
   });
   page.on('pageerror', (e) => phone.fail('page error: ' + e.message));
 
