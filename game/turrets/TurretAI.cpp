@@ -8,6 +8,7 @@
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/SphereCollider.h"
 #include "game/common/Services.h"
+#include "game/enemies/EnemyAI.h"
 #include "game/enemies/EnemyStats.h"
 #include "game/turrets/BombCs.h"
 #include "game/turrets/BulletCs.h"
@@ -35,6 +36,7 @@ void TurretAI::fields(kl::Fields& f) {
   f("damage", damage);
   f("price", price);
   f("turretLevel", turretLevel, kl::Range{0, 2});
+  f("targetPriority", targetPriority);
   f("rotateSpeed", rotateSpeed);
   f("angle", angle);
 }
@@ -117,12 +119,78 @@ const ::BonusDamages& TurretAI::GetBonusDamageDict() {
 }
 
 void TurretAI::SetTarget() {
+  if (targetPriority != TargetPriority::FirstEntered) {
+    chooseByPriority();
+    return;
+  }
   if (target) return;  // a live target stays the target
   for (const auto& e : enemiesInRange)
     if (kl::GameObject* o = e.get(); o && o->getComponent<EnemyStats>()) {
       target = *o;
       return;
     }
+}
+
+float TurretAI::pathLeft(const kl::GameObject& enemy) {
+  const EnemyAI* walker = enemy.getComponent<EnemyAI>();
+  if (!walker || walker->nextWaypoint < 0) return std::numeric_limits<float>::infinity();
+  const auto& points = walker->wayPoints;
+  float left = 0.f;
+  kl::Vec3 from = enemy.transform().position();
+  for (std::size_t i = static_cast<std::size_t>(walker->nextWaypoint); i < points.size(); ++i)
+    if (const kl::GameObject* p = points[i].get()) {
+      left += glm::distance(from, p->transform().position());
+      from = p->transform().position();
+    }
+  return left;
+}
+
+void TurretAI::chooseByPriority() {
+  // A score per enemy, higher is better; the earlier entry wins a tie, so a rule that cannot
+  // tell two enemies apart falls back to the default order.
+  const auto score = [this](const kl::GameObject& o, const EnemyStats& s, std::size_t entry) -> float {
+    switch (targetPriority) {
+      case TargetPriority::LastEntered:
+        return static_cast<float>(entry);
+      case TargetPriority::Strongest:
+        return s.health;
+      case TargetPriority::Weakest:
+        return -s.health;
+      case TargetPriority::ClosestToKeep:
+        return -pathLeft(o);
+      case TargetPriority::FirstEntered:
+        break;
+    }
+    return -static_cast<float>(entry);
+  };
+  kl::GameObject* best = nullptr;
+  float bestScore = 0.f;
+  float currentScore = -std::numeric_limits<float>::infinity();
+  kl::GameObject* current = target.get();
+  for (std::size_t i = 0; i < enemiesInRange.size(); ++i) {
+    kl::GameObject* o = enemiesInRange[i].get();
+    const EnemyStats* s = o ? o->getComponent<EnemyStats>() : nullptr;
+    if (!s) continue;
+    const float v = score(*o, *s, i);
+    if (o == current) currentScore = std::max(currentScore, v);
+    if (!best || v > bestScore) {
+      best = o;
+      bestScore = v;
+    }
+  }
+  // A live target gives way only to a strictly better one, so equals never make it flicker.
+  if (!best || best == current || (current && bestScore <= currentScore)) return;
+  if (current) isTurretFacingEnemy = false;  // a new direction: turn before firing
+  target = *best;
+}
+
+void TurretAI::SetTargetPriority(TargetPriority p) {
+  targetPriority = p;
+  SetTarget();
+}
+
+TurretAI::TargetPriority TurretAI::nextPriority(TargetPriority p) {
+  return static_cast<TargetPriority>((static_cast<int>(p) + 1) % kTargetPriorityCount);
 }
 
 void TurretAI::AddEnemyToList(kl::GameObject& enemy) {
