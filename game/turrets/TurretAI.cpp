@@ -119,11 +119,11 @@ const ::BonusDamages& TurretAI::GetBonusDamageDict() {
 }
 
 void TurretAI::SetTarget() {
+  if (target) return;  // a live target stays the target
   if (targetPriority != TargetPriority::FirstEntered) {
     chooseByPriority();
     return;
   }
-  if (target) return;  // a live target stays the target
   for (const auto& e : enemiesInRange)
     if (kl::GameObject* o = e.get(); o && o->getComponent<EnemyStats>()) {
       target = *o;
@@ -145,24 +145,25 @@ float TurretAI::pathLeft(const kl::GameObject& enemy) {
   return left;
 }
 
+float TurretAI::score(const kl::GameObject& o, const EnemyStats& s, std::size_t entry) const {
+  switch (targetPriority) {
+    case TargetPriority::LastEntered:
+      return static_cast<float>(entry);
+    case TargetPriority::Strongest:
+      return s.health;
+    case TargetPriority::Weakest:
+      return -s.health;
+    case TargetPriority::ClosestToKeep:
+      return -pathLeft(o);
+    case TargetPriority::FirstEntered:
+      break;
+  }
+  return -static_cast<float>(entry);
+}
+
 void TurretAI::chooseByPriority() {
-  // A score per enemy, higher is better; the earlier entry wins a tie, so a rule that cannot
-  // tell two enemies apart falls back to the default order.
-  const auto score = [this](const kl::GameObject& o, const EnemyStats& s, std::size_t entry) -> float {
-    switch (targetPriority) {
-      case TargetPriority::LastEntered:
-        return static_cast<float>(entry);
-      case TargetPriority::Strongest:
-        return s.health;
-      case TargetPriority::Weakest:
-        return -s.health;
-      case TargetPriority::ClosestToKeep:
-        return -pathLeft(o);
-      case TargetPriority::FirstEntered:
-        break;
-    }
-    return -static_cast<float>(entry);
-  };
+  // Higher scores are better; the earlier entry wins a tie, so a rule that cannot tell two
+  // enemies apart falls back to the default order.
   kl::GameObject* best = nullptr;
   float bestScore = 0.f;
   float currentScore = -std::numeric_limits<float>::infinity();
@@ -186,7 +187,23 @@ void TurretAI::chooseByPriority() {
 
 void TurretAI::SetTargetPriority(TargetPriority p) {
   targetPriority = p;
-  SetTarget();
+  if (p == TargetPriority::FirstEntered)
+    SetTarget();
+  else
+    chooseByPriority();  // the live target too is weighed against the rest
+}
+
+void TurretAI::challenge(kl::GameObject& newcomer, std::size_t entry) {
+  // Only the newcomer can outrank a live target: the others were weighed when it was chosen.
+  kl::GameObject* current = target.get();
+  const EnemyStats* mine = current ? current->getComponent<EnemyStats>() : nullptr;
+  const EnemyStats* theirs = newcomer.getComponent<EnemyStats>();
+  if (!mine || !theirs || current == &newcomer) return;
+  // The newcomer is the latest entry, so it is last entered; the others compare their scores.
+  if (targetPriority != TargetPriority::LastEntered && score(newcomer, *theirs, entry) <= score(*current, *mine, 0))
+    return;
+  isTurretFacingEnemy = false;  // a new direction: turn before firing
+  target = newcomer;
 }
 
 TurretAI::TargetPriority TurretAI::nextPriority(TargetPriority p) {
@@ -197,12 +214,14 @@ void TurretAI::AddEnemyToList(kl::GameObject& enemy) {
   RangeEntry& r = rangeIndex_[key(enemy)];
   if (r.count++ == 0) r.index = static_cast<std::uint32_t>(enemiesInRange.size());
   enemiesInRange.emplace_back(enemy);
+  const std::size_t entry = enemiesInRange.size() - 1;
   // One subscription per enemy and turret: an enemy going in and out of the range would
   // otherwise add a listener on every entry. The listener takes every entry the enemy has.
   if (auto* stats = enemy.getComponent<EnemyStats>(); stats && subscribed_.insert(key(enemy)).second)
     stats->removeFromList.push_back([self = kl::Ref<TurretAI>(this)](kl::GameObject& e) {
       if (TurretAI* t = self.get()) t->enemyRemoved(e);
     });
+  if (targetPriority != TargetPriority::FirstEntered) challenge(enemy, entry);
   SetTarget();
 }
 

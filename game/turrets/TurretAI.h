@@ -30,10 +30,14 @@
 // list closes its gaps in the turret's update once they are half of it (a search and an erase
 // per removal was a tenth of a 10,000-enemy frame).
 // The player may give a turret another rule (targetPriority). The default, FirstEntered, is the
-// rule above, unchanged. Every other rule ranks the enemies still in range (last entered, most
-// health, least health, least path left to the keep; ties go to the one that entered first) at
-// the same moments, when the list changes, and a better-ranked enemy then takes over from a live
-// target: still event-driven, one pass over the list per change.
+// rule above, unchanged. Every other rule ranks the enemies in range (last entered, most health,
+// least health, least path left to the keep; ties go to the one that entered first): a turret
+// without a live target takes the best of its list, and a newcomer that ranks strictly better
+// takes over from a live target. So an entry costs one comparison and only the loss of the
+// target (or a change of rule) a pass over the list: a full pass at every entry and exit made a
+// 10,000-enemy frame several times slower.
+class EnemyStats;
+
 class TurretAI : public kl::Component {
  public:
   enum class TurretAttackType : std::int32_t { Basic = 0, LaserBeam = 1, Bomber = 2 };
@@ -120,6 +124,8 @@ class TurretAI : public kl::Component {
   kl::GameObject* muzzle(int index) const;
   void closeGaps();
   void chooseByPriority();
+  void challenge(kl::GameObject& newcomer, std::size_t entry);
+  float score(const kl::GameObject& o, const EnemyStats& s, std::size_t entry) const;
   void enemyRemoved(kl::GameObject& enemy);
   static std::uint64_t key(const kl::GameObject& o) {
     return (std::uint64_t(o.handle().index) << 32) | o.handle().generation;

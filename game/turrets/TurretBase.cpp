@@ -114,7 +114,8 @@ void TurretBase::setSellPending(bool on) {
 
 void TurretBase::SellPressed() {
   if (!CurrentTurret) return;
-  if (isSellPending()) {
+  // No time to confirm in: the first tap sells.
+  if (isSellPending() || sellConfirmSeconds <= 0.f) {
     DestroyCurrentTurret();
     return;
   }

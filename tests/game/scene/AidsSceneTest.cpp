@@ -158,23 +158,36 @@ TEST_F(Aids, EachTargetingRulePicksItsEnemyFromTheSameSet) {
         << "rule " << static_cast<int>(c.rule) << " should pick " << c.picks;
   }
 
-  // The default keeps a live target whoever enters; another rule lets a better enemy take over
-  // when the list changes, and re-ranks when its target dies.
+  // The default keeps a live target whoever enters; under another rule a newcomer takes over
+  // from a live target only when it ranks strictly better, and the loss of the target or a
+  // change of rule weighs the whole list again.
+  const auto enter = [&](float health) -> kl::GameObject& {
+    kl::GameObject& e = game->scene().instantiate(*walkerT, path[0]->transform().position(), kl::Quat(1, 0, 0, 0));
+    e.getComponent<EnemyStats>()->health = health;
+    t.AddEnemyToList(e);
+    return e;
+  };
   t.target.reset();
   t.SetTargetPriority(Priority::FirstEntered);
-  kl::GameObject& ogre = game->scene().instantiate(*walkerT, path[0]->transform().position(), kl::Quat(1, 0, 0, 0));
-  ogre.getComponent<EnemyStats>()->health = 500;
-  t.AddEnemyToList(ogre);
+  kl::GameObject& ogre = enter(500);
   EXPECT_EQ(t.target.get(), set[0]);
   t.SetTargetPriority(Priority::Weakest);
   EXPECT_EQ(t.target.get(), set[2]);
+  enter(20);  // as weak as C, entered later: C stays
+  EXPECT_EQ(t.target.get(), set[2]);
+  kl::GameObject& weakling = enter(5);
+  EXPECT_EQ(t.target.get(), &weakling);
   t.SetTargetPriority(Priority::Strongest);
   EXPECT_EQ(t.target.get(), &ogre);
   t.RemoveEnemyFromList(ogre);
   EXPECT_EQ(t.target.get(), set[1]);
-  // Switching back to the default keeps the live target.
+  t.SetTargetPriority(Priority::LastEntered);
+  EXPECT_EQ(t.target.get(), &weakling);
+  kl::GameObject& latest = enter(50);
+  EXPECT_EQ(t.target.get(), &latest);
+  // Back on the default the live target stays.
   t.SetTargetPriority(Priority::FirstEntered);
-  EXPECT_EQ(t.target.get(), set[1]);
+  EXPECT_EQ(t.target.get(), &latest);
 }
 
 TEST_F(Aids, TheTargetingButtonCyclesTheRulesWithIconAndLabelAndALevelUpKeepsIt) {
