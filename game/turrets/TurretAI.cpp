@@ -131,13 +131,34 @@ void TurretAI::SetTarget() {
     }
 }
 
-float TurretAI::pathLeft(const kl::GameObject& enemy) {
+float TurretAI::pathLeft(const kl::GameObject& enemy) { return pathLeft(enemy, nullptr); }
+
+float TurretAI::pathLeft(const kl::GameObject& enemy, PathLengths* lengths) {
   const EnemyAI* walker = enemy.getComponent<EnemyAI>();
   if (!walker || walker->nextWaypoint < 0) return std::numeric_limits<float>::infinity();
   const auto& points = walker->wayPoints;
+  const auto next = static_cast<std::size_t>(walker->nextWaypoint);
+  if (next >= points.size()) return 0.f;
+  const kl::GameObject* ahead = points[next].get();
+  if (lengths && ahead && !points.empty()) {
+    // Every enemy of a level walks the same way-points: their lengths to the end are summed once.
+    if (lengths->count != points.size() || lengths->first != points.front().get()) {
+      lengths->count = points.size();
+      lengths->first = points.front().get();
+      lengths->toEnd.assign(points.size(), 0.f);
+      const kl::GameObject* after = nullptr;
+      for (std::size_t i = points.size(); i-- > 0;) {
+        const kl::GameObject* p = points[i].get();
+        lengths->toEnd[i] = i + 1 < points.size() ? lengths->toEnd[i + 1] : 0.f;
+        if (p && after) lengths->toEnd[i] += glm::distance(p->transform().position(), after->transform().position());
+        if (p) after = p;
+      }
+    }
+    return glm::distance(enemy.transform().position(), ahead->transform().position()) + lengths->toEnd[next];
+  }
   float left = 0.f;
   kl::Vec3 from = enemy.transform().position();
-  for (std::size_t i = static_cast<std::size_t>(walker->nextWaypoint); i < points.size(); ++i)
+  for (std::size_t i = next; i < points.size(); ++i)
     if (const kl::GameObject* p = points[i].get()) {
       left += glm::distance(from, p->transform().position());
       from = p->transform().position();
@@ -145,7 +166,7 @@ float TurretAI::pathLeft(const kl::GameObject& enemy) {
   return left;
 }
 
-float TurretAI::score(const kl::GameObject& o, const EnemyStats& s, std::size_t entry) const {
+float TurretAI::score(const kl::GameObject& o, const EnemyStats& s, std::size_t entry, PathLengths* lengths) const {
   switch (targetPriority) {
     case TargetPriority::LastEntered:
       return static_cast<float>(entry);
@@ -154,7 +175,7 @@ float TurretAI::score(const kl::GameObject& o, const EnemyStats& s, std::size_t 
     case TargetPriority::Weakest:
       return -s.health;
     case TargetPriority::ClosestToKeep:
-      return -pathLeft(o);
+      return -pathLeft(o, lengths);
     case TargetPriority::FirstEntered:
       break;
   }
@@ -168,11 +189,12 @@ void TurretAI::chooseByPriority() {
   float bestScore = 0.f;
   float currentScore = -std::numeric_limits<float>::infinity();
   kl::GameObject* current = target.get();
+  PathLengths lengths;
   for (std::size_t i = 0; i < enemiesInRange.size(); ++i) {
     kl::GameObject* o = enemiesInRange[i].get();
     const EnemyStats* s = o ? o->getComponent<EnemyStats>() : nullptr;
     if (!s) continue;
-    const float v = score(*o, *s, i);
+    const float v = score(*o, *s, i, &lengths);
     if (o == current) currentScore = std::max(currentScore, v);
     if (!best || v > bestScore) {
       best = o;

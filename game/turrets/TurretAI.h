@@ -125,7 +125,14 @@ class TurretAI : public kl::Component {
   void closeGaps();
   void chooseByPriority();
   void challenge(kl::GameObject& newcomer, std::size_t entry);
-  float score(const kl::GameObject& o, const EnemyStats& s, std::size_t entry) const;
+  // The way-points' lengths to the end of the path, summed once per pass over the list.
+  struct PathLengths {
+    const kl::GameObject* first = nullptr;
+    std::size_t count = 0;
+    std::vector<float> toEnd;
+  };
+  static float pathLeft(const kl::GameObject& enemy, PathLengths* lengths);
+  float score(const kl::GameObject& o, const EnemyStats& s, std::size_t entry, PathLengths* lengths = nullptr) const;
   void enemyRemoved(kl::GameObject& enemy);
   static std::uint64_t key(const kl::GameObject& o) {
     return (std::uint64_t(o.handle().index) << 32) | o.handle().generation;
