@@ -162,8 +162,19 @@ void print(const char* name, const Result& r) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // bench_battle [frames per round]: fewer frames for a quick look or a profile.
+  // bench_battle [frames per round [rule]]: fewer frames for a quick look or a profile; with a
+  // rule's name, only the large battle on that rule.
   const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 24;
+  if (argc > 2) {
+    for (int r = 0; r < TurretAI::kTargetPriorityCount; ++r)
+      if (kTargetPriorityNames[r] == argv[2]) {
+        const std::string name = "10k+200, " + std::string(kTargetPriorityNames[r]);
+        print(name.c_str(), battle(10000, 200, frames, static_cast<TurretAI::TargetPriority>(r)));
+        return 0;
+      }
+    std::fprintf(stderr, "no targeting rule %s\n", argv[2]);
+    return 2;
+  }
   const Result small = battle(1000, 100, frames * 4);
   print("1,000 enemies + 100 turrets", small);
   std::fflush(stdout);
