@@ -8,6 +8,8 @@
 #include "game/battle/PathRoad.h"
 #include "game/battle/Prefabs.h"
 #include "game/battle/WayPointMap.h"
+#include "game/common/Palette.h"
+#include "game/common/PaletteColor.h"
 #include "game/controls/ArrowCs.h"
 #include "game/controls/BuildMenuPlacement.h"
 #include "game/controls/CameraFacing.h"
@@ -33,7 +35,9 @@
 #include "game/menu/CardCs.h"
 #include "game/menu/LevelMapBuilder.h"
 #include "game/menu/MMButtonCont.h"
+#include "game/menu/ResumePanel.h"
 #include "game/menu/TurretStore.h"
+#include "game/profile/PaletteSwitch.h"
 #include "game/profile/PersistableSO.h"
 #include "game/profile/SFXTable.h"
 #include "game/profile/SaveLoad.h"
@@ -113,6 +117,10 @@ void registerGameTypes() {
   r.component<levelHandler>("levelHandler");
   r.component<MMButtonCont>("MMButtonCont");
   r.component<LevelMapBuilder>("LevelMapBuilder");
+  r.component<ResumePanel>("ResumePanel");
   r.component<LanguageContainer>("LanguageContainer");
   r.component<HelpCs>("HelpCs");
+  r.asset<Palette>("Palette");
+  r.component<PaletteColor>("PaletteColor");
+  r.component<PaletteSwitch>("PaletteSwitch");
 }

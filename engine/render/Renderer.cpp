@@ -173,6 +173,7 @@ void upload(GLuint buffer, const std::vector<DrawInstance>& instances) {
 }  // namespace
 
 void Renderer::render(Scene& scene) {
+  if (!drawing_) return;
   stats_ = {};
   Gl& g = *gl_;
   Engine& engine = scene.engine();
@@ -365,6 +366,7 @@ void Renderer::drawWorld(Scene& scene) {
 }
 
 void Renderer::endRender(Scene& scene) {
+  if (!drawing_) return;
   Gl& g = *gl_;
   const Api& a = api();
   // The interface on top of the finished 3D picture, at the window's own resolution.
