@@ -10,6 +10,7 @@
 #include "engine/render/GlyphAtlas.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/Mipmaps.h"
 #include "engine/render/Painter.h"
 #include "engine/render/RenderBatcher.h"
 #include "engine/render/gl/FlatBatch.h"
@@ -67,6 +68,8 @@ struct Renderer::Gl {
   GlyphAtlas atlas;
   GLuint atlasTexture = 0;
   std::unordered_map<const Sprite*, GLuint> sprites;  // sprites live for the whole run
+  // White, with a mipmap chain like every sprite's (a single level would be a kind of its own).
+  const Sprite plainWhite{2, 2, std::vector<std::uint8_t>(16, 255)};
   std::unique_ptr<FlatBatch> flatBatch;
   std::set<GLenum> reportedErrors;
 
@@ -85,6 +88,9 @@ struct Renderer::Gl {
 
 GLuint Renderer::Gl::texture(const void* key) {
   const Api& a = api();
+  // Untextured triangles bind a plain white sprite's texture: software GL compiles a shader
+  // once per kind of bound texture, and this way plain and image triangles share one.
+  if (!key) return spriteTexture(plainWhite);
   if (key != &atlas) return spriteTexture(*static_cast<const Sprite*>(key));
   if (!atlasTexture) {
     a.GenTextures(1, &atlasTexture);
@@ -119,9 +125,22 @@ GLuint Renderer::Gl::spriteTexture(const Sprite& sprite) {
                              static_cast<std::size_t>(sprite.width()) * static_cast<std::size_t>(sprite.height()) * 4;
   static const std::uint8_t white[4] = {255, 255, 255, 255};  // a sprite made in code without pixels
   a.PixelStorei(UNPACK_ALIGNMENT, 1);
-  a.TexImage2D(TEXTURE_2D, 0, static_cast<GLint>(RGBA8), hasPixels ? sprite.width() : 1,
-               hasPixels ? sprite.height() : 1, 0, RGBA, UNSIGNED_BYTE, hasPixels ? sprite.pixels().data() : white);
-  a.GenerateMipmap(TEXTURE_2D);
+  if (!hasPixels) {
+    a.TexImage2D(TEXTURE_2D, 0, static_cast<GLint>(RGBA8), 1, 1, 0, RGBA, UNSIGNED_BYTE, white);
+  } else {
+    // The whole mipmap chain, made here rather than by glGenerateMipmap (see halveLevel).
+    int w = sprite.width(), h = sprite.height(), level = 0;
+    a.TexImage2D(TEXTURE_2D, level, static_cast<GLint>(RGBA8), w, h, 0, RGBA, UNSIGNED_BYTE, sprite.pixels().data());
+    MipLevel m;
+    const std::uint8_t* pixels = sprite.pixels().data();
+    while (w > 1 || h > 1) {
+      m = halveLevel(pixels, w, h);
+      w = m.width;
+      h = m.height;
+      pixels = m.pixels.data();
+      a.TexImage2D(TEXTURE_2D, ++level, static_cast<GLint>(RGBA8), w, h, 0, RGBA, UNSIGNED_BYTE, pixels);
+    }
+  }
   a.TexParameteri(TEXTURE_2D, TEXTURE_MIN_FILTER, static_cast<GLint>(LINEAR_MIPMAP_LINEAR));
   a.TexParameteri(TEXTURE_2D, TEXTURE_MAG_FILTER, static_cast<GLint>(LINEAR));
   a.TexParameteri(TEXTURE_2D, TEXTURE_WRAP_S, static_cast<GLint>(CLAMP_TO_EDGE));
