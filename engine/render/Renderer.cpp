@@ -27,6 +27,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
+#include <chrono>
 #include <cmath>
 #include <set>
 #include <unordered_map>
@@ -157,26 +158,44 @@ std::unique_ptr<Renderer> Renderer::create(gl::ProcLoader loader, bool gles, std
   std::unique_ptr<Renderer> r(new Renderer);
   Gl& g = *r->gl_;
   g.gles = gles;
-  if (!g.lit.build("lit", shaders::kLitVertex, shaders::kLitFragment, gles, error) ||
-      !g.shadow.build("shadow", shaders::kShadowVertex, shaders::kShadowFragment, gles, error) ||
-      !g.flat.build("flat", shaders::kFlatVertex, shaders::kFlatFragment, gles, error))
-    return nullptr;
+  // Every stage is handed to the driver before any program is linked: a driver that compiles
+  // on other threads works on all of them at once.
+  auto step = r->startClock();
+  g.lit.compile("lit", shaders::kLitVertex, shaders::kLitFragment, gles);
+  g.shadow.compile("shadow", shaders::kShadowVertex, shaders::kShadowFragment, gles);
+  g.flat.compile("flat", shaders::kFlatVertex, shaders::kFlatFragment, gles);
+  step("compile shaders");
+  for (auto [program, name] : {std::pair{&g.lit, "link lit"}, {&g.shadow, "link shadow"}, {&g.flat, "link flat"}}) {
+    if (!program->link(error)) return nullptr;
+    step(name);
+  }
   api().GenBuffers(1, &g.instanceBuffer);
   api().GenBuffers(1, &g.shadowInstanceBuffer);
   g.flatBatch = std::make_unique<FlatBatch>([&g](const void* key) { return g.texture(key); });
   for (int i = 0; i < kMeshShapeCount; ++i) g.meshes.prepare(builtinMesh(static_cast<MeshShape>(i)));
   g.texture(&g.atlas);
+  step("meshes + glyph atlas");
   return r;
 }
 
 void Renderer::sceneStarting(Scene& scene) {
   Gl& g = *gl_;
+  auto step = startClock();
   Engine& engine = scene.engine();
   const RenderQuality q = RenderQuality::level(engine.qualityLevel());
   g.targets.ensure(engine.screen().width, engine.screen().height, q.renderScale, q.msaaSamples);
   if (q.shadowMapSize > 0) g.shadowMap.ensure(q.shadowMapSize);
   for (const Image* image : scene.findAll<Image>())
     if (const Sprite* s = image->sprite.get()) g.spriteTexture(*s);
+  step("scene uploads");
+}
+
+std::function<void(const char*)> Renderer::startClock() {
+  return [this, last = std::chrono::steady_clock::now()](const char* name) mutable {
+    const auto now = std::chrono::steady_clock::now();
+    startSteps_.push_back({name, std::chrono::duration<double, std::milli>(now - last).count()});
+    last = now;
+  };
 }
 
 namespace {
