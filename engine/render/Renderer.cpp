@@ -370,14 +370,12 @@ void Renderer::drawWorld(Scene& scene) {
   a.Uniform1f(g.lit.uniform("uShadowStrength"), light->shadowStrength);
   a.Uniform1i(g.lit.uniform("uShadowTaps"), shadows ? quality_.shadowFilterTaps : 0);
   a.Uniform1f(g.lit.uniform("uShadowTexel"), shadows ? 1.f / float(quality_.shadowMapSize) : 0.f);
-  a.Uniform1i(g.lit.uniform("uTextured"), 0);
-  a.Uniform1i(g.lit.uniform("uTexture"), 0);
   a.Uniform1i(g.lit.uniform("uShadowMap"), 1);
   a.ActiveTexture(TEXTURE0 + 1);
   a.BindTexture(TEXTURE_2D, shadows ? g.shadowMap.texture() : 0);
   a.ActiveTexture(TEXTURE0);
-  // Every sampler needs a texture of its own kind: unit 0 may still hold the depth texture a
-  // new shadow map was made with, which a plain sampler must not read (WebGL rejects the draw).
+  // Unit 0 may still hold the depth texture a new shadow map was made with, which the next
+  // plain sampler to read unit 0 must not get (WebGL rejects the draw).
   a.BindTexture(TEXTURE_2D, 0);
 
   for (const RenderBatcher::Batch& b : g.batcher.opaque()) {
