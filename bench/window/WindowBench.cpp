@@ -109,6 +109,19 @@ int startOnce(long long spawnedAtNs) {
     if (finish) finish();
     phase("presented");
     std::printf("total %.2f\n", double(last - spawnedAtNs) / 1e6);
+    // The frames after it, for a start-up change that would make every frame slower.
+    std::vector<double> frames;
+    for (int i = 0; i < 60; ++i) {
+      const long long t = nowNs();
+      game.engine.input().beginFrame();
+      platform->pollEvents(game.engine);
+      game.engine.frame(1.f / 60.f);
+      platform->present();
+      if (finish) finish();
+      frames.push_back(double(nowNs() - t) / 1e6);
+    }
+    std::sort(frames.begin(), frames.end());
+    std::printf("frame %.2f\n", frames[frames.size() / 2]);
     std::fflush(stdout);
     game.engine.shutdown();
   }
@@ -118,6 +131,7 @@ int startOnce(long long spawnedAtNs) {
 struct Result {
   std::vector<std::pair<std::string, double>> phases;  // in order
   double total = 0;
+  double frame = 0;  // median of the 60 frames after the first
 };
 
 // Runs one start in a new process with `env` added to this one's environment.
@@ -166,6 +180,8 @@ Result spawnStart(const char* self, const std::vector<std::string>& env) {
       r.phases.emplace_back(line.substr(6, space - 6), std::stod(line.substr(space + 1)));
     } else if (line.rfind("total ", 0) == 0) {
       r.total = std::stod(line.substr(6));
+    } else if (line.rfind("frame ", 0) == 0) {
+      r.frame = std::stod(line.substr(6));
     }
   }
   return r;
@@ -177,8 +193,11 @@ double median(std::vector<double> v) {
 }
 
 void print(const char* kind, const std::vector<Result>& runs) {
-  std::vector<double> totals;
-  for (const Result& r : runs) totals.push_back(r.total);
+  std::vector<double> totals, frames;
+  for (const Result& r : runs) {
+    totals.push_back(r.total);
+    frames.push_back(r.frame);
+  }
   std::printf("%s start: time to first frame %.0f ms (median of %zu; each: ", kind, median(totals), runs.size());
   for (std::size_t i = 0; i < totals.size(); ++i) std::printf("%s%.0f", i ? " " : "", totals[i]);
   std::printf(")\n");
@@ -188,6 +207,7 @@ void print(const char* kind, const std::vector<Result>& runs) {
       if (p < r.phases.size()) v.push_back(r.phases[p].second);
     std::printf("  %-24s %7.1f ms\n", runs.front().phases[p].first.c_str(), median(v));
   }
+  std::printf("  then %.1f ms a frame (median of the 60 frames after the first)\n", median(frames));
 }
 
 }  // namespace
