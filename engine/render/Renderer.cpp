@@ -185,7 +185,7 @@ void Renderer::sceneStarting(Scene& scene) {
   const RenderQuality q = RenderQuality::level(engine.qualityLevel());
   g.targets.ensure(engine.screen().width, engine.screen().height, q.renderScale, q.msaaSamples);
   if (q.shadowMapSize > 0) g.shadowMap.ensure(q.shadowMapSize);
-  for (const Image* image : scene.findAll<Image>())
+  for (const Image* image : scene.findAll<Image>(true))
     if (const Sprite* s = image->sprite.get()) g.spriteTexture(*s);
   step("scene uploads");
 }

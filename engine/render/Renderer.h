@@ -51,9 +51,10 @@ class Renderer : public EngineModule {
   };
   const std::vector<StartStep>& startSteps() const { return startSteps_; }
 
-  /// Puts what the entering scene shows first on the GPU before its first frame: the sprites of
-  /// its active images, the frame buffers and the shadow map at the quality level. (Sprites of
-  /// panels shown later are uploaded when first drawn: uploading every one made the start slower.)
+  /// Puts what the entering scene shows on the GPU before its first frame: the sprites of all
+  /// its images (shown or not: with mipmaps made on the CPU that costs a few ms), the frame
+  /// buffers and the shadow map at the quality level. Sprites made later are uploaded when first
+  /// drawn.
   void sceneStarting(Scene& scene) override;
   void render(Scene& scene) override;
   void endRender(Scene& scene) override;
