@@ -44,6 +44,7 @@ btBroadphaseProxy* GridBroadphase::createProxy(const btVector3& aabbMin, const b
   p->m_aabbMin = aabbMin;
   p->m_aabbMax = aabbMax;
   p->m_uniqueId = nextId_++;
+  p->tag = shortcut_ ? shortcut_->tag(userPtr) : -1;
   p->seeker = isSeeker(group);
   p->visit = 0;
   p->liveIndex = static_cast<int>(live_.size());
@@ -166,7 +167,7 @@ void GridBroadphase::consider(Proxy& p, Proxy& s, btDispatcher*) {
   if (!(p.m_collisionFilterGroup & s.m_collisionFilterMask) || !(s.m_collisionFilterGroup & p.m_collisionFilterMask))
     return;
   if (!TestAabbAgainstAabb2(p.m_aabbMin, p.m_aabbMax, s.m_aabbMin, s.m_aabbMax)) return;
-  if (shortcut_ && shortcut_->take(p, s)) return;
+  if (shortcut_ && shortcut_->take(p.tag, s.tag)) return;
   if (btBroadphasePair* pair = pairs_.addOverlappingPair(&p, &s)) pair->m_internalTmpValue = stamp_;
 }
 

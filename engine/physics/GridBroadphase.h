@@ -27,13 +27,16 @@ namespace kl {
 // found pairs. Rays and box queries are rare (taps, explosions) and walk every proxy.
 class GridBroadphase : public btBroadphaseInterface {
  public:
-  /// Decides found pairs outside Bullet's narrowphase: `take` returns true when it has dealt
-  /// with the pair (which then stays out of the pair cache). Called during the pass; it must
-  /// not change the broadphase.
+  /// Decides found pairs outside Bullet's narrowphase. `tag` is asked once per proxy, when it
+  /// is made, for a number standing for its client object; `take` gets the two tags of a found
+  /// pair (so a pass reads no client object) and returns true when it has dealt with the pair
+  /// (which then stays out of the pair cache). Called during the pass; it must not change the
+  /// broadphase.
   class Shortcut {
    public:
     virtual ~Shortcut() = default;
-    virtual bool take(const btBroadphaseProxy& a, const btBroadphaseProxy& b) = 0;
+    virtual int tag(const void* clientObject) const = 0;
+    virtual bool take(int tagA, int tagB) = 0;
   };
 
   /// `seekerGroups`: filter-group bits that make a proxy a seeker.
@@ -54,11 +57,13 @@ class GridBroadphase : public btBroadphaseInterface {
   const btOverlappingPairCache* getOverlappingPairCache() const override { return &pairs_; }
   void getBroadphaseAabb(btVector3& aabbMin, btVector3& aabbMax) const override;
   void printStats() override {}
+  /// Set before the first proxy is made.
   void setShortcut(Shortcut* s) { shortcut_ = s; }
 
  private:
   struct Proxy : btBroadphaseProxy {
     int liveIndex = -1;
+    int tag = -1;  // the shortcut's tag for the client object
     bool seeker = false;
     std::uint32_t visit = 0;
   };
