@@ -36,6 +36,14 @@ double shortestDouble(float f) {
   return std::strtod(buffer, nullptr);
 }
 
+// Whether a double read from the file rounds to a finite float. The largest float's shortest
+// form (3.4028235e+38) is a little above it as a double and must still read back; everything
+// from half a step past it rounds to infinity.
+bool roundsToFiniteFloat(double d) {
+  const double limit = static_cast<double>(std::numeric_limits<float>::max()) + std::ldexp(1.0, 103);
+  return std::isfinite(d) && std::abs(d) < limit;
+}
+
 }  // namespace
 
 Preferences::Preferences(DataDirectory& directory, std::string fileName)
@@ -63,8 +71,7 @@ void Preferences::load() {
     if (fitsInt(v)) {
       value.kind = Value::Kind::Int;
       value.i = static_cast<int>(v.get<std::int64_t>());
-    } else if (v.is_number_float() && std::isfinite(v.get<double>()) &&
-               std::abs(v.get<double>()) <= std::numeric_limits<float>::max()) {
+    } else if (v.is_number_float() && roundsToFiniteFloat(v.get<double>())) {
       value.kind = Value::Kind::Float;
       value.f = v.get<float>();
     } else if (v.is_string()) {

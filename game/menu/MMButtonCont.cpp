@@ -139,8 +139,7 @@ void MMButtonCont::LevelWorldSelection(bool next) {
 void MMButtonCont::LevelConfirmPanelOnOff(bool On) { show(levelConfirmPanel, On); }
 
 bool MMButtonCont::isOpen(kl::Vec2 last, int worldID, int levelID) {
-  return last.x > static_cast<float>(worldID) ||
-         (last.x == static_cast<float>(worldID) && last.y >= static_cast<float>(levelID));
+  return Worlds::levelIsOpen(last, worldID, levelID);
 }
 
 void MMButtonCont::update() {

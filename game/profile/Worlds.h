@@ -24,6 +24,13 @@ class Worlds : public kl::DataAsset {
   /// The level to play next: the first level without stars in play order, or the last level of
   /// the last world when every level has stars; (0, 0) when there is none.
   kl::Vec2 GetLastLevel() const;
+  /// Whether the player may play a level: every level up to the one to play next is open.
+  bool IsLevelOpen(int WorldID, int LevelID) const { return levelIsOpen(GetLastLevel(), WorldID, LevelID); }
+  /// The same rule against a level to play next that the caller already has.
+  static bool levelIsOpen(kl::Vec2 last, int WorldID, int LevelID) {
+    return last.x > static_cast<float>(WorldID) ||
+           (last.x == static_cast<float>(WorldID) && last.y >= static_cast<float>(LevelID));
+  }
 
  private:
   World* world(int WorldID) const;

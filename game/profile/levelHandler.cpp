@@ -16,6 +16,7 @@ void levelHandler::fields(kl::Fields& f) {
   f("worlds", worlds);
   f("goldenStar", goldenStar);
   f("emptyStar", emptyStar);
+  f("lockedLook", lockedLook);
 }
 
 void levelHandler::methods(kl::Methods& m) { m("SetStars", &levelHandler::SetStars); }
@@ -24,6 +25,8 @@ void levelHandler::started() {
   GetImages();
   const Worlds* w = worlds.get();
   SetStars(w ? w->GetLevelStar(worldID, levelID) : 0);
+  // Drawn once, like the stars: the menu scene is made again after every level.
+  if (kl::GameObject* cover = lockedLook.get()) cover->setActive(w && !w->IsLevelOpen(worldID, levelID));
 }
 
 void levelHandler::GetImages() {

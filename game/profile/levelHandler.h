@@ -10,7 +10,8 @@
 #include <cstdint>
 
 /// A level button of the menu's world panels: names its level (`worldID`, `levelID`) for the
-/// menu's tap and draws the level's best star count as a row of golden and empty stars.
+/// menu's tap and draws the level's best star count as a row of golden and empty stars, and,
+/// with a `lockedLook`, whether the level is still locked.
 /// Shape it relies on: the button's first child holds, at its first child, the star row, whose
 /// first three children carry the star images.
 class levelHandler : public kl::Component {
@@ -21,6 +22,8 @@ class levelHandler : public kl::Component {
   kl::Ref<Worlds> worlds;
   kl::Ref<kl::Sprite> goldenStar;
   kl::Ref<kl::Sprite> emptyStar;
+  /// Optional: shown over the button while the level is not open yet (a dimmed tile and a lock).
+  kl::Ref<kl::GameObject> lockedLook;
   // Code: the three star images, left to right.
   std::array<kl::Ref<kl::Image>, 3> images;
 

@@ -13,21 +13,6 @@ source "$(dirname "$0")/lib.sh"
 PROBE=${2:?path to pngprobe}
 export SDL_AUDIODRIVER=dummy
 
-# expect_count FILE X Y W H R G B TOL MIN: at least MIN pixels of that colour in the rectangle.
-expect_count() {
-  local n
-  n=$("$PROBE" "$1" count "$2" "$3" "$4" "$5" "$6" "$7" "$8" "$9")
-  if ! ((n >= ${10})); then
-    echo "FAIL: $(basename "$1") has $n pixels of ($6, $7, $8) in $2,$3 ${4}x$5, expected ${10} or more"
-    failures=$((failures + 1))
-  fi
-}
-expect_line() {  # the log line, exactly
-  if ! grep -qxF -- "$1" "$WORK/out"; then
-    echo "FAIL: no log line: $1"
-    failures=$((failures + 1))
-  fi
-}
 dismiss='{"at": 0.3, "click": "HUD/Controls/PausePrompt/OkButton"},
          {"at": 0.8, "click": "HUD/Controls/NextTroopPrompt/OkButton"}'
 

@@ -56,6 +56,23 @@ expect_pixel() {
   fi
 }
 
+expect_line() {  # the log line, exactly
+  if ! grep -qxF -- "$1" "$WORK/out"; then
+    echo "FAIL: no line: $1"
+    failures=$((failures + 1))
+  fi
+}
+# expect_count FILE X Y W H R G B TOL MIN [MAX]: MIN (to MAX) pixels of that colour in the
+# rectangle. Needs PROBE.
+expect_count() {
+  local n
+  n=$("$PROBE" "$1" count "$2" "$3" "$4" "$5" "$6" "$7" "$8" "$9")
+  if ! ((n >= ${10})) || { [ -n "${11:-}" ] && ((n > ${11})); }; then
+    echo "FAIL: $(basename "$1") has $n pixels of ($6, $7, $8) in $2,$3 ${4}x$5, expected ${10}..${11:-}"
+    failures=$((failures + 1))
+  fi
+}
+
 finish() {
   if [ "$failures" -ne 0 ]; then
     echo "$failures check(s) failed"

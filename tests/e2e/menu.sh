@@ -10,6 +10,8 @@ if [ -z "${KL_UNDER_XVFB:-}" ]; then
   exec env KL_UNDER_XVFB=1 xvfb-run -a -s "-screen 0 1280x720x24" bash "$0" "$@"
 fi
 source "$(dirname "$0")/lib.sh"
+PRESS_HOLD=0.15
+source "$(dirname "$0")/presses.sh"
 PROBE=${2:?path to pngprobe}
 export SDL_AUDIODRIVER=dummy
 DATA=$WORK/data
@@ -19,61 +21,6 @@ PLAY=Menu/Views/Buttons/PlayButton
 CONFIRM=Menu/Views/LevelConfirm/Panel/Confirm
 CANCEL=Menu/Views/LevelConfirm/Panel/Cancel
 
-expect_line() {  # the log line, exactly
-  if ! grep -qxF -- "$1" "$WORK/out"; then
-    echo "FAIL: no line: $1"
-    failures=$((failures + 1))
-  fi
-}
-expect_count() {  # FILE X Y W H R G B TOL MIN [MAX]: pixels of that colour in the rectangle
-  local n
-  n=$("$PROBE" "$1" count "$2" "$3" "$4" "$5" "$6" "$7" "$8" "$9")
-  if ! ((n >= ${10})) || { [ -n "${11:-}" ] && ((n > ${11})); }; then
-    echo "FAIL: $(basename "$1") has $n pixels of ($6, $7, $8) in $2,$3 ${4}x$5, expected ${10}..${11:-}"
-    failures=$((failures + 1))
-  fi
-}
-
-# launch SCRIPT SECONDS: keepline in the window, in the background, its stdout in $WORK/out.
-# The script's first action must be a locate at 0.5 s: its line marks the run's clock.
-launch() {
-  : >"$WORK/out"
-  "$KEEPLINE" --scene 0 --window 1280x720 --seconds "$2" --script "$1" --log - --data-dir "$DATA" \
-    >"$WORK/out" 2>"$WORK/err" &
-  PID=$!
-  WIN=$(timeout 30 xdotool search --sync --onlyvisible --name '^Keepline$' | head -1)
-  [ -n "$WIN" ] || { echo "FAIL: no window"; sed 's/^/  stderr: /' "$WORK/err" | head; exit 1; }
-  local i
-  for i in $(seq 200); do
-    grep -q '^locate ' "$WORK/out" && break
-    sleep 0.05
-  done
-  T0=$(awk "BEGIN { printf \"%.3f\", $(date +%s.%N) - 0.5 }")
-}
-# until T: sleeps until T seconds of the run's clock.
-until_t() {
-  local d
-  d=$(awk "BEGIN { d = $T0 + $1 - $(date +%s.%N); printf \"%.3f\", (d > 0 ? d : 0) }")
-  sleep "$d"
-}
-# press PATH: a held click (button down, a short pause, up) where the last locate of PATH was.
-press() {
-  local xy
-  xy=$(grep "^locate $1 " "$WORK/out" | tail -1 | awk '{ print $(NF-1), $NF }')
-  if [ -z "$xy" ]; then
-    echo "FAIL: $1 was not located"
-    failures=$((failures + 1))
-    return
-  fi
-  # shellcheck disable=SC2086
-  xdotool mousemove --window "$WIN" $xy mousedown 1 sleep 0.15 mouseup 1
-}
-finish_run() {
-  wait "$PID"
-  local got=$?
-  [ "$got" = 0 ] || { echo "FAIL: keepline exited $got"; sed 's/^/  stderr: /' "$WORK/err" | head; failures=$((failures + 1)); }
-}
-loc() { echo "{\"at\": $1, \"locate\": \"$2\"},"; }
 # The battle of level 1, won by script from level time 0 at run time $B.
 B=7.5
 t() { awk "BEGIN { print $B + $1 }"; }
@@ -108,7 +55,7 @@ s=$(script first "[{\"at\": 0, \"quality\": 0}, $(loc 0.5 $PLAY)
   {\"at\": $(t 90.5), \"print\": \"Menu/Views/LevelConfirm\"},
   {\"at\": $(t 90.7), \"quit\": true}
 ]")
-launch "$s" "$(t 96)"
+launch "$s" "$(t 96)" --scene 0 --data-dir "$DATA"
 until_t 1.0 && press $PLAY
 until_t 3.4 && press $MAP/Level0
 until_t 5.0 && press $CONFIRM
@@ -146,7 +93,7 @@ stars_at "$WORK/levels.png" $MAP/Level0/Face/Stars 0 20  # before the win: empty
 s=$(script again "[{\"at\": 0, \"quality\": 0}, $(loc 0.5 $PLAY) {\"at\": 0.5, \"print\": \"Menu/Views/TopBar/Gems/Amount\"},
   $(loc 2.6 $MAP/Level1) $(loc 2.6 $MAP/Level2) $(loc 2.6 $MAP/Level0/Face/Stars) {\"at\": 2.7, \"screenshot\": \"$WORK/again.png\"},
   {\"at\": 4.9, \"print\": \"Menu/Views/LevelConfirm\"}, {\"at\": 5.1, \"quit\": true}]")
-launch "$s" 7
+launch "$s" 7 --scene 0 --data-dir "$DATA"
 until_t 1.0 && press $PLAY
 until_t 3.3 && press $MAP/Level2
 until_t 4.1 && press $MAP/Level1
@@ -164,7 +111,7 @@ s=$(script views "[{\"at\": 0, \"quality\": 2}, $(loc 0.5 Menu/Views/Buttons/Sto
   {\"at\": 5.2, \"screenshot\": \"$WORK/menu_settings.png\"}, $(loc 5.2 Menu/Views/Settings/Panel/Back)
   $(loc 7.6 $MAP/Level0) {\"at\": 7.6, \"screenshot\": \"$WORK/menu_levels.png\"},
   {\"at\": 7.8, \"quit\": true}]")
-launch "$s" 9
+launch "$s" 9 --scene 0 --data-dir "$DATA"
 until_t 1.4 && press Menu/Views/Buttons/StoreButton
 until_t 3.0 && press Menu/Views/Store/Back
 until_t 3.9 && press Menu/Views/Buttons/SettingsButton
@@ -184,7 +131,7 @@ if [ -n "${KL_KEEP_SHOTS:-}" ]; then mkdir -p "$KL_KEEP_SHOTS" && cp "$WORK"/*.p
 # --- QUIT in the settings saves the progress and ends the game long before its time is up.
 s=$(script quit "[{\"at\": 0, \"quality\": 0}, $(loc 0.5 Menu/Views/Buttons/SettingsButton)
   $(loc 2.6 Menu/Views/Settings/Panel/Actions/Quit) {\"at\": 2.6, \"print\": \"Menu/Views/Settings\"}]")
-launch "$s" 40
+launch "$s" 40 --scene 0 --data-dir "$DATA"
 until_t 1.0 && press Menu/Views/Buttons/SettingsButton
 until_t 3.2 && press Menu/Views/Settings/Panel/Actions/Quit
 for _ in $(seq 150); do

@@ -69,17 +69,3 @@ finish_run() {
   [ "$got" = 0 ] || { echo "FAIL: keepline exited $got"; sed 's/^/  stderr: /' "$WORK/err" | head; failures=$((failures + 1)); }
 }
 loc() { echo "{\"at\": $1, \"locate\": \"$2\"},"; }
-expect_line() {  # the log line, exactly
-  if ! grep -qxF -- "$1" "$WORK/out"; then
-    echo "FAIL: no line: $1"
-    failures=$((failures + 1))
-  fi
-}
-expect_count() {  # FILE X Y W H R G B TOL MIN [MAX]: pixels of that colour in the rectangle
-  local n
-  n=$("$PROBE" "$1" count "$2" "$3" "$4" "$5" "$6" "$7" "$8" "$9")
-  if ! ((n >= ${10})) || { [ -n "${11:-}" ] && ((n > ${11})); }; then
-    echo "FAIL: $(basename "$1") has $n pixels of ($6, $7, $8) in $2,$3 ${4}x$5, expected ${10}..${11:-}"
-    failures=$((failures + 1))
-  fi
-}

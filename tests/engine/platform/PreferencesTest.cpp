@@ -71,6 +71,9 @@ TEST_F(PreferencesTest, ValuesSurviveARestart) {
     EXPECT_TRUE(prefs.setFloat("tiny", 0.1f));
     EXPECT_TRUE(prefs.setFloat("smallest", 1.17549435e-38f));
     EXPECT_TRUE(prefs.setFloat("third", 1.f / 3.f));
+    EXPECT_TRUE(prefs.setFloat("largest", std::numeric_limits<float>::max()));
+    EXPECT_TRUE(prefs.setFloat("lowest", std::numeric_limits<float>::lowest()));
+    EXPECT_TRUE(prefs.setFloat("denormal", std::numeric_limits<float>::denorm_min()));
     EXPECT_TRUE(prefs.setString("player", "Ayşe \"the\" builder"));
     EXPECT_TRUE(prefs.setInt("help1", 1));
     EXPECT_TRUE(prefs.deleteKey("help1"));
@@ -85,6 +88,10 @@ TEST_F(PreferencesTest, ValuesSurviveARestart) {
   EXPECT_EQ(again.getFloat("tiny"), 0.1f);
   EXPECT_EQ(again.getFloat("smallest"), 1.17549435e-38f) << "the shortest form of a tiny float reads back exactly";
   EXPECT_EQ(again.getFloat("third"), 1.f / 3.f);
+  EXPECT_EQ(again.getFloat("largest"), std::numeric_limits<float>::max())
+      << "its shortest form is above it as a double";
+  EXPECT_EQ(again.getFloat("lowest"), std::numeric_limits<float>::lowest());
+  EXPECT_EQ(again.getFloat("denormal"), std::numeric_limits<float>::denorm_min());
   EXPECT_EQ(again.getString("player"), "Ayşe \"the\" builder");
   EXPECT_FALSE(again.hasKey("help1"));
   EXPECT_TRUE(diagnostics.lines().empty());
@@ -206,18 +213,18 @@ TEST_F(PreferencesTest, RepeatedSaveFailuresAreReportedOnceUntilASaveWorks) {
 TEST_F(PreferencesTest, ValuesOfTheWrongTypeAreIgnoredKeyByKey) {
   spit(in(tmp, "prefs.json"),
        R"({"diamond": 7, "quality": true, "lng": null, "help1": [1], "help2": {"a": 1},
-           "big": 3000000000, "small": -3000000000, "sfxValue": -10, "mscValue": 1e300,
+           "big": 3000000000, "small": -3000000000, "sfxValue": -10, "mscValue": 1e300, "edge": 3.4028236e38,
            "name": "ok"})");
   DiagnosticCapture diagnostics;
   Preferences prefs(*dir);
   EXPECT_EQ(prefs.getInt("diamond"), 7);
   EXPECT_EQ(prefs.getFloat("sfxValue"), -10.f) << "an integer is a fine float";
   EXPECT_EQ(prefs.getString("name"), "ok");
-  for (const char* bad : {"quality", "lng", "help1", "help2", "big", "small", "mscValue"}) {
+  for (const char* bad : {"quality", "lng", "help1", "help2", "big", "small", "mscValue", "edge"}) {
     EXPECT_FALSE(prefs.hasKey(bad)) << bad;
   }
   EXPECT_EQ(prefs.getInt("quality", 1), 1);
-  EXPECT_EQ(diagnostics.lines().size(), 7u);
+  EXPECT_EQ(diagnostics.lines().size(), 8u);
   EXPECT_TRUE(dir->exists("prefs.json")) << "a file with bad values is not damaged";
 }
 

@@ -106,6 +106,7 @@ TEST_F(MainMenu, EveryWorldPanelHoldsOneTaggedButtonPerLevelWithItsIdsAndStarRow
       EXPECT_EQ(h->levelID, li);
       for (const auto& img : h->images) EXPECT_TRUE(img && img->sprite == h->emptyStar);
       EXPECT_EQ(b.child(0)->child(1)->getComponent<kl::Label>()->text, std::to_string(li + 1));
+      EXPECT_EQ(b.child(1)->activeSelf(), wi > 0 || li > 0) << "a fresh campaign opens only level 1";
     }
   }
   EXPECT_EQ(menu->Worlds.size(), holder.transform().childCount());
@@ -135,6 +136,10 @@ TEST_F(MainMenu, StartsAtTimeScaleOneWithItsMusicGemsAndTheWorldToPlayNext) {
     for (const auto& img : h->images) golden += img->sprite == h->goldenStar;
     EXPECT_EQ(golden, expected[l]) << "level " << l;
   }
+  // Every level of world 0 is won and world 1's first is the one to play: only the rest of world
+  // 1 wears the lock.
+  for (int w = 0; w < 2; ++w)
+    for (int l = 0; l < 5; ++l) EXPECT_EQ(open(levelPath(w, l) + "/Locked"), w == 1 && l > 0) << w << "/" << l;
 }
 
 TEST_F(MainMenu, ViewButtonsGlideTheCameraAndShowTheirPanels) {
