@@ -38,16 +38,16 @@ void EnemyAI::update() {
   if (ended_) return;
   kl::Transform& t = transform();
   const kl::Vec3 here = t.position();
-  if (!hasGoal_ || goalFor_ != nextWaypoint) {
-    // A way-point that is gone (or an index past the list) is not kept: the enemy stands until
-    // UpdateNextWayPoint moves on, as GetNextWayPoint answers.
-    const bool known = nextWaypoint >= 0 && nextWaypoint < static_cast<int>(wayPoints.size()) &&
-                       wayPoints[static_cast<std::size_t>(nextWaypoint)].get();
-    goal_ = GetNextWayPoint();
+  if (goalFor_ != nextWaypoint || !goalObject_) {
+    // Without a way-point (gone, or an index past the list) the goal is where the enemy
+    // stands, as GetNextWayPoint answers: it moves on at once.
     goalFor_ = nextWaypoint;
-    hasGoal_ = known;
+    goalObject_.reset();
+    if (nextWaypoint >= 0 && nextWaypoint < static_cast<int>(wayPoints.size()))
+      goalObject_ = wayPoints[static_cast<std::size_t>(nextWaypoint)];
+    goal_ = GetNextWayPoint();
   }
-  const kl::Vec3 w = hasGoal_ ? goal_ : here;
+  const kl::Vec3 w = goalObject_ ? goal_ : here;
   const kl::Vec3 target(w.x, here.y, w.z);
   const float dt = (clock_ ? *clock_ : time()).deltaTime;
   const kl::Vec3 p = kl::moveTowards(here, target, speed * dt);
