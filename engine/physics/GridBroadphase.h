@@ -17,9 +17,9 @@ namespace kl {
 // cost nothing among itself. Bullet's tree broadphases still walk the crowd's mutual overlaps
 // before the filter rejects them (measured: 24 ms a step for 10,000 kinematic spheres, none
 // pairing), which grows faster than linear with the crowd's density.
-// Algorithm: the few seekers are hashed each pass into a uniform grid over x and z (cell = the
-// 90th-percentile seeker width; seekers wider than 4 cells go to a short list that every proxy
-// checks). Every proxy then looks up the cells its box covers and tests the seekers found there
+// Algorithm: the few seekers are hashed each pass into a uniform grid over x and z (cell = half
+// the 90th-percentile seeker width; seekers wider than 8 cells go to a short list that every
+// proxy checks). Every proxy then looks up the cells its box covers and tests the seekers found there
 // (box overlap and group/mask filter both ways); seeker-seeker pairs are taken once, from the
 // proxy with the lower id. A shortcut may take a found pair (the world decides sphere triggers
 // exactly itself, without Bullet's per-pair manifolds); other found pairs are added to (or
