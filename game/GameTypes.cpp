@@ -8,6 +8,8 @@
 #include "game/battle/PathRoad.h"
 #include "game/battle/Prefabs.h"
 #include "game/battle/WayPointMap.h"
+#include "game/common/Palette.h"
+#include "game/common/PaletteColor.h"
 #include "game/controls/ArrowCs.h"
 #include "game/controls/BuildMenuPlacement.h"
 #include "game/controls/CameraFacing.h"
@@ -34,6 +36,7 @@
 #include "game/menu/LevelMapBuilder.h"
 #include "game/menu/MMButtonCont.h"
 #include "game/menu/TurretStore.h"
+#include "game/profile/PaletteSwitch.h"
 #include "game/profile/PersistableSO.h"
 #include "game/profile/SFXTable.h"
 #include "game/profile/SaveLoad.h"
@@ -113,4 +116,7 @@ void registerGameTypes() {
   r.component<LevelMapBuilder>("LevelMapBuilder");
   r.component<LanguageContainer>("LanguageContainer");
   r.component<HelpCs>("HelpCs");
+  r.asset<Palette>("Palette");
+  r.component<PaletteColor>("PaletteColor");
+  r.component<PaletteSwitch>("PaletteSwitch");
 }

@@ -11,6 +11,7 @@
 #include "game/battle/EnemySpawner.h"
 #include "game/battle/GameStatsController.h"
 #include "game/battle/WayPointMap.h"
+#include "game/common/Palette.h"
 #include "game/localization/LanguageContainer.h"
 
 #include <algorithm>
@@ -23,6 +24,8 @@ void HudReadout::fields(kl::Fields& f) {
   f("troopTxt", troopTxt);
   f("healthFill", healthFill);
   f("flashColor", flashColor);
+  f("palette", palette);
+  f("flashRole", flashRole);
   f("flashSeconds", flashSeconds);
   f("leakPopUp", leakPopUp);
   f("troopSfx", troopSfx);
@@ -46,7 +49,12 @@ std::string HudReadout::healthText(float health) {
 }
 
 void HudReadout::leaked(float lost) {
+  // The fill's own colour is taken as the flash starts: the palette may have changed it.
+  if (flashLeft_ <= 0.f)
+    if (kl::Image* fill = healthFill.get()) fillColor_ = fill->color;
   flashLeft_ = flashSeconds;
+  const Palette* p = palette.get();
+  flash_ = p ? p->color(flashRole, Palette::stored(*this), flashColor) : flashColor;
   kl::Template* t = leakPopUp.get();
   EnemySpawner* s = spawner.get();
   WayPointMap* map = s ? s->wpMap.get() : nullptr;
@@ -88,8 +96,7 @@ void HudReadout::update() {
     const float k = flashSeconds > 0.f ? flashLeft_ / flashSeconds : 0.f;
     const float pulse = k * (0.5f + 0.5f * std::cos((1.f - k) * 4.f * 3.14159265f));  // two blinks, fading
     if (kl::Image* fill = healthFill.get())
-      fill->color = {fillColor_.r + (flashColor.r - fillColor_.r) * pulse,
-                     fillColor_.g + (flashColor.g - fillColor_.g) * pulse,
-                     fillColor_.b + (flashColor.b - fillColor_.b) * pulse, fillColor_.a};
+      fill->color = {fillColor_.r + (flash_.r - fillColor_.r) * pulse, fillColor_.g + (flash_.g - fillColor_.g) * pulse,
+                     fillColor_.b + (flash_.b - fillColor_.b) * pulse, fillColor_.a};
   }
 }

@@ -11,6 +11,7 @@
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Sprite.h"
 #include "game/battle/GameStatsController.h"
+#include "game/common/Palette.h"
 
 #include <cmath>
 
@@ -20,6 +21,11 @@ void PriceTag::fields(kl::Fields& f) {
   f("greySprite", greySprite);
   f("greyColor", greyColor);
   f("redColor", redColor);
+  f("palette", palette);
+  f("priceRole", priceRole);
+  f("greyRole", greyRole);
+  f("redRole", redRole);
+  f("lockMark", lockMark);
   f("cantAffordSfx", cantAffordSfx);
   f("wobbleDegrees", wobbleDegrees);
   f("wobbleSeconds", wobbleSeconds);
@@ -33,6 +39,7 @@ void PriceTag::started() {
     backgroundSprite_ = b->sprite;
   }
   if (kl::Label* l = priceTxt.get()) priceColor_ = l->color;
+  choice_ = Palette::stored(*this);
   // A held-back control gets no click, but the pointer-down still reaches PointerEvents.
   kl::PointerEvents* events = gameObject().getComponent<kl::PointerEvents>();
   if (!events) events = &gameObject().addComponent<kl::PointerEvents>();
@@ -51,15 +58,31 @@ bool PriceTag::affordable() const {
   return price < 0 || !g || g->currentCoin >= price;
 }
 
+void PriceTag::repaint() {
+  choice_ = Palette::stored(*this);
+  if (shown_ >= 0) apply(affordable());
+}
+
 void PriceTag::apply(bool canPay) {
   shown_ = canPay ? 1 : 0;
+  const Palette* p = palette.get();
   if (kl::Image* b = background.get()) {
     if (greySprite)
       b->sprite = canPay ? backgroundSprite_ : greySprite;
+    else if (canPay)
+      b->color = backgroundColor_;
     else
-      b->color = canPay ? backgroundColor_ : greyColor;
+      b->color = p ? p->color(greyRole, choice_, greyColor) : greyColor;
   }
-  if (kl::Label* l = priceTxt.get()) l->color = canPay ? priceColor_ : redColor;
+  if (kl::Label* l = priceTxt.get()) {
+    if (!p)
+      l->color = canPay ? priceColor_ : redColor;
+    else
+      l->color = !canPay             ? p->color(redRole, choice_, redColor)
+                 : priceRole.empty() ? priceColor_
+                                     : p->color(priceRole, choice_, priceColor_);
+  }
+  if (kl::GameObject* lock = lockMark.get()) lock->setActive(!canPay);
   if (auto* s = gameObject().getComponent<kl::Selectable>()) s->setHeldBack(!canPay);
 }
 

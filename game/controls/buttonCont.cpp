@@ -11,6 +11,7 @@
 #include "engine/ui/UiSystem.h"
 #include "game/battle/EnemySpawner.h"
 #include "game/battle/GameStatsController.h"
+#include "game/common/PaletteColor.h"
 #include "game/common/Services.h"
 #include "game/controls/cameraCont.h"
 #include "game/profile/SaveLoad.h"
@@ -224,6 +225,14 @@ void buttonCont::GetEnemyCounterInfo() {
       if (!column) continue;
       kl::GameObject& cell = scene().instantiate(*cellT, column);
       if (auto* bg = cell.getComponent<kl::Image>()) bg->color = p < 0 ? kMalusColour : kBonusColour;
+      // A cell template with a PaletteColor takes the player's palette for these two colours.
+      if (auto* paint = cell.getComponent<PaletteColor>()) {
+        paint->role = p < 0 ? "malusCell" : "bonusCell";
+        paint->apply();
+      }
+      // Child 2, when the template has one, repeats the sign as an arrow: a cue beside the colour.
+      if (kl::GameObject* c2 = cell.child(2))
+        if (auto* l = c2->getComponent<kl::Label>()) l->setText(p < 0 ? "\u25BC" : "\u25B2");
       if (kl::GameObject* c0 = cell.child(0))
         if (auto* l = c0->getComponent<kl::Label>())
           l->setText(std::string(p < 0 ? "-" : "+") + "%" + std::to_string(std::abs(p)));
