@@ -10,7 +10,7 @@ const char* const kUsage =
     "usage: keepline [--scene N] [--headless] [--dt SECONDS] [--frames N | --seconds S]\n"
     "                [--script FILE] [--data-dir DIR] [--seed N] [--log FILE|-]\n"
     "                [--screenshot FILE] [--window WxH] [--content DIR] [--check-content]\n"
-    "                [--hash-every N] [--replay FILE]\n"
+    "                [--hash-every N] [--replay FILE | --resume]\n"
     "       keepline --balance [--scene N [--plan FILE]] [--budget PLAYS] [--seed N] [--content DIR]\n";
 
 namespace {
@@ -144,6 +144,8 @@ std::optional<Options> parseCommandLine(const std::vector<std::string>& args, st
         error = "--replay needs a file, got ''";
         return std::nullopt;
       }
+    } else if (a == "--resume") {
+      o.resume = true;
     } else if (a == "--data-dir") {
       if (!value(o.dataDir)) return std::nullopt;
       if (o.dataDir.empty()) {
@@ -176,6 +178,10 @@ std::optional<Options> parseCommandLine(const std::vector<std::string>& args, st
   }
   if (!o.replay.empty() && !o.script.empty()) {
     error = "--replay and --script cannot be used together (a replay plays the journal's input)";
+    return std::nullopt;
+  }
+  if (o.resume && !o.replay.empty()) {
+    error = "--resume and --replay cannot be used together (--resume plays the data directory's journal)";
     return std::nullopt;
   }
   if (framesGiven && secondsGiven) {

@@ -30,6 +30,8 @@ struct Options {
   long long hashEvery = 0;
   /// A battle journal to play back instead of a live run.
   std::string replay;
+  /// Resume the data directory's unfinished battle at once, as the menu's offer does.
+  bool resume = false;
   bool help = false;
 };
 

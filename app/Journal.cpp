@@ -4,7 +4,10 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/DataDirectory.h"
+#include "engine/platform/PlatformServices.h"
+#include "engine/platform/Preferences.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 
@@ -12,8 +15,10 @@ namespace kl::app::journal {
 
 namespace {
 
-enum : std::uint8_t { kStart = 'S', kFrame = 'F' };
-constexpr std::uint32_t kMagic = 0x314a4c4b;  // "KLJ1"
+enum : std::uint8_t { kStart = 'S', kFrame = 'F', kIdleFrame = 'f', kResume = 'R' };
+constexpr std::uint32_t kMagicNoFiles = 0x314a4c4b;  // "KLJ1": journals from before the file copies
+constexpr std::uint32_t kMagic = 0x324a4c4b;         // "KLJ2"
+constexpr std::uint32_t kMaxFiles = 64;
 
 std::uint32_t checksum(std::string_view s) {
   std::uint32_t h = 0x811c9dc5u;
@@ -124,6 +129,24 @@ bool decodeFrame(Reader& r, JournalFrame& f) {
   return r.done();
 }
 
+// The files of the start: names the data directory accepts, each once.
+bool decodeFiles(Reader& r, std::vector<JournalFile>& files) {
+  std::uint32_t count;
+  if (!r.u32(count) || count > kMaxFiles) return false;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    JournalFile f;
+    std::uint32_t n, size;
+    std::uint8_t present;
+    if (!r.u32(n) || n > 255 || !r.bytes(n, f.name) || !DataDirectory::checkName(f.name).empty()) return false;
+    if (!r.u8(present) || present > 1 || !r.u32(size) || (!present && size) || !r.bytes(size, f.bytes)) return false;
+    f.present = present;
+    for (const JournalFile& g : files)
+      if (g.name == f.name) return false;
+    files.push_back(std::move(f));
+  }
+  return true;
+}
+
 }  // namespace
 
 std::string encodeStart(const JournalStart& s) {
@@ -136,11 +159,40 @@ std::string encodeStart(const JournalStart& s) {
   w.f64(s.unscaledTime);
   w.u64(s.frameCount);
   w.f32(s.timeScale);
+  w.u32(static_cast<std::uint32_t>(s.files.size()));
+  for (const JournalFile& f : s.files) {
+    w.u32(static_cast<std::uint32_t>(f.name.size()));
+    w.s += f.name;
+    w.u8(f.present ? 1 : 0);
+    w.u32(static_cast<std::uint32_t>(f.bytes.size()));
+    w.s += f.bytes;
+  }
   return record(w.s);
 }
 
-std::string encodeFrame(const JournalFrame& f) {
+std::string encodeResume() { return record(std::string(1, static_cast<char>(kResume))); }
+
+namespace {
+
+bool idleAfter(const JournalFrame& f, const JournalFrame& previous) {
+  const Input& in = f.input;
+  return !in.pointerHeld && !in.pointerPressed && !in.pointerReleased && in.touches.empty() && in.keysPressed.empty() &&
+         f.screen.width == previous.screen.width && f.screen.height == previous.screen.height &&
+         kl::bitCast<std::uint32_t>(in.pointerPosition.x) ==
+             kl::bitCast<std::uint32_t>(previous.input.pointerPosition.x) &&
+         kl::bitCast<std::uint32_t>(in.pointerPosition.y) ==
+             kl::bitCast<std::uint32_t>(previous.input.pointerPosition.y);
+}
+
+}  // namespace
+
+std::string encodeFrame(const JournalFrame& f, const JournalFrame* previous) {
   Writer w;
+  if (previous && idleAfter(f, *previous)) {
+    w.u8(kIdleFrame);
+    w.f32(f.dt);
+    return record(w.s);
+  }
   w.u8(kFrame);
   w.f32(f.dt);
   w.u32(static_cast<std::uint32_t>(f.screen.width));
@@ -174,7 +226,7 @@ bool decode(std::string_view bytes, Journal& out, std::string& why, std::size_t&
     Reader head(bytes.substr(pos));
     std::uint32_t length, check;
     if (!head.u32(length) || !head.u32(check)) break;  // a torn record head
-    if (length == 0 || length > kMaxRecord) {
+    if (length == 0 || length > (started ? kMaxRecord : kMaxStartRecord)) {
       why = "a record of " + std::to_string(length) + " bytes at byte " + std::to_string(pos);
       return false;
     }
@@ -190,9 +242,10 @@ bool decode(std::string_view bytes, Journal& out, std::string& why, std::size_t&
     if (!started) {
       std::uint32_t magic, scene;
       JournalStart& s = out.start;
-      if (kind != kStart || !r.u32(magic) || magic != kMagic || !r.u32(scene) || scene > 100000 ||
-          !r.u64(s.random[0]) || !r.u64(s.random[1]) || !r.u64(s.random[2]) || !r.u64(s.random[3]) || !r.f64(s.time) ||
-          !r.f64(s.unscaledTime) || !r.u64(s.frameCount) || !r.f32(s.timeScale) || !r.done()) {
+      if (kind != kStart || !r.u32(magic) || (magic != kMagic && magic != kMagicNoFiles) || !r.u32(scene) ||
+          scene > 100000 || !r.u64(s.random[0]) || !r.u64(s.random[1]) || !r.u64(s.random[2]) || !r.u64(s.random[3]) ||
+          !r.f64(s.time) || !r.f64(s.unscaledTime) || !r.u64(s.frameCount) || !r.f32(s.timeScale) ||
+          (magic == kMagic && !decodeFiles(r, s.files)) || !r.done()) {
         why = "no battle start at the beginning";
         return false;
       }
@@ -200,11 +253,22 @@ bool decode(std::string_view bytes, Journal& out, std::string& why, std::size_t&
       started = true;
     } else {
       JournalFrame f;
-      if (kind != kFrame || !decodeFrame(r, f)) {
+      if (kind == kIdleFrame && !out.frames.empty()) {
+        // The previous frame's screen and pointer position, no input.
+        f.screen = out.frames.back().screen;
+        f.input.pointerPosition = out.frames.back().input.pointerPosition;
+      }
+      if (kind == kResume && r.done()) {
+        out.resumes.push_back(out.frames.size());
+      } else if (kind == kIdleFrame && !out.frames.empty() && r.f32(f.dt) && finite(f.dt) && f.dt >= 0 && f.dt <= 1 &&
+                 r.done()) {
+        out.frames.push_back(std::move(f));
+      } else if (kind != kFrame || !decodeFrame(r, f)) {
         why = "a malformed frame record at byte " + std::to_string(pos);
         return false;
+      } else {
+        out.frames.push_back(std::move(f));
       }
-      out.frames.push_back(std::move(f));
     }
     pos += 8 + length;
     used = pos;
@@ -222,12 +286,34 @@ namespace kl::app {
 
 bool JournalWriter::begin(const JournalStart& start, std::string& error) {
   pending_.clear();
-  active_ = data_.write(journal::kFileName, journal::encodeStart(start), error);
+  last_.reset();
+  const std::string record = journal::encodeStart(start);
+  if (record.size() > journal::kMaxStartRecord + 8) {
+    // The old journal goes too: it is of another battle.
+    data_.remove(journal::kFileName, error);
+    error = "the files the battle reads are too large to keep in its journal";
+    return active_ = false;
+  }
+  active_ = data_.write(journal::kFileName, record, error);
+  return active_;
+}
+
+bool JournalWriter::resume(std::string& error) {
+  pending_.clear();
+  last_.reset();
+  active_ = false;
+  if (!data_.exists(journal::kFileName)) {
+    error = "the journal " + data_.path(journal::kFileName) + " is gone; the resumed battle cannot be recorded";
+    return false;
+  }
+  active_ = data_.append(journal::kFileName, journal::encodeResume(), error);
   return active_;
 }
 
 void JournalWriter::frame(const JournalFrame& frame) {
-  if (active_) pending_ += journal::encodeFrame(frame);
+  if (!active_) return;
+  pending_ += journal::encodeFrame(frame, last_ ? &*last_ : nullptr);
+  last_ = frame;
 }
 
 bool JournalWriter::flush(std::string& error) {
@@ -273,8 +359,31 @@ JournalFound readJournal(DataDirectory& data, Journal& out) {
 
 namespace kl::app {
 
+void BattleJournal::report(const std::string& what) {
+  if (failed_) return;
+  failed_ = true;
+  diagnostic("journal: " + what);
+}
+
+void BattleJournal::restoreFiles(Scene& scene, const std::vector<JournalFile>& files) {
+  // Only the files this scene's battle itself reads go back: a journal from elsewhere names
+  // nothing else of the data directory.
+  PlatformServices* services = engine_.module<PlatformServices>();
+  std::vector<std::string> names = game::persistedFiles(scene);
+  if (services) names.push_back(services->preferences().fileName());
+  std::string error;
+  for (const JournalFile& f : files) {
+    if (std::find(names.begin(), names.end(), f.name) == names.end()) continue;
+    const bool ok = f.present ? data_.write(f.name, f.bytes, error) : data_.remove(f.name, error);
+    if (!ok) diagnostic("journal: cannot put back " + data_.path(f.name) + " as the battle found it: " + error);
+  }
+  if (services && !files.empty()) services->preferences().reload();
+}
+
 void BattleJournal::sceneStarting(Scene& scene) {
+  battleEnd_.watch(scene);
   if (replaying_ && scene.buildIndex() == replaying_->scene) {
+    restoreFiles(scene, replaying_->files);
     engine_.random().setState(replaying_->random);
     Time& t = engine_.time();
     t.time = replaying_->time;
@@ -289,6 +398,7 @@ void BattleJournal::sceneStarting(Scene& scene) {
     writer_.finish();
     return;
   }
+  offered_.reset();  // a new battle replaces the unfinished one
   JournalStart start;
   start.scene = scene.buildIndex();
   for (int i = 0; i < Random::kStateWords; ++i) start.random[i] = engine_.random().state()[i];
@@ -297,16 +407,62 @@ void BattleJournal::sceneStarting(Scene& scene) {
   start.unscaledTime = t.unscaledTime;
   start.frameCount = t.frameCount;
   start.timeScale = t.timeScale;
+  // The files as the battle finds them (the leaving scene has saved, this one has read nothing).
+  std::vector<std::string> names = game::persistedFiles(scene);
+  if (PlatformServices* services = engine_.module<PlatformServices>())
+    names.insert(names.begin(), services->preferences().fileName());
   std::string error;
-  if (!writer_.begin(start, error) && !failed_) {
-    failed_ = true;
-    diagnostic("journal: " + error + "; the battle is not recorded");
+  for (const std::string& name : names) {
+    JournalFile f{name, data_.exists(name), {}};
+    if (f.present && !data_.read(name, f.bytes, error, journal::kMaxStartRecord / 4)) continue;  // left as it is
+    start.files.push_back(std::move(f));
   }
+  if (!writer_.begin(start, error)) report(error + "; the battle is not recorded");
   lastFlush_ = -1;
+  unflushed_ = 0;
+}
+
+void BattleJournal::acceptResume() {
+  if (resumable()) accepted_ = true;
+}
+
+void BattleJournal::declineResume() {
+  if (!resumable()) return;
+  offered_.reset();
+  std::string error;
+  if (!data_.remove(journal::kFileName, error)) diagnostic("journal: " + error);
+  log("journal: the unfinished battle was discarded");
+}
+
+std::optional<Journal> BattleJournal::takeAccepted() {
+  if (!accepted_ || taken_ || !offered_) return std::nullopt;
+  taken_ = true;
+  return offered_;
+}
+
+void BattleJournal::handOver() {
+  offered_.reset();
+  accepted_ = taken_ = false;
+  if (!recording_) return;
+  if (game::battleFinished(engine_.scene())) {
+    std::string error;
+    if (!data_.remove(journal::kFileName, error)) diagnostic("journal: " + error);
+    return;
+  }
+  std::string error;
+  if (!writer_.resume(error)) report(error + "; the battle is no longer recorded");
+  lastFlush_ = -1;
+  unflushed_ = 0;
 }
 
 void BattleJournal::frame(float dt) {
-  if (writer_.active()) writer_.frame({dt, engine_.screen(), engine_.input()});
+  if (!writer_.active()) return;
+  writer_.frame({dt, engine_.screen(), engine_.input()});
+  ++unflushed_;
+}
+
+void BattleJournal::afterFrame() {
+  if (writer_.active() && battleEnd_.reached()) writer_.finish();
 }
 
 void BattleJournal::flushIfDue(bool now) {
@@ -315,13 +471,11 @@ void BattleJournal::flushIfDue(bool now) {
   if (lastFlush_ < 0) lastFlush_ = wall;
   const bool focusLost = engine_.focusLosses() != focusLosses_;
   focusLosses_ = engine_.focusLosses();
-  if (!now && !focusLost && wall - lastFlush_ < 1.0) return;
+  if (!now && !focusLost && wall - lastFlush_ < 1.0 && unflushed_ < kFlushFrames) return;
   lastFlush_ = wall;
+  unflushed_ = 0;
   std::string error;
-  if (!writer_.flush(error) && !failed_) {
-    failed_ = true;
-    diagnostic("journal: " + error + "; the battle is no longer recorded");
-  }
+  if (!writer_.flush(error)) report(error + "; the battle is no longer recorded");
 }
 
 }  // namespace kl::app

@@ -30,10 +30,13 @@
 #include "engine/ui/UiSystem.h"
 #include "engine/ui/UiTypes.h"
 #include "game/GameTypes.h"
+#include "game/replay/Battle.h"
 #include "game/replay/StateHash.h"
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -161,7 +164,11 @@ namespace {
 class Session {
  public:
   explicit Session(Options o) : o_(std::move(o)) {}
-  ~Session() { closeLogOutput(); }
+  ~Session() {
+    closeLogOutput();
+    std::error_code ignored;
+    if (!scratchDir_.empty()) fs::remove_all(scratchDir_, ignored);
+  }
 
   /// Opens the data directory, the window and the content and loads the first scene; an exit
   /// code when the run cannot start.
@@ -176,6 +183,14 @@ class Session {
   Engine* engine() { return game_ ? &game_->engine : nullptr; }
 
  private:
+  /// Replays an accepted unfinished battle: its scene starts with the journal's files, random
+  /// state and clock, without drawing or sound.
+  bool beginResume(Journal journal);
+  /// Plays the resumed battle's frames (in the window a slice at a time, so the window stays
+  /// alive), then hands the battle over to the player, paused.
+  bool resumeStep();
+  /// Plays journal frame `index` as it ran, after the pause of a hand-over that came before it.
+  void playJournalFrame(const Journal& journal, std::size_t index);
   const Options o_;
   std::unique_ptr<DataDirectory> data_;
   // The window: SDL platform and GL renderer, made before the engine so that they outlive it
@@ -189,7 +204,10 @@ class Session {
   SdlClipboard sdlClipboard_;
   std::unique_ptr<GameRuntime> game_;
   Script script_;
-  Journal replay_;                          // the journal played back with --replay
+  Journal replay_;                 // the journal played back with --replay
+  std::optional<Journal> resume_;  // the unfinished battle being replayed to resume it
+  std::size_t resumePlayed_ = 0;
+  std::string scratchDir_;                  // a --replay's own data directory, removed at the end
   std::unique_ptr<BattleJournal> journal_;  // after the engine: it leaves the engine first
   long long frameLimit_ = -1;
   long long frameCount_ = 0;
@@ -204,6 +222,11 @@ std::optional<int> Session::start() {
     return kExitBadArguments;
   }
   std::string dataDir = o.dataDir;
+  if (dataDir.empty() && !o.replay.empty()) {
+    // A replay puts back the files its battle read: never over the player's own.
+    scratchDir_ = (fs::temp_directory_path() / ("keepline-replay-" + std::to_string(std::random_device{}()))).string();
+    dataDir = scratchDir_;
+  }
   if (dataDir.empty() && !o.headless) dataDir = SdlPlatform::prefPath();
   if (dataDir.empty()) dataDir = defaultDataDir();
   data_ = DataDirectory::open(dataDir, error);
@@ -275,12 +298,26 @@ std::optional<int> Session::start() {
       return kExitFailed;
     }
   }
-  // Every battle played is journaled in the data directory; a replay records nothing.
+  // Every battle played is journaled in the data directory; a replay records nothing. An
+  // unfinished battle of an earlier run is offered to the menu (a damaged journal is kept aside).
   journal_ = std::make_unique<BattleJournal>(engine, *data_);
-  if (o.replay.empty())
+  if (o.replay.empty()) {
     journal_->record();
-  else
+    Journal unfinished;
+    if (readJournal(*data_, unfinished) == JournalFound::Ok) {
+      if (unfinished.start.scene >= 1 && unfinished.start.scene < engine.sceneCount())
+        journal_->offer(std::move(unfinished));
+      else
+        diagnostic("journal: the unfinished battle's scene " + std::to_string(unfinished.start.scene) +
+                   " is not a level of the build list; it cannot be resumed");
+    }
+    if (o.resume && !journal_->resumable()) {
+      fail("--resume: there is no unfinished battle to resume in " + data_->root());
+      return kExitFailed;
+    }
+  } else {
     journal_->replay(replay_.start);
+  }
   const int firstScene = o.replay.empty() ? o.scene : replay_.start.scene;
   if (!engine.loadSceneNow(firstScene)) {
     fail("scene " + std::to_string(firstScene) + " has content errors and cannot start");
@@ -295,16 +332,82 @@ std::optional<int> Session::start() {
                 : o.seconds         ? static_cast<long long>(*o.seconds / o.dt + 0.5)
                                     : -1;
   if (platform_) platform_->frameSeconds();  // loading is not the first frame's time
+  if (o.resume) {
+    journal_->acceptResume();
+    if (!beginResume(*journal_->takeAccepted())) return kExitFailed;
+  }
   return std::nullopt;
+}
+
+bool Session::beginResume(Journal journal) {
+  Engine& engine = game_->engine;
+  log("resuming the battle of scene " + std::to_string(journal.start.scene) + ": " +
+      std::to_string(journal.frames.size()) + " frames");
+  if (renderer_) renderer_->setDrawing(false);
+  game_->audio.setSilent(true);
+  journal_->replay(journal.start);
+  resume_ = std::move(journal);
+  resumePlayed_ = 0;
+  if (!engine.loadSceneNow(resume_->start.scene)) {
+    fail("scene " + std::to_string(resume_->start.scene) + " has content errors and cannot start");
+    exitCode_ = kExitFailed;
+    return false;
+  }
+  return true;
+}
+
+void Session::playJournalFrame(const Journal& journal, std::size_t index) {
+  Engine& engine = game_->engine;
+  // The player got the battle paused here when it was resumed before.
+  if (std::find(journal.resumes.begin(), journal.resumes.end(), index) != journal.resumes.end())
+    game::pauseBattle(engine.scene());
+  const JournalFrame& f = journal.frames[index];
+  engine.input() = f.input;
+  engine.screen() = f.screen;
+  engine.frame(f.dt);
+}
+
+bool Session::resumeStep() {
+  Engine& engine = game_->engine;
+  // The window stays alive (closing it ends the run; the journal is as it was), and shows the
+  // menu's last picture while the frames run in slices of a twentieth of a second.
+  if (platform_ && !platform_->pollEvents(engine)) return false;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(50);
+  const Journal& j = *resume_;
+  while (resumePlayed_ < j.frames.size()) {
+    playJournalFrame(j, resumePlayed_++);
+    if (platform_ && std::chrono::steady_clock::now() >= until) return true;
+  }
+  // Where the battle was: the hash before the hand-over's pause, numbered by the battle's frames
+  // so that it meets an uninterrupted run's.
+  const long long played = static_cast<long long>(j.frames.size());
+  if (o_.hashEvery > 0) {
+    std::printf("hash %lld %s\n", played, stateHashText(stateHash(engine)).c_str());
+    std::fflush(stdout);
+  }
+  if (frameLimit_ >= 0) frameLimit_ += played - frameCount_;
+  frameCount_ = played;
+  game::pauseBattle(engine.scene());
+  log("battle resumed at frame " + std::to_string(played) + ", paused: " + game::battleSummary(engine.scene()));
+  if (renderer_) renderer_->setDrawing(true);
+  game_->audio.setSilent(false);
+  resume_.reset();
+  journal_->handOver();
+  if (platform_) platform_->frameSeconds();  // the replay's time is not the next frame's
+  return true;
 }
 
 void Session::printHash() const {
   // "hash <frame> <hex>" after every N-th frame: equal lines mean equal battle states.
-  if (o_.hashEvery > 0 && frameCount_ % o_.hashEvery == 0)
+  // Flushed at once: a test may kill the run at any moment and compare what it printed.
+  if (o_.hashEvery > 0 && frameCount_ % o_.hashEvery == 0) {
     std::printf("hash %lld %s\n", frameCount_, stateHashText(stateHash(game_->engine)).c_str());
+    std::fflush(stdout);
+  }
 }
 
 bool Session::frame() {
+  if (resume_) return resumeStep();
   if (frameLimit_ >= 0 && frameCount_ >= frameLimit_) return false;
   ++frameCount_;
   Engine& engine = game_->engine;
@@ -313,10 +416,7 @@ bool Session::frame() {
     // The journal's frames as they ran: their time, screen and input.
     if (frameCount_ > static_cast<long long>(replay_.frames.size())) return false;
     if (platform_ && !platform_->pollEvents(engine)) return false;
-    const JournalFrame& f = replay_.frames[static_cast<std::size_t>(frameCount_ - 1)];
-    engine.input() = f.input;
-    engine.screen() = f.screen;
-    engine.frame(f.dt);
+    playJournalFrame(replay_, static_cast<std::size_t>(frameCount_ - 1));
     if (platform_) platform_->present();
     printHash();
     return true;
@@ -336,10 +436,13 @@ bool Session::frame() {
   const float dt = platform_ ? static_cast<float>(platform_->frameSeconds()) : o_.dt;
   journal_->frame(dt);
   engine.frame(dt);
+  journal_->afterFrame();
+  printHash();  // before the journal is written: a kill between the two leaves no unprinted frame
   journal_->flushIfDue();
-  printHash();
   if (platform_) platform_->present();
   if (engine.quitRequested()) return false;
+  // The menu's "Resume battle" was accepted in this frame: the battle is replayed from the next.
+  if (std::optional<Journal> accepted = journal_->takeAccepted()) return beginResume(std::move(*accepted));
   // Without a frame limit, a run that has nothing left to do ends with its script.
   return !(frameLimit_ < 0 && !o_.script.empty() && script_.finished());
 }

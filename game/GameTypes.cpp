@@ -35,6 +35,7 @@
 #include "game/menu/CardCs.h"
 #include "game/menu/LevelMapBuilder.h"
 #include "game/menu/MMButtonCont.h"
+#include "game/menu/ResumePanel.h"
 #include "game/menu/TurretStore.h"
 #include "game/profile/PaletteSwitch.h"
 #include "game/profile/PersistableSO.h"
@@ -114,6 +115,7 @@ void registerGameTypes() {
   r.component<levelHandler>("levelHandler");
   r.component<MMButtonCont>("MMButtonCont");
   r.component<LevelMapBuilder>("LevelMapBuilder");
+  r.component<ResumePanel>("ResumePanel");
   r.component<LanguageContainer>("LanguageContainer");
   r.component<HelpCs>("HelpCs");
   r.asset<Palette>("Palette");

@@ -7,8 +7,8 @@ namespace kl {
 
 VoiceId Audio::start(AudioSource& source) {
   const AudioClip* clip = source.clip.get();
-  if (!clip) return 0;
-  const float gain = source.gain();
+  if (!clip || (silent_ && !source.loop)) return 0;
+  const float gain = silent_ ? 0.f : source.gain();
   const VoiceId voice = backend_->play(*clip, gain, source.loop);
   if (voice != 0) voices_.push_back({Ref<AudioSource>(source), voice, gain});
   return voice;
@@ -28,7 +28,7 @@ void Audio::endRender(Scene&) {
       backend_->stop(e.voice);
       continue;
     }
-    if (const float g = s->gain(); g != e.gain) {
+    if (const float g = silent_ ? 0.f : s->gain(); g != e.gain) {
       e.gain = g;
       backend_->setGain(e.voice, g);
     }

@@ -24,6 +24,9 @@ class Audio : public EngineModule {
   /// Called by AudioSource::stop.
   void stop(VoiceId voice);
   std::size_t voiceCount() const { return voices_.size(); }
+  /// Silent: sounds that play once are not started and loops start and stay at gain 0, so a
+  /// battle replayed as fast as it goes is not heard; off again, the loops get their gain.
+  void setSilent(bool on) { silent_ = on; }
 
   void endRender(Scene&) override;
 
@@ -35,6 +38,7 @@ class Audio : public EngineModule {
   };
   AudioBackend* backend_;
   std::vector<Entry> voices_;
+  bool silent_ = false;
 };
 
 }  // namespace kl

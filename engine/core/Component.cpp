@@ -45,6 +45,7 @@ void Component::refresh() {
     return;
   }
   const bool shouldRun = objectLive && enabled_ && createdDone_;
+  if (shouldRun != running_) owner_->touchHierarchy();
   if (shouldRun && !running_) {
     running_ = true;
     s.startsRunning(*this);

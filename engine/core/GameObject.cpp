@@ -11,7 +11,13 @@ GameObject::~GameObject() = default;
 void GameObject::setActive(bool active) {
   if (activeSelf_ == active) return;
   activeSelf_ = active;
+  touchHierarchy();
   hierarchyChanged();
+}
+
+void GameObject::touchHierarchy() {
+  const std::uint64_t stamp = ++hierarchyClock_;
+  for (GameObject* o = this; o; o = o->parent()) o->hierarchyStamp_ = stamp;
 }
 
 void GameObject::hierarchyChanged() {
@@ -67,6 +73,7 @@ Component& GameObject::addComponent(std::unique_ptr<Component> c) {
   c->owner_ = this;
   components_.push_back(std::move(c));
   Component& added = *components_.back();
+  touchHierarchy();
   added.refresh();
   return added;
 }

@@ -5,6 +5,7 @@
 #include "engine/core/Object.h"
 #include "engine/core/Transform.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -28,7 +29,10 @@ class GameObject : public Object {
   const std::string& name() const { return name_; }
   void setName(std::string name) { name_ = std::move(name); }
   const std::string& tag() const { return tag_; }
-  void setTag(std::string tag) { tag_ = std::move(tag); }
+  void setTag(std::string tag) {
+    tag_ = std::move(tag);
+    ++hierarchyClock_;
+  }
   bool compareTag(std::string_view tag) const { return tag_ == tag; }
   int layer() const { return layer_; }
   void setLayer(int layer) { layer_ = layer; }
@@ -51,6 +55,16 @@ class GameObject : public Object {
   std::string path() const;
   /// True once removal was requested or done.
   bool removing() const { return removing_; }
+  /// Changes whenever this object's subtree changes shape: a child added, removed or moved, an
+  /// object in it shown, hidden or removed, a component in it added, removed, started or stopped.
+  /// Caches of what a subtree holds (the interface layout) compare it instead of walking.
+  std::uint64_t hierarchyStamp() const { return hierarchyStamp_; }
+  /// Counts every move of an object to another parent (or to the roots), anywhere: the only way
+  /// existing objects change order relative to each other.
+  static std::uint64_t reparentCount() { return reparents_; }
+  /// Moves on with every hierarchy stamp given anywhere and with every tag change: what a
+  /// search of a scene for active components (or tags) finds stays the same while it stands.
+  static std::uint64_t hierarchyClock() { return hierarchyClock_; }
 
   template <class T, class... Args>
   T& addComponent(Args&&... args) {
@@ -113,6 +127,8 @@ class GameObject : public Object {
   /// Recomputes activeInHierarchy for the subtree and refreshes the components.
   void hierarchyChanged();
   void refreshComponents();
+  /// Stamps this object and its ancestors: their subtrees changed shape.
+  void touchHierarchy();
 
   Scene* scene_;
   std::string name_;
@@ -122,6 +138,9 @@ class GameObject : public Object {
   bool activeInHierarchy_ = true;
   bool removing_ = false;
   std::size_t sceneSlot_ = 0;  // position in the scene's object list
+  std::uint64_t hierarchyStamp_ = 0;
+  static inline std::uint64_t hierarchyClock_ = 0;
+  static inline std::uint64_t reparents_ = 0;
   Transform transform_;
   std::vector<std::unique_ptr<Component>> components_;
 };

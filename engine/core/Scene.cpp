@@ -36,8 +36,10 @@ GameObject& Scene::createObject(std::string name, GameObject* parent) {
   if (parent) {
     o.transform_.parent_ = &parent->transform_;
     parent->transform_.children_.push_back(&o.transform_);
+    parent->touchHierarchy();
   } else {
     roots_.push_back(&o);
+    o.touchHierarchy();
   }
   o.activeInHierarchy_ = o.activeSelf_ && (!o.parent() || o.parent()->activeInHierarchy_);
   return o;
@@ -235,6 +237,7 @@ void Scene::removeSubtree(GameObject& object) {
     o->removing_ = true;
     for (auto& c : o->components_) c->removing_ = true;
   }
+  object.touchHierarchy();
   for (GameObject* o : subtree) {
     o->activeInHierarchy_ = false;
     o->refreshComponents();
@@ -268,6 +271,7 @@ void Scene::removeNow(GameObject& object) {
   if (!object.removing_) removeSubtree(object);
   if (!object.alive()) return;  // a removed() hook may already have buried it
   if (GameObject* p = object.parent()) {
+    p->touchHierarchy();
     auto& sib = p->transform_.children_;
     sib.erase(std::find(sib.begin(), sib.end(), &object.transform_));
     object.transform_.parent_ = nullptr;
@@ -288,6 +292,7 @@ void Scene::removeNow(Component& component) {
   auto& list = component.owner_->components_;
   auto it = std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == &component; });
   if (it == list.end()) return;
+  component.owner_->touchHierarchy();
   componentGraveyard_.push_back(std::move(*it));
   list.erase(it);
 }

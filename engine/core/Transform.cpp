@@ -118,12 +118,15 @@ bool Transform::setParent(Transform* parent, bool keepWorld) {
   const Quat worldRot = rotation();
   const Vec3 worldScale = lossyScale();
   const bool wasRoot = parent_ == nullptr;
+  ++GameObject::reparents_;
   if (parent_) {
+    parent_->owner_->touchHierarchy();
     auto& sib = parent_->children_;
     sib.erase(std::find(sib.begin(), sib.end(), this));
   }
   parent_ = parent;
   if (parent_) parent_->children_.push_back(this);
+  owner_->touchHierarchy();
   owner_->scene().rootChanged(*owner_, wasRoot, parent_ == nullptr);
   markDirty();
   if (keepWorld) {

@@ -174,6 +174,7 @@ bool DataDirectory::append(std::string_view name, std::string_view content, std:
     return false;
   }
   if (ok && !existed) syncDirectory(root_);
+  if (ok) changed();
   return ok;
 }
 

@@ -49,8 +49,8 @@ class DataDirectory {
   /// Test seam: when set and returning true for a file name, write() stops after the temporary
   /// file is complete and before the rename, as if the process had died there. The temporary
   /// file is left behind, exactly as a crash would leave it.
-  /// `listener` runs after every change that reached the directory: a replaced, renamed or
-  /// deleted file (the browser build writes the directory back to its store there).
+  /// `listener` runs after every change that reached the directory: a replaced, appended to,
+  /// renamed or deleted file (the browser build writes the directory back to its store there).
   void setChangeListener(std::function<void()> listener) { changed_ = std::move(listener); }
 
   void setFaultBeforeRename(std::function<bool(std::string_view name)> fault) { faultBeforeRename_ = std::move(fault); }

@@ -51,6 +51,12 @@ Preferences::Preferences(DataDirectory& directory, std::string fileName)
   load();
 }
 
+void Preferences::reload() {
+  values_.clear();
+  saveFailing_ = false;
+  load();
+}
+
 void Preferences::load() {
   if (!directory_->exists(fileName_)) return;
   std::string text, error;

@@ -49,6 +49,8 @@ class Preferences {
   bool deleteAll();
 
   const std::string& fileName() const { return fileName_; }
+  /// Reads the file again, as when the store was made (after the file was put back from a copy).
+  void reload();
 
  private:
   struct Value {

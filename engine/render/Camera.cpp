@@ -2,6 +2,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Ref.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/Scene.h"
 #include "engine/core/TypeRegistry.h"
@@ -9,6 +10,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include <cmath>
+#include <cstdint>
 
 namespace kl {
 
@@ -23,6 +25,19 @@ void Camera::fields(Fields& f) {
 }
 
 Camera* Camera::main(Scene& scene) {
+  // Billboards ask once each per frame (a health bar per enemy): keep the answer while nothing
+  // in any scene started, stopped, moved or changed its tag.
+  static thread_local struct {
+    const Scene* scene = nullptr;
+    std::uint64_t clock = 0;
+    Ref<Camera> found;
+    bool none = false;
+    bool valid = false;
+  } last;
+  if (last.valid && last.scene == &scene && last.clock == GameObject::hierarchyClock()) {
+    Camera* c = last.found.get();
+    if (c || last.none) return c;
+  }
   Camera* first = nullptr;
   Camera* tagged = nullptr;
   scene.visit(false, [&](const GameObject& o) {
@@ -36,7 +51,9 @@ Camera* Camera::main(Scene& scene) {
     }
     return true;
   });
-  return tagged ? tagged : first;
+  Camera* found = tagged ? tagged : first;
+  last = {&scene, GameObject::hierarchyClock(), Ref<Camera>(found), found == nullptr, true};
+  return found;
 }
 
 float Camera::aspect() const { return engine().screen().aspect(); }

@@ -173,6 +173,7 @@ void upload(GLuint buffer, const std::vector<DrawInstance>& instances) {
 }  // namespace
 
 void Renderer::render(Scene& scene) {
+  if (!drawing_) return;
   stats_ = {};
   Gl& g = *gl_;
   Engine& engine = scene.engine();
@@ -229,9 +230,12 @@ void Renderer::drawEffects(Scene& scene, const CameraView& camera) {
   // World labels and world-space canvases, with the scene's depth so the world hides them.
   if (UiSystem* ui = scene.engine().module<UiSystem>()) {
     const Vec2 screen(float(scene.engine().screen().width), float(scene.engine().screen().height));
-    for (const UiDrawItem& item : ui->drawList()) {
+    const UiDrawList& world = ui->worldDraw();
+    for (const UiDrawItem& item : world.items()) {
       if (!item.worldSpace) continue;
-      if (item.kind == UiDrawItem::Kind::Image)
+      if (item.kind == UiDrawItem::Kind::Quads)
+        batch.quads(std::span(world.quads()).subspan(item.quadBegin, item.quadEnd - item.quadBegin));
+      else if (item.kind == UiDrawItem::Kind::Image)
         paintImage(item, batch);
       else if (const float ppu = worldPixelsPerUnit(item, camera.viewProjection(), screen); ppu > 0.f)
         paintText(item, g.atlas, ppu, batch);
@@ -365,6 +369,7 @@ void Renderer::drawWorld(Scene& scene) {
 }
 
 void Renderer::endRender(Scene& scene) {
+  if (!drawing_) return;
   Gl& g = *gl_;
   const Api& a = api();
   // The interface on top of the finished 3D picture, at the window's own resolution.
@@ -380,13 +385,13 @@ void Renderer::endRender(Scene& scene) {
       if (item.worldSpace) return;
       if (item.kind == UiDrawItem::Kind::Image) {
         paintImage(item, batch);
-      } else {
+      } else if (item.kind == UiDrawItem::Kind::Text) {
         // Screen items map box units to pixels; a canvas scaled to its reference size scales them.
         const float ppu = glm::length(Vec3(item.toSpace[1]));
         paintText(item, g.atlas, ppu, batch);
       }
     };
-    for (const UiDrawItem& item : ui->drawList()) paint(item);
+    for (const UiDrawItem& item : ui->screenDraw().items()) paint(item);
     for (const UiDrawItem& item : ui->guiItems()) paint(item);
     batch.end();
     a.Disable(BLEND);

@@ -45,6 +45,9 @@ class Renderer : public EngineModule {
   /// its active images, the frame buffers and the shadow map at the quality level. (Sprites of
   /// panels shown later are uploaded when first drawn: uploading every one made the start slower.)
   void sceneStarting(Scene& scene) override;
+  /// Off: frames run without drawing (a battle replayed as fast as it goes); the window keeps
+  /// the last picture drawn.
+  void setDrawing(bool on) { drawing_ = on; }
   void render(Scene& scene) override;
   void endRender(Scene& scene) override;
 
@@ -58,6 +61,7 @@ class Renderer : public EngineModule {
   int qualityLevel_ = 1;
   RenderQuality quality_ = RenderQuality::level(1);
   bool frameDrawn_ = false;
+  bool drawing_ = true;
   Stats stats_;
 };
 

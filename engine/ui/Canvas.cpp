@@ -31,12 +31,14 @@ std::vector<Canvas*>& runningCanvases() {
 
 void Canvas::enabled() {
   if (running_.index >= 0) return;
+  ++runningChanges_;
   running_.index = static_cast<std::int32_t>(runningCanvases().size());
   runningCanvases().push_back(this);
 }
 
 void Canvas::disabled() {
   if (running_.index < 0) return;
+  ++runningChanges_;
   // Swap-removal: a battle ends thousands of health-bar canvases, each an erase from the middle
   // of a long list before.
   auto& list = runningCanvases();

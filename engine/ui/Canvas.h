@@ -60,6 +60,8 @@ class Canvas : public Component {
   /// Every running canvas of every scene, in no particular order (the layout pass reads this
   /// instead of searching the whole scene each frame, and orders what it takes).
   static const std::vector<Canvas*>& running();
+  /// Counts every change of running(): a cache of what it held is stale when this moved.
+  static std::uint64_t runningChanges() { return runningChanges_; }
 
  private:
   // Place in running(), for O(1) removal; never copied with the component.
@@ -70,6 +72,7 @@ class Canvas : public Component {
     RunningSlot& operator=(const RunningSlot&) { return *this; }
   };
   RunningSlot running_;
+  static inline std::uint64_t runningChanges_ = 0;
 };
 
 }  // namespace kl

@@ -41,12 +41,14 @@ const std::vector<CanvasGroup*>& CanvasGroup::running() { return runningGroups()
 
 void CanvasGroup::enabled() {
   if (running_.index >= 0) return;
+  ++runningChanges_;
   running_.index = static_cast<std::int32_t>(runningGroups().size());
   runningGroups().push_back(this);
 }
 
 void CanvasGroup::disabled() {
   if (running_.index < 0) return;
+  ++runningChanges_;
   auto& list = runningGroups();
   CanvasGroup* last = list.back();
   list[static_cast<std::size_t>(running_.index)] = last;

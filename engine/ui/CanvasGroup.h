@@ -27,6 +27,7 @@ class CanvasGroup : public UiElement {
     float alpha = 1.f;
     bool interactable = true;
     bool blocksRaycasts = true;
+    bool operator==(const State&) const = default;
   };
 
   void fields(Fields& f) override;
@@ -43,6 +44,8 @@ class CanvasGroup : public UiElement {
   /// Every running group of every scene, in no particular order (the layout pass looks here
   /// before casting the components of a canvas's ancestors).
   static const std::vector<CanvasGroup*>& running();
+  /// Counts every change of running(): a cache of what it held is stale when this moved.
+  static std::uint64_t runningChanges() { return runningChanges_; }
 
   void enabled() override;
   void disabled() override;
@@ -56,6 +59,7 @@ class CanvasGroup : public UiElement {
     RunningSlot& operator=(const RunningSlot&) { return *this; }
   };
   RunningSlot running_;
+  static inline std::uint64_t runningChanges_ = 0;
 };
 
 }  // namespace kl

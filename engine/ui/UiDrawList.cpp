@@ -5,6 +5,8 @@
 #include "engine/ui/UiElement.h"
 #include "engine/ui/WorldLabel.h"
 
+#include <algorithm>
+
 namespace kl {
 namespace {
 
@@ -23,10 +25,14 @@ UiDrawItem placed(const Mat4& m, Box box, bool world, int sortOrder) {
 
 }  // namespace
 
-void UiDrawList::build(const UiFrame& frame, const Scene& scene) {
+void UiDrawList::build(const UiFrame& frame, const Scene& scene, Part part) {
   items_.clear();
+  quads_.clear();
+  instanced_ = part == Part::World;
+  const bool world = part != Part::Screen, screen = part != Part::World;
+  const auto wanted = [&](const UiCanvasEntry& c) { return c.worldSpace ? world : screen; };
   for (const WorldLabel* w : WorldLabel::running()) {
-    if (&w->scene() != &scene || w->faceColor.a <= 0.f || w->text.empty()) continue;
+    if (!world || &w->scene() != &scene || w->faceColor.a <= 0.f || w->text.empty()) continue;
     UiDrawItem it = placed(w->transform().localToWorld(), Box{}, true, 0);
     it.kind = UiDrawItem::Kind::Text;
     it.color = w->faceColor;
@@ -39,8 +45,29 @@ void UiDrawList::build(const UiFrame& frame, const Scene& scene) {
     items_.push_back(std::move(it));
   }
   for (const UiCanvasEntry& c : frame.canvases)
-    for (std::size_t n = c.begin; n < c.end; ++n) element(frame.nodes[n], c);
-  for (const UiOpenList& l : frame.openLists) openList(l, frame.canvases[static_cast<std::size_t>(l.canvas)]);
+    if (wanted(c))
+      for (std::size_t n = c.begin; n < c.end; ++n) element(frame.nodes[n], c);
+  for (const UiOpenList& l : frame.openLists)
+    if (const UiCanvasEntry& c = frame.canvases[static_cast<std::size_t>(l.canvas)]; wanted(c)) openList(l, c);
+}
+
+void UiDrawList::quad(const Mat4& m, Box box, Color color, float fill) {
+  UiQuad q;
+  q.origin = Vec3(m * Vec4(box.min, 0.f, 1.f));
+  q.fill = fill;
+  q.right = Vec3(m * Vec4(box.size.x, 0.f, 0.f, 0.f));
+  q.up = Vec3(m * Vec4(0.f, box.size.y, 0.f, 0.f));
+  q.color = {color.r, color.g, color.b, color.a};
+  // Consecutive rectangles join the run before them: between other items they keep their place.
+  if (items_.empty() || items_.back().kind != UiDrawItem::Kind::Quads || items_.back().quadEnd != quads_.size()) {
+    UiDrawItem run;
+    run.kind = UiDrawItem::Kind::Quads;
+    run.worldSpace = true;
+    run.quadBegin = run.quadEnd = quads_.size();
+    items_.push_back(std::move(run));
+  }
+  quads_.push_back(q);
+  items_.back().quadEnd = quads_.size();
 }
 
 void UiDrawList::outline(const UiDrawItem& text, const Mat4& m, Box box, bool worldSpace, int sortOrder, Color color,
@@ -65,20 +92,29 @@ void UiDrawList::element(const UiNode& node, const UiCanvasEntry& c) {
   if (!o || !r || node.group.alpha <= 0.f) return;
   const Mat4& m = o->transform().localToWorld();
   const Color groupAlpha{1.f, 1.f, 1.f, node.group.alpha};
-  const UiParts parts = UiParts::of(*o);
+  const UiParts& parts = node.parts;
   if (const Image* img = parts.image; img && img->isActiveAndEnabled()) {
-    UiDrawItem it = placed(m, r->localBox(), c.worldSpace, c.sortOrder);
-    it.color = img->color * img->tint() * groupAlpha;
-    if (it.color.a > 0.f) {
-      it.sprite = img->sprite.get();
-      it.imageType = img->imageType;
-      it.fillMethod = img->fillMethod;
-      it.fillOrigin = img->fillOrigin;
-      it.fillAmount = img->fillAmount;
-      it.fillClockwise = img->fillClockwise;
-      it.preserveAspect = img->preserveAspect;
-      it.source = img;
-      items_.push_back(std::move(it));
+    // A plain rectangle, or one filled from the left, of a world-space canvas: one instance.
+    const bool plain = !img->sprite.get() && (img->imageType == ImageType::Simple ||
+                                              (img->fillMethod == FillMethod::Horizontal && img->fillOrigin == 0));
+    if (instanced_ && c.worldSpace && plain) {
+      const Color color = img->color * img->tint() * groupAlpha;
+      const float fill = img->imageType == ImageType::Simple ? 1.f : std::clamp(img->fillAmount, 0.f, 1.f);
+      if (color.a > 0.f && fill > 0.f) quad(m, r->localBox(), color, fill);
+    } else {
+      UiDrawItem it = placed(m, r->localBox(), c.worldSpace, c.sortOrder);
+      it.color = img->color * img->tint() * groupAlpha;
+      if (it.color.a > 0.f) {
+        it.sprite = img->sprite.get();
+        it.imageType = img->imageType;
+        it.fillMethod = img->fillMethod;
+        it.fillOrigin = img->fillOrigin;
+        it.fillAmount = img->fillAmount;
+        it.fillClockwise = img->fillClockwise;
+        it.preserveAspect = img->preserveAspect;
+        it.source = img;
+        items_.push_back(std::move(it));
+      }
     }
   }
   if (const Label* l = parts.label; l && l->isActiveAndEnabled() && !l->text.empty()) {

@@ -22,7 +22,8 @@ class Sprite;
 /// labels). Pointers are valid until the scene changes; read the list in the frame it was
 /// built.
 struct UiDrawItem {
-  enum class Kind { Image, Text };
+  /// Quads: a run of UiDrawList::quads() from quadBegin to quadEnd, drawn as one instanced batch.
+  enum class Kind { Image, Text, Quads };
   Kind kind = Kind::Image;
   bool worldSpace = false;
   int sortOrder = 0;
@@ -44,6 +45,20 @@ struct UiDrawItem {
   TextLayout text;
   Alignment alignment = Alignment::UpperLeft;
   const Component* source = nullptr;
+  std::size_t quadBegin = 0, quadEnd = 0;
+};
+
+/// A plain-colour rectangle of a world-space canvas (a health bar's back or fill), for drawing
+/// thousands in one instanced batch: the world position of its box's lower-left corner, its two
+/// edges, its colour, and the share of the first edge shown (a Horizontal fill from the left;
+/// 1 for a Simple image). The renderer's unit quad (x, y in 0..1) lands on
+/// origin + right * x * fill + up * y.
+struct UiQuad {
+  Vec3 origin{0.f};
+  float fill = 1.f;
+  Vec3 right{0.f};
+  Vec3 up{0.f};
+  Vec4 color{1.f};
 };
 
 /// Turns a laid-out frame into draw items in draw order: world labels and world-space canvases
@@ -52,8 +67,13 @@ struct UiDrawItem {
 /// out.
 class UiDrawList {
  public:
-  void build(const UiFrame& frame, const Scene& scene);
+  /// All: everything as items. World: the world labels and world-space canvases only, their
+  /// plain-colour rectangles as quads (runs of them in Quads items, in draw order). Screen: the
+  /// screen-space canvases and their open lists only.
+  enum class Part { All, World, Screen };
+  void build(const UiFrame& frame, const Scene& scene, Part part = Part::All);
   const std::vector<UiDrawItem>& items() const { return items_; }
+  const std::vector<UiQuad>& quads() const { return quads_; }
 
  private:
   void element(const UiNode& node, const UiCanvasEntry& canvas);
@@ -61,7 +81,10 @@ class UiDrawList {
   void outline(const UiDrawItem& text, const Mat4& m, Box box, bool worldSpace, int sortOrder, Color color,
                float width);
   void openList(const UiOpenList& list, const UiCanvasEntry& canvas);
+  void quad(const Mat4& m, Box box, Color color, float fill);
   std::vector<UiDrawItem> items_;
+  std::vector<UiQuad> quads_;
+  bool instanced_ = false;  // world-space plain rectangles go to quads_
 };
 
 }  // namespace kl

@@ -6,6 +6,7 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Dropdown.h"
 #include "engine/ui/Rect.h"
+#include "engine/ui/UiElement.h"
 
 #include <cstddef>
 #include <vector>
@@ -19,6 +20,10 @@ struct UiNode {
   Ref<Rect> rect;
   int canvas = 0;  // index into UiFrame::canvases
   CanvasGroup::State group;
+  /// The object's interface parts as of the layout: a component added or removed since makes
+  /// the layout run again before the frame is read (a removed one stays readable, not running,
+  /// until the end of the frame).
+  UiParts parts;
 };
 
 /// One outermost canvas and its run of nodes in UiFrame::nodes.

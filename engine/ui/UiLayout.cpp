@@ -12,21 +12,38 @@
 namespace kl {
 namespace {
 
+using Check = UiLayout::Check;
+using CanvasState = UiLayout::CanvasState;
+
+UiLayout::RectInputs inputsOf(const Rect& r) {
+  return {r.anchorMin, r.anchorMax, r.pivot, r.anchoredPosition, r.sizeDelta, r.ignoreLayout};
+}
+
 void place(Transform& t, Vec2 pivotPosition) {
   const Vec3 p = t.localPosition();
   if (p.x != pivotPosition.x || p.y != pivotPosition.y) t.setLocalPosition(Vec3(pivotPosition, p.z));
 }
 
+// Where one canvas's pass writes: its nodes, open lists and checks, and whether it met parts
+// whose state lives in plain fields (controls, groups, layout groups).
+struct Sink {
+  std::vector<UiNode>& nodes;
+  std::vector<UiOpenList>& openLists;
+  std::vector<Check>& checks;
+  bool live = false;
+};
+
 // Everything an object contributes apart from its own geometry; returns the group state for
 // its children.
-CanvasGroup::State visit(GameObject& o, const UiParts& parts, CanvasGroup::State group, int canvas, UiFrame& out) {
+CanvasGroup::State visit(GameObject& o, const UiParts& parts, CanvasGroup::State group, int canvas, Sink& out) {
+  if (parts.group || parts.selectable || parts.layout) out.live = true;
   if (parts.group && parts.group->isEnabled()) group = parts.group->apply(group);
   if (Selectable* s = parts.selectable; s && s->isActiveAndEnabled()) {
     s->applyTint(group.interactable);
     if (auto* slider = dynamic_cast<Slider*>(s)) slider->updateVisuals();
     if (auto* d = dynamic_cast<Dropdown*>(s); d && d->isShown()) out.openLists.push_back({Ref<Dropdown>(d), canvas});
   }
-  if (parts.rect) out.nodes.push_back({Ref<GameObject>(o), Ref<Rect>(parts.rect), canvas, group});
+  if (parts.rect) out.nodes.push_back({Ref<GameObject>(o), Ref<Rect>(parts.rect), canvas, group, parts});
   return group;
 }
 
@@ -40,7 +57,7 @@ struct Kid {
 // `kids` is one stack for the whole pass: each level appends its children past its caller's and
 // drops them on return, so a frame allocates nothing per object (a vector per object was a
 // large share of the pass with one canvas per enemy's health bar).
-void walk(GameObject& parent, const UiParts& parentParts, Box frame, CanvasGroup::State group, int canvas, UiFrame& out,
+void walk(GameObject& parent, const UiParts& parentParts, Box frame, CanvasGroup::State group, int canvas, Sink& out,
           std::vector<Kid>& kids) {
   const std::size_t begin = kids.size();
   for (Transform* t : parent.transform().children()) {
@@ -81,6 +98,7 @@ void walk(GameObject& parent, const UiParts& parentParts, Box frame, CanvasGroup
       }
       r->setLayout(size, r->pivot);
       place(k.object->transform(), pivotPos);
+      out.checks.push_back({r, &k.object->transform(), inputsOf(*r), pivotPos});
       childFrame = r->localBox();
     }
     const CanvasGroup::State inner = visit(*k.object, k.parts, group, canvas, out);
@@ -127,10 +145,73 @@ void sceneOrder(const RootNumbers& roots, const GameObject& o, std::vector<std::
   std::reverse(keys.begin() + static_cast<std::ptrdiff_t>(begin), keys.end());
 }
 
+// A screen-space canvas covers the screen: centred, scaled from canvas units to pixels. Puts
+// its object there and returns the scale.
+float fitToScreen(const Canvas& c, Transform& t, Vec2 screen) {
+  const float scale = c.scaleFor(screen);
+  if (t.position() != Vec3(screen * 0.5f, 0.f)) t.setPosition(Vec3(screen * 0.5f, 0.f));
+  if (t.rotation() != Quat(1, 0, 0, 0)) t.setRotation(Quat(1, 0, 0, 0));
+  if (t.localScale() != Vec3(scale, scale, 1.f)) t.setLocalScale(Vec3(scale, scale, 1.f));
+  return scale;
+}
+
+// Lays out one outermost canvas (its entry's index `index`) into `out`, and notes in `state`
+// what the result depended on. `state.grouped`: a running group holds an ancestor.
+void layCanvas(Canvas& c, int index, Vec2 screen, UiCanvasEntry& entry, CanvasState& state, Sink& out,
+               std::vector<Kid>& kids) {
+  GameObject& root = c.gameObject();
+  const UiParts parts = UiParts::of(root);
+  Rect* r = parts.rect;
+  Box frame;
+  if (!entry.worldSpace) {
+    entry.scale = fitToScreen(c, root.transform(), screen);
+    const Vec2 size = screen / entry.scale;
+    if (r) r->setLayout(size, Vec2(0.5f));
+    frame = {-size * 0.5f, size};
+  } else if (r) {
+    r->setLayout(r->sizeDelta, r->pivot);
+    frame = r->localBox();
+    out.checks.push_back({r, nullptr, inputsOf(*r), Vec2(0.f)});
+  }
+  state.canvas = &c;
+  state.holder = &root;
+  state.stamp = root.hierarchyStamp();
+  state.worldSpace = entry.worldSpace;
+  state.sortOrder = entry.sortOrder;
+  state.scale = entry.scale;
+  state.screen = screen;
+  // Groups above the canvas: an enabled group on an active object is running, so without a
+  // running one above there is nothing to combine.
+  state.outside = state.grouped ? CanvasGroup::stateAt(*root.parent()) : CanvasGroup::State{};
+  out.live = false;
+  const CanvasGroup::State group = visit(root, parts, state.outside, index, out);
+  walk(root, parts, frame, group, index, out, kids);
+  state.live = out.live;
+}
+
+std::vector<Kid>& kidStack() {
+  static thread_local std::vector<Kid> kids;
+  return kids;
+}
+
 }  // namespace
 
 void UiLayout::run(Scene& scene, Vec2 screen, UiFrame& out) {
+  UiLayout once;
+  once.full(scene, screen, out);
+}
+
+void UiLayout::full(Scene& scene, Vec2 screen, UiFrame& out) {
   out.clear();
+  canvases_.clear();
+  checks_.clear();
+  stats_ = {};
+  stats_.full = true;
+  scene_ = &scene;
+  canvasChanges_ = Canvas::runningChanges();
+  groupChanges_ = CanvasGroup::runningChanges();
+  reparents_ = GameObject::reparentCount();
+  valid_ = true;
   // Everything the order of canvases needs, read once: the sort compares often.
   struct Root {
     Canvas* canvas;
@@ -181,42 +262,74 @@ void UiLayout::run(Scene& scene, Vec2 screen, UiFrame& out) {
         keys.begin() + static_cast<std::ptrdiff_t>(b.begin), keys.begin() + static_cast<std::ptrdiff_t>(b.end));
   });
 
-  static thread_local std::vector<Kid> kids;
+  std::vector<Kid>& kids = kidStack();
   kids.clear();
+  Sink sink{out.nodes, out.openLists, checks_};
   for (const Root& rc : roots) {
     Canvas* c = rc.canvas;
     const int index = static_cast<int>(out.canvases.size());
-    UiCanvasEntry entry{Ref<Canvas>(c), c->renderMode == RenderMode::WorldSpace, c->sortOrder};
-    GameObject& root = c->gameObject();
-    const UiParts parts = UiParts::of(root);
-    Rect* r = parts.rect;
-    Box frame;
-    if (!entry.worldSpace) {
-      // The canvas covers the screen: centred, scaled from canvas units to pixels.
-      entry.scale = c->scaleFor(screen);
-      const Vec2 size = screen / entry.scale;
-      Transform& t = root.transform();
-      if (t.position() != Vec3(screen * 0.5f, 0.f)) t.setPosition(Vec3(screen * 0.5f, 0.f));
-      if (t.rotation() != Quat(1, 0, 0, 0)) t.setRotation(Quat(1, 0, 0, 0));
-      if (t.localScale() != Vec3(entry.scale, entry.scale, 1.f)) t.setLocalScale(Vec3(entry.scale, entry.scale, 1.f));
-      if (r) r->setLayout(size, Vec2(0.5f));
-      frame = {-size * 0.5f, size};
-    } else if (r) {
-      r->setLayout(r->sizeDelta, r->pivot);
-      frame = r->localBox();
-    }
+    out.canvases.push_back({Ref<Canvas>(c), c->renderMode == RenderMode::WorldSpace, c->sortOrder});
+    CanvasState state;
+    for (const GameObject* o = c->gameObject().parent(); o && !state.grouped; o = o->parent())
+      state.grouped = std::binary_search(groupHolders.begin(), groupHolders.end(), o);
+    UiCanvasEntry& entry = out.canvases.back();
     entry.begin = out.nodes.size();
-    out.canvases.push_back(entry);
-    const GameObject* above = root.parent();
-    // Groups above the canvas: an enabled group on an active object is running, so without a
-    // running one above there is nothing to combine.
-    bool grouped = false;
-    for (const GameObject* o = above; o && !grouped; o = o->parent())
-      grouped = std::binary_search(groupHolders.begin(), groupHolders.end(), o);
-    const CanvasGroup::State outside = grouped ? CanvasGroup::stateAt(*above) : CanvasGroup::State{};
-    const CanvasGroup::State group = visit(root, parts, outside, index, out);
-    walk(root, parts, frame, group, index, out, kids);
+    state.checkBegin = checks_.size();
+    layCanvas(*c, index, screen, entry, state, sink, kids);
     out.canvases[static_cast<std::size_t>(index)].end = out.nodes.size();
+    state.checkEnd = checks_.size();
+    canvases_.push_back(state);
+  }
+  stats_.canvasesLaidOut = roots.size();
+}
+
+bool UiLayout::stale(const CanvasState& s, Vec2 screen) const {
+  if (s.live || s.holder->hierarchyStamp() != s.stamp) return true;
+  if (!s.worldSpace && (screen != s.screen || s.canvas->scaleFor(screen) != s.scale)) return true;
+  if (s.grouped && CanvasGroup::stateAt(*s.holder->parent()) != s.outside) return true;
+  for (std::size_t i = s.checkBegin; i < s.checkEnd; ++i) {
+    const Check& k = checks_[i];
+    if (!(inputsOf(*k.rect) == k.inputs)) return true;
+    if (k.placed) {
+      const Vec3 p = k.placed->localPosition();
+      if (p.x != k.at.x || p.y != k.at.y) return true;
+    }
+  }
+  return false;
+}
+
+void UiLayout::update(Scene& scene, Vec2 screen, UiFrame& out) {
+  if (!valid_ || scene_ != &scene || Canvas::runningChanges() != canvasChanges_ ||
+      CanvasGroup::runningChanges() != groupChanges_ || GameObject::reparentCount() != reparents_ ||
+      out.canvases.size() != canvases_.size())
+    return full(scene, screen, out);
+  for (const CanvasState& s : canvases_)
+    if ((s.canvas->renderMode == RenderMode::WorldSpace) != s.worldSpace || s.canvas->sortOrder != s.sortOrder)
+      return full(scene, screen, out);
+  stats_ = {};
+  out.openLists.clear();
+  std::vector<Kid>& kids = kidStack();
+  kids.clear();
+  for (std::size_t i = 0; i < canvases_.size(); ++i) {
+    CanvasState& s = canvases_[i];
+    UiCanvasEntry& entry = out.canvases[i];
+    // The screen-space canvas's place is its transform's, which game code may have moved.
+    if (!s.worldSpace) fitToScreen(*s.canvas, s.holder->transform(), screen);
+    if (!stale(s, screen)) continue;
+    nodes_.clear();
+    newChecks_.clear();
+    Sink sink{nodes_, out.openLists, newChecks_};
+    CanvasState fresh = s;
+    UiCanvasEntry laid = entry;
+    layCanvas(*s.canvas, static_cast<int>(i), screen, laid, fresh, sink, kids);
+    // A different number of elements shifts every later canvas's run: lay everything out.
+    if (nodes_.size() != entry.end - entry.begin || newChecks_.size() != s.checkEnd - s.checkBegin)
+      return full(scene, screen, out);
+    std::copy(nodes_.begin(), nodes_.end(), out.nodes.begin() + static_cast<std::ptrdiff_t>(entry.begin));
+    std::copy(newChecks_.begin(), newChecks_.end(), checks_.begin() + static_cast<std::ptrdiff_t>(s.checkBegin));
+    entry = laid;
+    s = fresh;
+    ++stats_.canvasesLaidOut;
   }
 }
 

@@ -17,7 +17,7 @@ bool UiRaycaster::catches(const UiNode& node, const Ray& ray, float* distance) {
   const GameObject* o = node.object.get();
   const Rect* r = node.rect.get();
   if (!o || !r || !o->activeInHierarchy()) return false;
-  const UiParts parts = UiParts::of(*o);
+  const UiParts& parts = node.parts;
   auto catching = [](const Graphic* g) { return g && g->raycastTarget && g->isActiveAndEnabled(); };
   if (!catching(parts.image) && !catching(parts.label)) return false;
   const Box box = r->localBox();

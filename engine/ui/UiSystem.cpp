@@ -22,7 +22,7 @@ std::optional<Ray> UiSystem::worldRay(Vec2 screen) const {
 }
 
 void UiSystem::layoutNow() {
-  UiLayout::run(engine_.scene(), screenSize(), frame_);
+  layout_.update(engine_.scene(), screenSize(), frame_);
   dirty_ = false;
 }
 
@@ -67,6 +67,18 @@ const std::vector<UiDrawItem>& UiSystem::drawList() {
   return draw_.items();
 }
 
+const UiDrawList& UiSystem::worldDraw() {
+  layoutNow();
+  world_.build(frame_, engine_.scene(), UiDrawList::Part::World);
+  return world_;
+}
+
+const UiDrawList& UiSystem::screenDraw() {
+  layoutNow();
+  screen_.build(frame_, engine_.scene(), UiDrawList::Part::Screen);
+  return screen_;
+}
+
 void UiSystem::guiLabel(Box screen, const std::string& text, const GuiStyle& style) {
   UiDrawItem it;
   it.kind = UiDrawItem::Kind::Text;
@@ -95,6 +107,7 @@ void UiSystem::beforeUpdate(Scene&, const Time&) {
 void UiSystem::sceneEnding(Scene&) {
   dispatcher_.reset();
   frame_.clear();
+  layout_.reset();
   gui_.clear();
   dirty_ = true;
 }

@@ -6,6 +6,7 @@
 #include "engine/ui/PointerDispatcher.h"
 #include "engine/ui/UiDrawList.h"
 #include "engine/ui/UiFrame.h"
+#include "engine/ui/UiLayout.h"
 #include "engine/ui/UiRaycaster.h"
 
 #include <optional>
@@ -30,8 +31,11 @@ class UiSystem : public EngineModule {
   /// through the point; without a main camera they are not hit).
   void setScreenRay(ScreenRayFn ray) { screenRay_ = std::move(ray); }
 
-  /// Lays every canvas of the active scene out now.
+  /// Brings the layout of the active scene's canvases up to date now (only the canvases that
+  /// changed are laid out again; see UiLayout::update).
   void layoutNow();
+  /// What the last layoutNow() laid out (tests and benches).
+  const UiLayout::Stats& layoutStats() const { return layout_.lastStats(); }
   /// The last layout (laid out again first if something may have changed it).
   const UiFrame& frame();
   /// The top-most element that catches the pointer at `screen` (pixels, origin lower left).
@@ -51,6 +55,11 @@ class UiSystem : public EngineModule {
   std::optional<Vec2> screenPointOf(const GameObject& element);
   /// Everything to draw this frame, laid out now.
   const std::vector<UiDrawItem>& drawList();
+  /// What the renderer draws with the scene, laid out now: world labels and world-space
+  /// canvases, their plain rectangles as instanced quads (UiDrawList::Part::World).
+  const UiDrawList& worldDraw();
+  /// What the renderer draws over the scene, laid out now: the screen-space canvases.
+  const UiDrawList& screenDraw();
   /// An immediate-mode label for this frame (call from drawGui()): `screen` in pixels, origin
   /// lower left. The renderer draws these after the scene and the canvases (endRender).
   void guiLabel(Box screen, const std::string& text, const GuiStyle& style);
@@ -68,9 +77,10 @@ class UiSystem : public EngineModule {
   Engine& engine_;
   ScreenRayFn screenRay_;
   UiFrame frame_;
+  UiLayout layout_;
   bool dirty_ = true;
   PointerDispatcher dispatcher_;
-  UiDrawList draw_;
+  UiDrawList draw_, world_, screen_;
   std::vector<UiDrawItem> gui_;
 };
 

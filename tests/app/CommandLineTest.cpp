@@ -40,6 +40,7 @@ const BadArgs kBadArgs[] = {
     {"hash_every_not_a_number", {"--hash-every", "60x"}, "--hash-every needs a number of frames"},
     {"empty_replay", {"--replay", ""}, "--replay needs a file"},
     {"replay_with_a_script", {"--replay", "b.journal", "--script", "s.json"}, "--replay and --script cannot"},
+    {"resume_with_a_replay", {"--resume", "--replay", "b.journal"}, "--resume and --replay cannot"},
     {"window_past_32_bits", {"--window", "4294967312x100"}, "--window needs WIDTHxHEIGHT"},
 };
 

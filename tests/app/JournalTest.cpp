@@ -23,6 +23,7 @@ JournalStart aStart() {
   s.unscaledTime = 13.25;
   s.frameCount = 700;
   s.timeScale = 3;
+  s.files = {{"prefs.json", true, std::string("{\"lng\": 1}\0\xff", 12)}, {"Progress_1.pso", false, ""}};
   return s;
 }
 
@@ -84,6 +85,8 @@ TEST(Journal, StartAndFramesReadBackExactly) {
   EXPECT_EQ(j.start.unscaledTime, 13.25);
   EXPECT_EQ(j.start.frameCount, 700u);
   EXPECT_EQ(j.start.timeScale, 3.f);
+  EXPECT_EQ(j.start.files, aStart().files);
+  EXPECT_TRUE(j.resumes.empty());
   const auto frames = someFrames();
   ASSERT_EQ(j.frames.size(), frames.size());
   for (std::size_t i = 0; i < frames.size(); ++i) expectSameFrame(j.frames[i], frames[i]);
@@ -130,6 +133,106 @@ TEST(Journal, DamageInsideAWholeRecordIsRefused) {
     EXPECT_FALSE(journal::decode(damaged, j, why, used)) << c.what;
     EXPECT_FALSE(why.empty()) << c.what;
   }
+}
+
+// Most frames of a battle carry no input: after a frame on the same screen and pointer position
+// they are a short record of their time, and read back as the frame they were.
+TEST(Journal, FramesWithoutInputAreShortAndReadBackAsTheyWere) {
+  test::TempDir dir;
+  std::string error;
+  auto data = DataDirectory::open(dir.str(), error);
+  ASSERT_TRUE(data) << error;
+  std::vector<JournalFrame> frames(6);
+  for (JournalFrame& f : frames) {
+    f.dt = 0.02f;
+    f.screen = {800, 480};
+    f.input.pointerPosition = {5, 7};
+  }
+  frames[0].input.pointerHeld = frames[0].input.pointerPressed = true;  // a press, then idle frames
+  frames[2].dt = 0.25f;
+  frames[3].input.pointerPosition = frames[4].input.pointerPosition = {5, 8};  // the mouse moved: a whole record
+  frames[5].screen = {480, 800};                                               // turned: a whole record
+  JournalWriter w(*data);
+  ASSERT_TRUE(w.begin(aStart(), error)) << error;
+  for (const JournalFrame& f : frames) w.frame(f);
+  ASSERT_TRUE(w.flush(error)) << error;
+  Journal j;
+  ASSERT_EQ(readJournal(*data, j), JournalFound::Ok);
+  ASSERT_EQ(j.frames.size(), frames.size());
+  for (std::size_t i = 0; i < frames.size(); ++i) expectSameFrame(j.frames[i], frames[i]);
+  std::string bytes;
+  ASSERT_TRUE(data->read(journal::kFileName, bytes, error));
+  const std::size_t whole = journal::encodeFrame(frames[0]).size(),
+                    idle = journal::encodeFrame(frames[1], &frames[0]).size();
+  EXPECT_EQ(idle, 13u);
+  EXPECT_EQ(bytes.size(), journal::encodeStart(aStart()).size() + 3 * whole + 3 * idle);
+  // A short record needs a frame before it.
+  Journal k;
+  std::string why;
+  std::size_t used = 0;
+  EXPECT_FALSE(
+      journal::decode(journal::encodeStart(aStart()) + journal::encodeFrame(frames[1], &frames[0]), k, why, used));
+}
+
+// The start's copies of the battle's files name files of the data directory, each once; the
+// writer of a corrupt or hostile journal can make a replay put back nothing else.
+TEST(Journal, AStartWhoseFilesAreNoPlainNamesIsRefused) {
+  const JournalFile prefs{"prefs.json", true, "{}"};
+  struct Case {
+    const char* what;
+    std::vector<JournalFile> files;
+  } cases[] = {{"a parent", {{"../prefs.json", true, "{}"}}},
+               {"a folder", {{"a/prefs.json", true, "{}"}}},
+               {"no name", {{"", true, "{}"}}},
+               {"the folder itself", {{".", false, ""}}},
+               {"a name twice", {prefs, prefs}},
+               {"bytes of an absent file", {{"prefs.json", false, "{}"}}}};
+  for (const Case& c : cases) {
+    JournalStart start = aStart();
+    start.files = c.files;
+    Journal j;
+    std::string why;
+    std::size_t used = 0;
+    EXPECT_FALSE(journal::decode(journal::encodeStart(start), j, why, used)) << c.what;
+    EXPECT_EQ(why, "no battle start at the beginning") << c.what;
+  }
+}
+
+// A resumed battle goes on in the same file: a resume record, then its frames. Reading gives the
+// frame count before each hand-over, also two in a row.
+TEST(Journal, AResumedBattleGoesOnInTheSameFileAfterAResumeRecord) {
+  test::TempDir dir;
+  std::string error;
+  auto data = DataDirectory::open(dir.str(), error);
+  ASSERT_TRUE(data) << error;
+  const std::vector<JournalFrame> frames = someFrames();
+  {
+    JournalWriter w(*data);
+    ASSERT_TRUE(w.begin(aStart(), error)) << error;
+    w.frame(frames[0]);
+    w.frame(frames[1]);
+    ASSERT_TRUE(w.flush(error)) << error;
+  }
+  {
+    JournalWriter w(*data);  // the game started again and resumed
+    ASSERT_TRUE(w.resume(error)) << error;
+  }
+  JournalWriter w(*data);  // and again, killed before a frame was written
+  ASSERT_TRUE(w.resume(error)) << error;
+  w.frame(frames[2]);
+  ASSERT_TRUE(w.flush(error)) << error;
+  Journal j;
+  ASSERT_EQ(readJournal(*data, j), JournalFound::Ok);
+  ASSERT_EQ(j.frames.size(), 3u);
+  expectSameFrame(j.frames[2], frames[2]);
+  EXPECT_EQ(j.resumes, (std::vector<std::size_t>{2, 2}));
+  EXPECT_EQ(j.start.files, aStart().files);
+  // The journal is gone (discarded meanwhile): nothing to go on with, and no file made.
+  w.finish();
+  JournalWriter late(*data);
+  EXPECT_FALSE(late.resume(error));
+  EXPECT_FALSE(error.empty());
+  EXPECT_FALSE(data->exists(journal::kFileName));
 }
 
 TEST(Journal, AnyBytesDecodeOrAreRefusedWithoutHarm) {

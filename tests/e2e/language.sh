@@ -76,7 +76,9 @@ if grep -qF 'print HUD/Tips/Box/Text active=true' "$WORK/out"; then
   failures=$((failures + 1))
 fi
 
-# 5. RESET TIPS in the settings: the menu reloads with the first set again.
+# 5. RESET TIPS in the settings: the menu reloads with the first set again. (Level 1 was quit in
+# its battle above: without its journal the menu offers no "Resume battle" first.)
+rm -f "$DATA/battle.journal"
 s=$(script reset "[$(every locate Menu/Views/Buttons/SettingsButton) $(every locate Menu/Views/Settings/Panel/Actions/ResetTips)
   $(every print Menu/Views/Settings) $(every print "$TIP") {\"at\": 14, \"quit\": true}]")
 launch "$s" 20 0

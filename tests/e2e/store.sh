@@ -112,7 +112,9 @@ expect_count "$WORK/store.png" 400 200 400 300 $GUN_GOLD 40 2000  # the gold pre
 expect_count "$WORK/detail.png" 210 180 360 200 34 48 63 14 20000 # its panel
 expect_count "$WORK/detail.png" 210 180 360 200 255 107 90 40 50  # the red DPS heading
 
-# --- The game starts again: the skin is still owned, and still what level 1 builds.
+# --- The game starts again: the skin is still owned, and still what level 1 builds. (The run
+# above quit in the battle, whose journal would have the menu offer "Resume battle" first.)
+rm -f "$DATA/battle.journal"
 s=$(script again "[{\"at\": 0, \"quality\": 0}, $(loc 0.5 Menu/Views/Buttons/StoreButton)
   {\"at\": 2.6, \"print\": \"$GOLD/Price\"}, {\"at\": 2.6, \"print\": \"Menu/Views/TopBar/Gems/Amount\"},
   $(loc 2.6 $STORE/Back)

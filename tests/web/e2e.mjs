@@ -2,8 +2,8 @@
 // (device pixel ratio 1: software GL is too slow at a phone's 2.6): the page loads, the first
 // tap starts the audio, taps lead through the menu into level 1, a turret is built from the
 // build menu, a pinch zooms and a drag pans the camera, the level is lost by calling every
-// troop early, a hidden page makes the game save, and after a reload the stored progress is
-// still there. Every touch is a browser touch event (see phone.mjs). Any console error, page
+// troop early, a hidden page makes the game save, after a reload the stored progress is still
+// there, and a page closed during the battle offers "Resume battle" when it loads again. Every touch is a browser touch event (see phone.mjs). Any console error, page
 // error or WebGL warning fails the run.
 //
 // node e2e.mjs SITE_DIR OUT_DIR   (run by tests/web/run.sh, which finds Chromium and playwright-core)
@@ -134,6 +134,28 @@ await phone.startLevel1();
 await sleep(1500);  // the prompts would be open by now
 for (const prompt of ['PausePrompt', 'NextTroopPrompt'])
   if (await active(`HUD/Controls/${prompt}`)) fail(`the ${prompt} came back after the reload`);
+
+// --- The page closed during the battle (as a phone kills a page in the background): loaded
+// again, the menu offers "Resume battle", and a touch on RESUME brings the battle back paused,
+// with its coins.
+await sleep(2500);  // the journal is written at least once a second, and stored after each
+await waitFor('the journal to be stored', () => page.evaluate(() => !Module.keeplineStoring()));
+const coinsBefore = await text('HUD/TopBar/Coins/Amount');
+await phone.load();
+const offer = 'Menu/Views/ResumeBattle';
+if (!(await active(offer))) {
+  fail('no "Resume battle" after the page was closed in a battle');
+} else {
+  if ((await text(`${offer}/Panel/Title`)) !== 'Resume battle') fail('the offer is not titled "Resume battle"');
+  await shot('web-resume.png');
+  await phone.still(`${offer}/Panel/Choice/Resume`);
+  await tap(`${offer}/Panel/Choice/Resume`);
+  await waitFor('the resumed battle, paused', async () => (await text('HUD/Controls/SpeedButtons/Speed')) === 'x0', 20);
+  if (!phone.consoleLines.some((l) => l.startsWith('log: battle resumed at frame ')))
+    fail('no "battle resumed" in the log');
+  const coinsAfter = await text('HUD/TopBar/Coins/Amount');
+  if (coinsAfter !== coinsBefore) fail(`the resumed battle has ${coinsAfter} coins, not ${coinsBefore}`);
+}
 
 // --- Held upright, the page asks for landscape.
 await page.setViewportSize({width: 412, height: 915});

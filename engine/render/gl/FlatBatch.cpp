@@ -1,6 +1,7 @@
 #include "engine/render/gl/FlatBatch.h"
 
 #include "engine/render/gl/GlProgram.h"
+#include "engine/ui/UiDrawList.h"
 
 #include <glm/gtc/type_ptr.hpp>
 
@@ -25,6 +26,29 @@ FlatBatch::FlatBatch(std::function<GLuint(const void*)> texture) : texture_(std:
   g.VertexAttribPointer(1, 2, FLOAT, FALSE, stride, offset(offsetof(FlatVertex, uv)));
   g.EnableVertexAttribArray(2);
   g.VertexAttribPointer(2, 4, FLOAT, FALSE, stride, offset(offsetof(FlatVertex, color)));
+
+  // Instanced rectangles: the corners of two triangles (wound as painters wind a quad) per
+  // vertex, the rectangle per instance.
+  static constexpr float kCorners[] = {0, 0, 0, 0, 1, 0, 1, 1, 0, 0, 0, 0, 1, 1, 0, 1, 0, 0};
+  g.GenVertexArrays(1, &quadVao_);
+  g.BindVertexArray(quadVao_);
+  g.GenBuffers(1, &cornerVbo_);
+  g.BindBuffer(ARRAY_BUFFER, cornerVbo_);
+  g.BufferData(ARRAY_BUFFER, sizeof(kCorners), kCorners, STATIC_DRAW);
+  g.EnableVertexAttribArray(0);
+  g.VertexAttribPointer(0, 3, FLOAT, FALSE, 3 * sizeof(float), offset(0));
+  g.GenBuffers(1, &instanceVbo_);
+  g.BindBuffer(ARRAY_BUFFER, instanceVbo_);
+  constexpr GLsizei quadStride = sizeof(UiQuad);
+  const auto perInstance = [&](GLuint location, GLint size, std::size_t at) {
+    g.EnableVertexAttribArray(location);
+    g.VertexAttribPointer(location, size, FLOAT, FALSE, quadStride, offset(at));
+    g.VertexAttribDivisor(location, 1);
+  };
+  perInstance(2, 4, offsetof(UiQuad, color));
+  perInstance(3, 4, offsetof(UiQuad, origin));  // w: the fill
+  perInstance(4, 3, offsetof(UiQuad, right));
+  perInstance(5, 3, offsetof(UiQuad, up));
   g.BindVertexArray(0);
 }
 
@@ -33,6 +57,9 @@ FlatBatch::~FlatBatch() {
   if (!g.DeleteBuffers) return;
   g.DeleteBuffers(1, &vbo_);
   g.DeleteVertexArrays(1, &vao_);
+  g.DeleteBuffers(1, &cornerVbo_);
+  g.DeleteBuffers(1, &instanceVbo_);
+  g.DeleteVertexArrays(1, &quadVao_);
 }
 
 void FlatBatch::begin(GlProgram& program, const Mat4& matrix, int* drawCalls) {
@@ -41,6 +68,7 @@ void FlatBatch::begin(GlProgram& program, const Mat4& matrix, int* drawCalls) {
   program.use();
   api().UniformMatrix4fv(program.uniform("uMatrix"), 1, FALSE, glm::value_ptr(matrix));
   api().Uniform1i(program.uniform("uTexture"), 0);
+  api().Uniform1i(program.uniform("uInstanced"), 0);
   key_ = nullptr;
   mode_ = FlatMode::Color;
   vertices_.clear();
@@ -72,6 +100,20 @@ void FlatBatch::flush() {
   g.DrawArrays(TRIANGLES, 0, static_cast<GLsizei>(vertices_.size()));
   if (drawCalls_) ++*drawCalls_;
   vertices_.clear();
+}
+
+void FlatBatch::quads(std::span<const UiQuad> quads) {
+  if (quads.empty() || !program_) return;
+  flush();
+  const Api& g = api();
+  g.Uniform1i(program_->uniform("uMode"), static_cast<GLint>(FlatMode::Color));
+  g.Uniform1i(program_->uniform("uInstanced"), 1);
+  g.BindVertexArray(quadVao_);
+  g.BindBuffer(ARRAY_BUFFER, instanceVbo_);
+  g.BufferData(ARRAY_BUFFER, static_cast<GLsizeiptr>(quads.size_bytes()), quads.data(), STREAM_DRAW);
+  g.DrawArraysInstanced(TRIANGLES, 0, 6, static_cast<GLsizei>(quads.size()));
+  if (drawCalls_) ++*drawCalls_;
+  g.Uniform1i(program_->uniform("uInstanced"), 0);
 }
 
 void FlatBatch::end() {

@@ -4,7 +4,12 @@
 #include "engine/render/gl/GlApi.h"
 
 #include <functional>
+#include <span>
 #include <vector>
+
+namespace kl {
+struct UiQuad;
+}
 
 namespace kl::gl {
 
@@ -29,6 +34,8 @@ class FlatBatch : public TriangleSink {
 
   void state(const void* texture, FlatMode mode) override;
   void triangle(const FlatVertex& a, const FlatVertex& b, const FlatVertex& c) override;
+  /// Draws plain-colour rectangles in one instanced call, after what is gathered before them.
+  void quads(std::span<const UiQuad> quads);
 
  private:
   void flush();
@@ -40,6 +47,8 @@ class FlatBatch : public TriangleSink {
   FlatMode mode_ = FlatMode::Color;
   std::vector<FlatVertex> vertices_;
   GLuint vao_ = 0, vbo_ = 0;
+  // The unit quad and the rectangles drawn on it.
+  GLuint quadVao_ = 0, cornerVbo_ = 0, instanceVbo_ = 0;
 };
 
 }  // namespace kl::gl

@@ -103,13 +103,21 @@ const std::string_view kFlatVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
+// Instanced rectangles (uInstanced 1): aPosition.xy is a corner of the unit quad, the rest
+// comes per instance: the lower-left corner with the share filled in w, and the two edges.
+layout(location = 3) in vec4 aOrigin;
+layout(location = 4) in vec3 aRight;
+layout(location = 5) in vec3 aUp;
 uniform mat4 uMatrix;
+uniform int uInstanced;
 out vec2 vUv;
 out vec4 vColor;
 void main() {
   vUv = aUv;
   vColor = aColor;
-  gl_Position = uMatrix * vec4(aPosition, 1.0);
+  vec3 p = aPosition;
+  if (uInstanced == 1) p = aOrigin.xyz + aRight * (aPosition.x * aOrigin.w) + aUp * aPosition.y;
+  gl_Position = uMatrix * vec4(p, 1.0);
 }
 )";
 

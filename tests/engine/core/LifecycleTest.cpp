@@ -372,5 +372,57 @@ TEST(Lifecycle, RootPositionIsTheMatrixPositionBitForBit) {
   }
 }
 
+// Caches of a subtree's shape (the interface layout) trust the stamp: every change of shape
+// must renew it on the object where it happened and on every ancestor, and nothing else may.
+TEST(Lifecycle, HierarchyStampMovesOnEveryChangeOfShapeUpToTheRoot) {
+  struct Case {
+    const char* what;
+    std::function<void(Scene&, GameObject& leaf, GameObject& other)> change;
+    bool moves;
+  } cases[] = {
+      {"child made", [](Scene& s, GameObject& leaf, GameObject&) { s.createObject("new", &leaf); }, true},
+      {"hidden", [](Scene&, GameObject& leaf, GameObject&) { leaf.setActive(false); }, true},
+      {"moved away", [](Scene&, GameObject& leaf, GameObject& o) { leaf.transform().setParent(&o.transform()); }, true},
+      {"removed now", [](Scene& s, GameObject& leaf, GameObject&) { s.removeNow(leaf); }, true},
+      {"removed at the end of the frame",
+       [](Scene& s, GameObject& leaf, GameObject&) {
+         s.remove(leaf);
+         s.engine().frame(0.1f);
+       },
+       true},
+      {"component added", [](Scene&, GameObject& leaf, GameObject&) { leaf.addComponent<Probe>(); }, true},
+      {"component stopped",
+       [](Scene&, GameObject& leaf, GameObject&) { leaf.getComponent<Probe>()->setEnabled(false); }, true},
+      {"component removed", [](Scene& s, GameObject& leaf, GameObject&) { s.removeNow(*leaf.getComponent<Probe>()); },
+       true},
+      {"moved and turned, renamed",
+       [](Scene&, GameObject& leaf, GameObject&) {
+         leaf.transform().setPosition({1, 2, 3});
+         leaf.transform().setLocalScale({2, 2, 2});
+         leaf.setName("other");
+       },
+       false},
+      {"shown while shown", [](Scene&, GameObject& leaf, GameObject&) { leaf.setActive(true); }, false},
+  };
+  for (const Case& c : cases) {
+    Engine engine;
+    Scene& s = engine.scene();
+    GameObject& root = s.createObject("root");
+    GameObject& mid = s.createObject("mid", &root);
+    GameObject& leaf = s.createObject("leaf", &mid);
+    leaf.addComponent<Probe>();
+    GameObject& other = s.createObject("other");
+    engine.frame(0.1f);
+    const std::uint64_t before[] = {root.hierarchyStamp(), mid.hierarchyStamp()};
+    const std::uint64_t otherBefore = other.hierarchyStamp();
+    c.change(s, leaf, other);
+    EXPECT_EQ(root.hierarchyStamp() != before[0], c.moves) << c.what;
+    EXPECT_EQ(mid.hierarchyStamp() != before[1], c.moves) << c.what;
+    // Only the new parent of a moved object gains a child.
+    const bool otherGains = std::string(c.what) == "moved away";
+    EXPECT_EQ(other.hierarchyStamp() != otherBefore, otherGains) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace kl

@@ -139,6 +139,8 @@ TEST(DataDirectory, ChangeListenerHearsEveryChangeAndNoFailure) {
       {"remove of a missing file", [&] { return dir->remove("b", error); }, true, 4},
       {"write of a bad name", [&] { return dir->write("../x", "1", error); }, false, 4},
       {"rename of a missing file", [&] { return dir->rename("none", "c", error); }, false, 4},
+      {"append (a battle journal's frames)", [&] { return dir->append("j", "12", error); }, true, 5},
+      {"append of a bad name", [&] { return dir->append("../j", "1", error); }, false, 5},
   };
   for (const Step& s : steps) {
     EXPECT_EQ(s.run(), s.succeeds) << s.what;
@@ -146,7 +148,7 @@ TEST(DataDirectory, ChangeListenerHearsEveryChangeAndNoFailure) {
   }
   dir->setFaultBeforeRename([](std::string_view) { return true; });
   EXPECT_FALSE(dir->write("a", "3", error));
-  EXPECT_EQ(changes, 4) << "a write cut short before its rename changed nothing";
+  EXPECT_EQ(changes, 5) << "a write cut short before its rename changed nothing";
 }
 
 }  // namespace

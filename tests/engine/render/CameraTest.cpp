@@ -86,5 +86,23 @@ TEST_F(CameraTest, MainPrefersTheTaggedRunningCamera) {
   EXPECT_EQ(Camera::main(engine.scene()), nullptr);
 }
 
+// The answer is kept between calls: every change that could alter it must be seen.
+TEST_F(CameraTest, MainFollowsCamerasMadeMovedAndRemoved) {
+  EXPECT_EQ(Camera::main(engine.scene()), &cam);
+  GameObject& hidden = engine.scene().createObject("hidden");
+  hidden.setActive(false);
+  GameObject& other = engine.scene().createObject("other");
+  other.setTag("MainCamera");
+  Camera& second = other.addComponent<Camera>();
+  EXPECT_EQ(Camera::main(engine.scene()), &second);
+  other.transform().setParent(&hidden.transform());
+  EXPECT_EQ(Camera::main(engine.scene()), &cam);
+  other.transform().setParent(nullptr);
+  EXPECT_EQ(Camera::main(engine.scene()), &second);
+  engine.scene().remove(other);
+  engine.frame(1.f / 60.f);
+  EXPECT_EQ(Camera::main(engine.scene()), &cam);
+}
+
 }  // namespace
 }  // namespace kl

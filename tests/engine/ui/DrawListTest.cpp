@@ -99,6 +99,71 @@ TEST(DrawList, OpenDropdownListDrawsOverEverything) {
   EXPECT_EQ(w.ui.drawList().size(), 2u);
 }
 
+void expectNear(Vec3 a, Vec3 b, const char* what) {
+  EXPECT_NEAR(a.x, b.x, 1e-4f) << what;
+  EXPECT_NEAR(a.y, b.y, 1e-4f) << what;
+  EXPECT_NEAR(a.z, b.z, 1e-4f) << what;
+}
+
+// The renderer draws the world part with the scene and the screen part over it: together they
+// are the whole list in its order, the world-space plain rectangles as instanced quads (runs
+// broken where another item lies between) with the geometry their items would have had.
+TEST(DrawList, WorldPartDrawsPlainRectanglesAsQuadsInOrderAndScreenPartTheRest) {
+  UiWorld w;
+  WorldLabel& popup = w.scene().createObject("Popup").addComponent<WorldLabel>();
+  popup.text = "+40";
+  GameObject& bar = w.canvas("Bar");
+  bar.getComponent<Canvas>()->renderMode = RenderMode::WorldSpace;
+  bar.transform().setPosition({3, 2, 1});
+  bar.transform().setRotation(glm::angleAxis(glm::radians(55.f), Vec3(1, 0, 0)));
+  bar.transform().setLocalScale(Vec3(0.012f));
+  GameObject& back = w.box(bar, "Back", {0, 0}, {110, 16});
+  GameObject& fill = w.box(back, "Fill", {0, 0}, {100, 10});
+  fill.transform().setLocalScale({0.5f, 1, 1});
+  Image& filled = *fill.getComponent<Image>();
+  filled.color = {0.3f, 0.8f, 0.3f, 1};
+  filled.imageType = ImageType::Filled;
+  filled.fillMethod = FillMethod::Horizontal;
+  filled.fillAmount = 0.4f;
+  Image& dial = *w.box(bar, "Dial", {0, 30}, {20, 20}).getComponent<Image>();
+  dial.imageType = ImageType::Filled;  // radial: drawn as an item
+  w.box(bar, "Caption", {0, 50}, {100, 20}, Vec2(0.5f), false).addComponent<Label>().text = "Boss";
+  w.box(bar, "Badge", {0, 70}, {10, 10});
+  GameObject& hud = w.canvas("Hud");
+  Image& hudImage = *w.box(hud, "Panel", {0, 0}, {300, 100}).getComponent<Image>();
+
+  const std::vector<UiDrawItem> all = w.ui.drawList();
+  const UiDrawList& world = w.ui.worldDraw();
+  using K = UiDrawItem::Kind;
+  std::vector<K> kinds;
+  for (const UiDrawItem& it : world.items()) kinds.push_back(it.kind);
+  EXPECT_EQ(kinds, (std::vector<K>{K::Text, K::Quads, K::Image, K::Text, K::Quads}));
+  ASSERT_EQ(world.quads().size(), 3u);
+  EXPECT_EQ(world.items()[1].quadBegin, 0u);
+  EXPECT_EQ(world.items()[1].quadEnd, 2u);
+  EXPECT_EQ(world.items()[2].source, &dial);
+  EXPECT_EQ(world.items()[4].quadBegin, 2u);
+  EXPECT_EQ(world.items()[4].quadEnd, 3u);
+  // The same rectangles as the items of the whole list: back, fill, badge.
+  const UiDrawItem* items[] = {&all[1], &all[2], &all[5]};
+  const float fills[] = {1.f, 0.4f, 1.f};
+  for (int i = 0; i < 3; ++i) {
+    const UiQuad& q = world.quads()[static_cast<std::size_t>(i)];
+    const UiDrawItem& it = *items[i];
+    expectNear(q.origin, it.corners[0], "lower left");
+    expectNear(q.origin + q.up, it.corners[1], "upper left");
+    expectNear(q.origin + q.right, it.corners[3], "lower right");
+    EXPECT_FLOAT_EQ(q.fill, fills[i]);
+    EXPECT_EQ(q.color, Vec4(it.color.r, it.color.g, it.color.b, it.color.a));
+  }
+  EXPECT_EQ(all[2].source, &filled);
+
+  const UiDrawList& screen = w.ui.screenDraw();
+  EXPECT_EQ(sources(screen.items()), std::vector<const Component*>{&hudImage});
+  EXPECT_TRUE(screen.quads().empty());
+  EXPECT_EQ(all.back().source, &hudImage);
+}
+
 // Draws a frame-time style label every frame, sized from the screen.
 class Overlay : public Component {
  public:
