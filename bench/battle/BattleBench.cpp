@@ -23,6 +23,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -157,8 +158,14 @@ void print(const char* name, const Result& r) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // bench_battle [frames per round]: fewer frames for a quick look or a profile.
+  // bench_battle [frames per round] [large]: fewer frames for a quick look; "large" runs only
+  // the big battle (for a profile of its frame).
   const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 24;
+  const bool onlyLarge = argc > 2 && std::string_view(argv[2]) == "large";
+  if (onlyLarge) {
+    print("10,000 enemies + 200 turrets", battle(10000, 200, frames));
+    return 0;
+  }
   const Result small = battle(1000, 100, frames * 4);
   print("1,000 enemies + 100 turrets", small);
   std::fflush(stdout);
