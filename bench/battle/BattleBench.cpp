@@ -26,6 +26,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -162,9 +163,14 @@ void print(const char* name, const Result& r) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // bench_battle [frames per round [rule]]: fewer frames for a quick look or a profile; with a
-  // rule's name, only the large battle on that rule.
+  // bench_battle [frames per round] [large | rule]: fewer frames for a quick look; "large" runs
+  // only the big battle (for a profile of its frame), a targeting rule's name the big battle
+  // with every turret on that rule.
   const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 24;
+  if (argc > 2 && std::string_view(argv[2]) == "large") {
+    print("10,000 enemies + 200 turrets", battle(10000, 200, frames));
+    return 0;
+  }
   if (argc > 2) {
     for (int r = 0; r < TurretAI::kTargetPriorityCount; ++r)
       if (kTargetPriorityNames[r] == argv[2]) {
@@ -172,7 +178,7 @@ int main(int argc, char** argv) {
         print(name.c_str(), battle(10000, 200, frames, static_cast<TurretAI::TargetPriority>(r)));
         return 0;
       }
-    std::fprintf(stderr, "no targeting rule %s\n", argv[2]);
+    std::fprintf(stderr, "bench_battle: no targeting rule %s\n", argv[2]);
     return 2;
   }
   const Result small = battle(1000, 100, frames * 4);
