@@ -6,8 +6,8 @@
 // EnemyAI::update per enemy next to a plain loop moving as many points along the same path in
 // the same run, and their ratio; and the growth from the small battle to the large one (10x the
 // enemies and 2x the turrets: linear is 10x to 11x). Then the large battle again with every
-// turret on each targeting rule the player may choose instead of the default (each rule ranks
-// the whole list at every entry and exit).
+// turret on each targeting rule the player may choose instead of the default (such a rule
+// weighs each entering enemy against the target, and ranks the whole list when the target goes).
 //
 // The machine may be shared: every figure is a median of rounds, and still noisy.
 
