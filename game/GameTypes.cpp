@@ -46,6 +46,7 @@
 #include "game/profile/levelHandler.h"
 #include "game/profile/settingsCs.h"
 #include "game/turrets/BombCs.h"
+#include "game/turrets/BuildPreview.h"
 #include "game/turrets/BulletCs.h"
 #include "game/turrets/DestroyEffect.h"
 #include "game/turrets/GroundShadow.h"
@@ -98,6 +99,7 @@ void registerGameTypes() {
   r.component<buttonCont>("buttonCont");
   r.component<CanvasMaster>("CanvasMaster");
   r.component<TurretSelection>("TurretSelection");
+  r.component<BuildPreview>("BuildPreview");
   r.component<HeroPowerButtonCont>("HeroPowerButtonCont");
   r.component<PriceTag>("PriceTag");
   r.component<CameraShake>("CameraShake");

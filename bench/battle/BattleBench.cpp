@@ -5,7 +5,9 @@
 // and 10,000 + 200: the median over 5 rounds of the mean frame time; the cost of
 // EnemyAI::update per enemy next to a plain loop moving as many points along the same path in
 // the same run, and their ratio; and the growth from the small battle to the large one (10x the
-// enemies and 2x the turrets: linear is 10x to 11x).
+// enemies and 2x the turrets: linear is 10x to 11x). Then the large battle again with every
+// turret on each targeting rule the player may choose instead of the default (such a rule
+// weighs each entering enemy against the target, and ranks the whole list when the target goes).
 //
 // The machine may be shared: every figure is a median of rounds, and still noisy.
 
@@ -23,6 +25,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -78,7 +82,8 @@ struct Result {
   std::size_t pairs;  // enemies inside turret ranges at the end
 };
 
-Result battle(int enemies, int turrets, int framesPerRound) {
+Result battle(int enemies, int turrets, int framesPerRound,
+              TurretAI::TargetPriority rule = TurretAI::TargetPriority::FirstEntered) {
   kl::test::TempDir dir;
   kl::test::HeadlessGame game(dir.str());
   if (!game.start(1)) {
@@ -120,6 +125,7 @@ Result battle(int enemies, int turrets, int framesPerRound) {
     }
     game.scene().instantiate(*t, at + side, kl::Quat(1, 0, 0, 0));
   }
+  for (TurretAI* t : game.scene().findAll<TurretAI>()) t->targetPriority = rule;
   for (int i = 0; i < 30; ++i) game.frame(kDt);  // everything started, every range filled
 
   std::vector<EnemyAI*> ais = game.scene().findAll<EnemyAI>();
@@ -157,13 +163,35 @@ void print(const char* name, const Result& r) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // bench_battle [frames per round]: fewer frames for a quick look or a profile.
+  // bench_battle [frames per round] [large | rule]: fewer frames for a quick look; "large" runs
+  // only the big battle (for a profile of its frame), a targeting rule's name the big battle
+  // with every turret on that rule.
   const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 24;
+  if (argc > 2 && std::string_view(argv[2]) == "large") {
+    print("10,000 enemies + 200 turrets", battle(10000, 200, frames));
+    return 0;
+  }
+  if (argc > 2) {
+    for (int r = 0; r < TurretAI::kTargetPriorityCount; ++r)
+      if (kTargetPriorityNames[r] == argv[2]) {
+        const std::string name = "10k+200, " + std::string(kTargetPriorityNames[r]);
+        print(name.c_str(), battle(10000, 200, frames, static_cast<TurretAI::TargetPriority>(r)));
+        return 0;
+      }
+    std::fprintf(stderr, "bench_battle: no targeting rule %s\n", argv[2]);
+    return 2;
+  }
   const Result small = battle(1000, 100, frames * 4);
   print("1,000 enemies + 100 turrets", small);
   std::fflush(stdout);
   const Result large = battle(10000, 200, frames);
   print("10,000 enemies + 200 turrets", large);
   std::printf("growth from 1k+100 to 10k+200: %.1fx (linear: 10x to 11x)\n", large.msPerFrame / small.msPerFrame);
+  for (int r = 1; r < TurretAI::kTargetPriorityCount; ++r) {
+    std::fflush(stdout);
+    const auto rule = static_cast<TurretAI::TargetPriority>(r);
+    const std::string name = "10k+200, " + std::string(kTargetPriorityNames[r]);
+    print(name.c_str(), battle(10000, 200, frames, rule));
+  }
   return 0;
 }

@@ -1,8 +1,14 @@
-// bench_window: time to the first frame of level 1 in a real window, as keepline starts it:
-// window and GL context, renderer and shaders, content and scene, then the first frame drawn
-// and presented (glFinish, so the time is the picture's, not the queue's). Prints the median of
-// 5 starts and of each phase. Needs a display: run under xvfb-run (software GL there: times
-// are for comparing builds, not phones). The machine may be shared: figures are noisy.
+// bench_window: time from a process's start to the first frame of level 1 presented in a real
+// window, as keepline starts: each start is a new process (this program run again), so the
+// dynamic linking, the GL driver's loading and every shader compile count as on a player's
+// machine. Each start prints its phases; the parent prints the median of each over 5 starts.
+//
+// Two kinds of start: "first" with Mesa's on-disk shader cache off (MESA_SHADER_CACHE_DISABLE),
+// as a player's very first start is, and "later" with a cache of its own that one uncounted
+// start filled first. Rounds alternate the two kinds, so a busy machine weighs on both alike.
+//
+// Needs a display: run under xvfb-run -a (software GL there: times are for comparing builds,
+// not phones). The machine may be shared: figures are noisy.
 
 #include "app/GameRuntime.h"
 #include "app/Run.h"
@@ -10,92 +16,214 @@
 #include "engine/core/Engine.h"
 #include "engine/platform/DataDirectory.h"
 #include "engine/platform/MemoryClipboard.h"
+#include "engine/platform/sdl/SdlMixerBackend.h"
 #include "engine/platform/sdl/SdlPlatform.h"
 #include "engine/render/Renderer.h"
 #include "tests/support/TempDir.h"
 
-#include <SDL.h>
-#include <SDL_opengl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <sstream>
+#include <string>
 #include <vector>
+
+extern char** environ;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using Clock = std::chrono::steady_clock;  // CLOCK_MONOTONIC: one clock for parent and child
 
-double ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
+long long nowNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
+}
+
+// One start, in this process: prints "phase <name> <ms>" lines and "total <ms>".
+int startOnce(long long spawnedAtNs) {
+  const long long mainAt = nowNs();
+  long long last = spawnedAtNs;
+  auto phase = [&](const std::string& name, long long at = 0) {
+    if (!at) at = nowNs();
+    std::printf("phase %s %.2f\n", name.c_str(), double(at - last) / 1e6);
+    last = at;
+  };
+  phase("process start", mainAt);  // exec, dynamic linking, static initialisers
+  kl::app::registerAllTypes();
+  phase("types");
+
+  kl::test::TempDir dir;
+  std::string error;
+  kl::SdlPlatform::WindowOptions w;
+  w.width = 1280;
+  w.height = 720;
+  auto platform = kl::SdlPlatform::open(w, error);
+  if (!platform) {
+    std::fprintf(stderr, "no window: %s\n", error.c_str());
+    return 1;
+  }
+  phase("window + context");
+  auto renderer = kl::Renderer::create(&kl::SdlPlatform::glProcAddress, platform->gles(), error);
+  if (!renderer) {
+    std::fprintf(stderr, "no renderer: %s\n", error.c_str());
+    return 1;
+  }
+  for (const auto& s : renderer->startSteps()) std::printf("phase   %s %.2f\n", s.name.c_str(), s.ms);
+  phase("renderer");
+  // Sound as keepline opens it; without a sound device it plays silently.
+  auto mixer = kl::SdlMixerBackend::open(error);
+  phase("audio");
+  auto data = kl::DataDirectory::open(dir.str(), error);
+  kl::MemoryClipboard clipboard;
+  kl::SilentAudioBackend silence;
+  {
+    kl::app::GameRuntime game(*data, clipboard, mixer ? static_cast<kl::AudioBackend&>(*mixer) : silence,
+                              KL_SOURCE_DIR "/content");
+    game.engine.screen() = {platform->pixelWidth(), platform->pixelHeight(), platform->pixelDensity()};
+    game.engine.addModule(*renderer);
+    std::string problems;
+    if (!game.loadProject(problems)) {
+      std::fprintf(stderr, "the content does not load:\n%s", problems.c_str());
+      return 1;
+    }
+    phase("content");
+    if (!game.engine.loadSceneNow(1)) {
+      std::fprintf(stderr, "level 1 does not start\n");
+      return 1;
+    }
+    std::printf("phase   %s %.2f\n", renderer->startSteps().back().name.c_str(), renderer->startSteps().back().ms);
+    phase("level 1 scene");
+    platform->frameSeconds();
+    game.engine.input().beginFrame();
+    platform->pollEvents(game.engine);
+    game.engine.frame(1.f / 60.f);
+    phase("first frame drawn");
+    platform->present();
+    // The picture is done when the driver has finished it, not when the swap was queued.
+    auto finish = reinterpret_cast<void (*)()>(kl::SdlPlatform::glProcAddress("glFinish"));
+    if (finish) finish();
+    phase("presented");
+    std::printf("total %.2f\n", double(last - spawnedAtNs) / 1e6);
+    // The frames after it, for a start-up change that would make every frame slower.
+    std::vector<double> frames;
+    for (int i = 0; i < 60; ++i) {
+      const long long t = nowNs();
+      game.engine.input().beginFrame();
+      platform->pollEvents(game.engine);
+      game.engine.frame(1.f / 60.f);
+      platform->present();
+      if (finish) finish();
+      frames.push_back(double(nowNs() - t) / 1e6);
+    }
+    std::sort(frames.begin(), frames.end());
+    std::printf("frame %.2f\n", frames[frames.size() / 2]);
+    std::fflush(stdout);
+    game.engine.shutdown();
+  }
+  return 0;
+}
+
+struct Result {
+  std::vector<std::pair<std::string, double>> phases;  // in order
+  double total = 0;
+  double frame = 0;  // median of the 60 frames after the first
+};
+
+// Runs one start in a new process with `env` added to this one's environment.
+Result spawnStart(const char* self, const std::vector<std::string>& env) {
+  int out[2];
+  if (pipe(out) != 0) std::exit(1);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&actions, out[0]);
+  std::vector<std::string> vars(env);
+  for (char** e = environ; *e; ++e) {
+    const std::string v(*e);
+    const bool replaced = std::any_of(env.begin(), env.end(), [&](const std::string& mine) {
+      return v.substr(0, v.find('=')) == mine.substr(0, mine.find('='));
+    });
+    if (!replaced && v.rfind("MESA_SHADER_CACHE", 0) != 0) vars.push_back(v);
+  }
+  std::vector<char*> envp;
+  for (std::string& v : vars) envp.push_back(v.data());
+  envp.push_back(nullptr);
+  std::string flag = "--start", at = std::to_string(nowNs());
+  std::vector<char*> argv{const_cast<char*>(self), flag.data(), at.data(), nullptr};
+  pid_t pid = 0;
+  if (posix_spawn(&pid, self, &actions, nullptr, argv.data(), envp.data()) != 0) {
+    std::perror("posix_spawn");
+    std::exit(1);
+  }
+  close(out[1]);
+  std::string text;
+  char buffer[4096];
+  for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) text.append(buffer, std::size_t(n));
+  close(out[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  posix_spawn_file_actions_destroy(&actions);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::fprintf(stderr, "a start failed:\n%s", text.c_str());
+    std::exit(1);
+  }
+  Result r;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("phase ", 0) == 0) {
+      const std::size_t space = line.rfind(' ');
+      r.phases.emplace_back(line.substr(6, space - 6), std::stod(line.substr(space + 1)));
+    } else if (line.rfind("total ", 0) == 0) {
+      r.total = std::stod(line.substr(6));
+    } else if (line.rfind("frame ", 0) == 0) {
+      r.frame = std::stod(line.substr(6));
+    }
+  }
+  return r;
+}
 
 double median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v[v.size() / 2];
 }
 
-struct Start {
-  double window, content, frame, total;
-};
-
-Start startOnce() {
-  kl::test::TempDir dir;
-  std::string error;
-  const auto t0 = Clock::now();
-  kl::SdlPlatform::WindowOptions w;
-  w.width = 1280;
-  w.height = 720;
-  auto platform = kl::SdlPlatform::open(w, error);
-  std::unique_ptr<kl::Renderer> renderer;
-  if (platform) renderer = kl::Renderer::create(&kl::SdlPlatform::glProcAddress, platform->gles(), error);
-  if (!renderer) {
-    std::fprintf(stderr, "no window: %s\n", error.c_str());
-    std::exit(1);
+void print(const char* kind, const std::vector<Result>& runs) {
+  std::vector<double> totals, frames;
+  for (const Result& r : runs) {
+    totals.push_back(r.total);
+    frames.push_back(r.frame);
   }
-  const auto t1 = Clock::now();
-  auto data = kl::DataDirectory::open(dir.str(), error);
-  kl::MemoryClipboard clipboard;
-  kl::SilentAudioBackend silence;
-  Start s{};
-  {
-    kl::app::GameRuntime game(*data, clipboard, silence, KL_SOURCE_DIR "/content");
-    game.engine.screen() = {platform->pixelWidth(), platform->pixelHeight()};
-    game.engine.addModule(*renderer);
-    std::string problems;
-    if (!game.loadProject(problems) || !game.engine.loadSceneNow(1)) {
-      std::fprintf(stderr, "level 1 does not start:\n%s", problems.c_str());
-      std::exit(1);
-    }
-    const auto t2 = Clock::now();
-    platform->frameSeconds();
-    game.engine.input().beginFrame();
-    platform->pollEvents(game.engine);
-    game.engine.frame(1.f / 60.f);
-    platform->present();
-    auto finish = reinterpret_cast<void (*)()>(kl::SdlPlatform::glProcAddress("glFinish"));
-    if (finish) finish();
-    const auto t3 = Clock::now();
-    s = {ms(t0, t1), ms(t1, t2), ms(t2, t3), ms(t0, t3)};
+  std::printf("%s start: time to first frame %.0f ms (median of %zu; each: ", kind, median(totals), runs.size());
+  for (std::size_t i = 0; i < totals.size(); ++i) std::printf("%s%.0f", i ? " " : "", totals[i]);
+  std::printf(")\n");
+  for (std::size_t p = 0; p < runs.front().phases.size(); ++p) {
+    std::vector<double> v;
+    for (const Result& r : runs)
+      if (p < r.phases.size()) v.push_back(r.phases[p].second);
+    std::printf("  %-24s %7.1f ms\n", runs.front().phases[p].first.c_str(), median(v));
   }
-  renderer.reset();
-  return s;
+  std::printf("  then %.1f ms a frame (median of the 60 frames after the first)\n", median(frames));
 }
 
 }  // namespace
 
-int main() {
-  kl::app::registerAllTypes();
-  std::vector<double> window, content, frame, total;
-  for (int i = 0; i < 5; ++i) {
-    const Start s = startOnce();
-    window.push_back(s.window);
-    content.push_back(s.content);
-    frame.push_back(s.frame);
-    total.push_back(s.total);
+int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "--start") return startOnce(std::stoll(argv[2]));
+  kl::test::TempDir cache;
+  const std::vector<std::string> first{"MESA_SHADER_CACHE_DISABLE=true"};
+  const std::vector<std::string> later{"MESA_SHADER_CACHE_DISABLE=false", "MESA_SHADER_CACHE_DIR=" + cache.str()};
+  spawnStart(argv[0], later);  // fills the cache
+  std::vector<Result> firstRuns, laterRuns;
+  for (int round = 0; round < 5; ++round) {
+    firstRuns.push_back(spawnStart(argv[0], first));
+    laterRuns.push_back(spawnStart(argv[0], later));
   }
-  std::printf(
-      "level 1 in a window, median of 5 starts: window + GL %.0f ms, content + scene %.0f ms, first frame "
-      "%.0f ms; time to first frame %.0f ms\n",
-      median(window), median(content), median(frame), median(total));
+  print("first", firstRuns);
+  print("later", laterRuns);
   return 0;
 }

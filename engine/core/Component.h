@@ -21,12 +21,14 @@ struct ComponentType;
 struct Time;
 
 /// Which per-frame hooks a component type overrides; only those are put on the frame lists, so
-/// a component without update() costs nothing per frame.
+/// a component without update() costs nothing per frame. HookPhysics: any of the physics
+/// notices (the physics world tells only such components).
 enum HookMask : std::uint8_t {
   HookUpdate = 1,
   HookLateUpdate = 2,
   HookDrawGui = 4,
-  HookAll = 7,
+  HookPhysics = 8,
+  HookAll = 15,
 };
 
 /// A behaviour attached to a scene object. The engine calls the lower-case hooks at fixed
@@ -95,6 +97,10 @@ class Component : public Object {
     if (!std::is_same_v<decltype(&T::update), void (Component::*)()>) m |= HookUpdate;
     if (!std::is_same_v<decltype(&T::lateUpdate), void (Component::*)()>) m |= HookLateUpdate;
     if (!std::is_same_v<decltype(&T::drawGui), void (Component::*)()>) m |= HookDrawGui;
+    if (!std::is_same_v<decltype(&T::triggerEntered), void (Component::*)(Collider&)> ||
+        !std::is_same_v<decltype(&T::triggerLeft), void (Component::*)(Collider&)> ||
+        !std::is_same_v<decltype(&T::contact), void (Component::*)(Collider&)>)
+      m |= HookPhysics;
     return m;
   }
   void setHooks(std::uint8_t mask) { hooks_ = mask; }

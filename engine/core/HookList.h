@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
 
 #include <vector>
 
@@ -28,8 +29,16 @@ class HookList {
   }
   template <class F>
   void forEach(F&& call) {
-    for (std::size_t i = 0; i < items_.size(); ++i)
+    // A crowd's components and objects lie all over memory: the walk asks for the components a
+    // few calls ahead, and for the transforms of those it asked for earlier, so that each call
+    // finds its own data loaded instead of waiting for it.
+    constexpr std::size_t kAhead = 4;
+    for (std::size_t i = 0; i < items_.size(); ++i) {
+      if (i + 2 * kAhead < items_.size()) prefetch(items_[i + 2 * kAhead]);
+      if (i + kAhead < items_.size())
+        if (const Component* next = items_[i + kAhead]) prefetch(&next->owner_->transform());
       if (Component* c = items_[i]) call(*c);
+    }
   }
   void compact() {
     if (holes_ == 0) return;
@@ -45,6 +54,13 @@ class HookList {
   std::size_t size() const { return items_.size() - holes_; }
 
  private:
+  // The first two cache lines of an object.
+  static void prefetch(const void* p) {
+    if (!p) return;
+    __builtin_prefetch(p);
+    __builtin_prefetch(static_cast<const char*>(p) + 64);
+  }
+
   int slot_;
   std::vector<Component*> items_;
   std::size_t holes_ = 0;

@@ -6,6 +6,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include <algorithm>
+#include <cmath>
 
 namespace kl {
 
@@ -43,7 +44,17 @@ const Mat4& Transform::localToWorld() const {
   return world_;
 }
 
-Vec3 Transform::position() const { return Vec3(localToWorld()[3]); }
+Vec3 Transform::position() const {
+  // A root's world position is its local one, as its matrix has it (adding +0 turns a -0 into
+  // the +0 the matrix holds), without making the matrix: objects moved every frame read their
+  // position far more often than anything reads their matrix. Non-finite values go through the
+  // matrix, which spreads them as it always has.
+  if (!parent_ && std::isfinite(localPosition_.x) && std::isfinite(localPosition_.y) &&
+      std::isfinite(localPosition_.z) && std::isfinite(localRotation_.x) && std::isfinite(localRotation_.y) &&
+      std::isfinite(localRotation_.z) && std::isfinite(localRotation_.w))
+    return localPosition_ + Vec3(0.f);
+  return Vec3(localToWorld()[3]);
+}
 
 Quat Transform::rotation() const {
   Quat q = localRotation_;

@@ -14,7 +14,7 @@ namespace {
 // seeker instead (also keeps float-to-int conversions defined).
 constexpr float kMaxCellIndex = 1e8f;
 // A seeker wider than this many cells is checked by every proxy instead of being hashed.
-constexpr float kWideCells = 4.f;
+constexpr float kWideCells = 8.f;
 
 std::uint64_t cellKey(int ix, int iz) { return (std::uint64_t(std::uint32_t(ix)) << 32) | std::uint32_t(iz); }
 
@@ -44,6 +44,7 @@ btBroadphaseProxy* GridBroadphase::createProxy(const btVector3& aabbMin, const b
   p->m_aabbMin = aabbMin;
   p->m_aabbMax = aabbMax;
   p->m_uniqueId = nextId_++;
+  p->tag = shortcut_ ? shortcut_->tag(userPtr) : -1;
   p->seeker = isSeeker(group);
   p->visit = 0;
   p->liveIndex = static_cast<int>(live_.size());
@@ -120,7 +121,10 @@ void GridBroadphase::buildGrid() {
   }
   auto p90 = widths.begin() + static_cast<std::ptrdiff_t>(widths.size() * 9 / 10);
   std::nth_element(widths.begin(), p90, widths.end());
-  cell_ = std::isfinite(*p90) && *p90 > 0.25f ? *p90 : 0.25f;
+  // Half the common width: a proxy then meets fewer seekers whose boxes miss its own than with
+  // cells as wide as the seekers (a third of its candidates instead of three quarters).
+  const float cell = 0.5f * *p90;
+  cell_ = std::isfinite(cell) && cell > 0.25f ? cell : 0.25f;
 
   for (Proxy* s : seekers_) {
     const float x0 = std::floor(s->m_aabbMin.x() / cell_), x1 = std::floor(s->m_aabbMax.x() / cell_);
@@ -166,7 +170,7 @@ void GridBroadphase::consider(Proxy& p, Proxy& s, btDispatcher*) {
   if (!(p.m_collisionFilterGroup & s.m_collisionFilterMask) || !(s.m_collisionFilterGroup & p.m_collisionFilterMask))
     return;
   if (!TestAabbAgainstAabb2(p.m_aabbMin, p.m_aabbMax, s.m_aabbMin, s.m_aabbMax)) return;
-  if (shortcut_ && shortcut_->take(p, s)) return;
+  if (shortcut_ && shortcut_->take(p.tag, s.tag)) return;
   if (btBroadphasePair* pair = pairs_.addOverlappingPair(&p, &s)) pair->m_internalTmpValue = stamp_;
 }
 

@@ -17,9 +17,9 @@ namespace kl {
 // cost nothing among itself. Bullet's tree broadphases still walk the crowd's mutual overlaps
 // before the filter rejects them (measured: 24 ms a step for 10,000 kinematic spheres, none
 // pairing), which grows faster than linear with the crowd's density.
-// Algorithm: the few seekers are hashed each pass into a uniform grid over x and z (cell = the
-// 90th-percentile seeker width; seekers wider than 4 cells go to a short list that every proxy
-// checks). Every proxy then looks up the cells its box covers and tests the seekers found there
+// Algorithm: the few seekers are hashed each pass into a uniform grid over x and z (cell = half
+// the 90th-percentile seeker width; seekers wider than 8 cells go to a short list that every
+// proxy checks). Every proxy then looks up the cells its box covers and tests the seekers found there
 // (box overlap and group/mask filter both ways); seeker-seeker pairs are taken once, from the
 // proxy with the lower id. A shortcut may take a found pair (the world decides sphere triggers
 // exactly itself, without Bullet's per-pair manifolds); other found pairs are added to (or
@@ -27,13 +27,16 @@ namespace kl {
 // found pairs. Rays and box queries are rare (taps, explosions) and walk every proxy.
 class GridBroadphase : public btBroadphaseInterface {
  public:
-  /// Decides found pairs outside Bullet's narrowphase: `take` returns true when it has dealt
-  /// with the pair (which then stays out of the pair cache). Called during the pass; it must
-  /// not change the broadphase.
+  /// Decides found pairs outside Bullet's narrowphase. `tag` is asked once per proxy, when it
+  /// is made, for a number standing for its client object; `take` gets the two tags of a found
+  /// pair (so a pass reads no client object) and returns true when it has dealt with the pair
+  /// (which then stays out of the pair cache). Called during the pass; it must not change the
+  /// broadphase.
   class Shortcut {
    public:
     virtual ~Shortcut() = default;
-    virtual bool take(const btBroadphaseProxy& a, const btBroadphaseProxy& b) = 0;
+    virtual int tag(const void* clientObject) const = 0;
+    virtual bool take(int tagA, int tagB) = 0;
   };
 
   /// `seekerGroups`: filter-group bits that make a proxy a seeker.
@@ -54,11 +57,13 @@ class GridBroadphase : public btBroadphaseInterface {
   const btOverlappingPairCache* getOverlappingPairCache() const override { return &pairs_; }
   void getBroadphaseAabb(btVector3& aabbMin, btVector3& aabbMax) const override;
   void printStats() override {}
+  /// Set before the first proxy is made.
   void setShortcut(Shortcut* s) { shortcut_ = s; }
 
  private:
   struct Proxy : btBroadphaseProxy {
     int liveIndex = -1;
+    int tag = -1;  // the shortcut's tag for the client object
     bool seeker = false;
     std::uint32_t visit = 0;
   };

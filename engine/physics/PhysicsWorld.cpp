@@ -80,21 +80,25 @@ struct PhysicsWorld::Entry {
 // Decides trigger pairs with a sphere on either side during the broadphase pass, so the crowd
 // walking through range spheres costs no Bullet manifolds. Other trigger pairs (box against
 // box, ...) and all solid pairs go on to Bullet's narrowphase.
+// Decides trigger pairs with a sphere on either side during the broadphase pass, so the crowd
+// walking through range spheres costs no Bullet manifolds. Other trigger pairs (box against
+// box, ...) and all solid pairs go on to Bullet's narrowphase. A pair found overlapping goes
+// straight into the book: the step's collect() closes the pass after the narrowphase's pairs.
 struct PhysicsWorld::SphereTriggers : GridBroadphase::Shortcut {
   PhysicsWorld& world;
   explicit SphereTriggers(PhysicsWorld& w) : world(w) {}
-  bool take(const btBroadphaseProxy& pa, const btBroadphaseProxy& pb) override {
-    const int sa = static_cast<const btCollisionObject*>(pa.m_clientObject)->getUserIndex();
-    const int sb = static_cast<const btCollisionObject*>(pb.m_clientObject)->getUserIndex();
+  int tag(const void* client) const override { return static_cast<const btCollisionObject*>(client)->getUserIndex(); }
+  bool take(int sa, int sb) override {
+    if (sa < 0 || sb < 0) return false;
     const Placed& a = world.placed_[static_cast<std::size_t>(sa)];
     const Placed& b = world.placed_[static_cast<std::size_t>(sb)];
     if (!a.trigger && !b.trigger) return false;
     const bool turned = a.shape.kind != ColliderShape::Kind::Sphere || b.shape.kind != ColliderShape::Kind::Sphere;
     const Quat none(1, 0, 0, 0);
-    const std::optional<bool> overlap =
-        sphereOverlap(a.shape, a.origin, turned ? a.rotation : none, b.shape, b.origin, turned ? b.rotation : none);
+    const std::optional<bool> overlap = sphereOverlapQuick(a.shape, a.origin, turned ? a.rotation : none, a.reach,
+                                                           b.shape, b.origin, turned ? b.rotation : none, b.reach);
     if (!overlap) return false;
-    if (*overlap) world.found_.emplace_back(sa, sb);
+    if (*overlap) world.book_.addTrigger(orient(a, sa, b, sb));
     return true;
   }
 };
@@ -342,8 +346,8 @@ void PhysicsWorld::writeBack() {
 void PhysicsWorld::place(int slot) {
   const Entry& e = entries_[static_cast<std::size_t>(slot)];
   const btTransform& pose = e.object->getWorldTransform();
-  placed_[static_cast<std::size_t>(slot)] = {e.shape, vec(pose.getOrigin()), quat(pose.getRotation()), e.serial,
-                                             e.trigger};
+  placed_[static_cast<std::size_t>(slot)] = {
+      e.shape, vec(pose.getOrigin()), quat(pose.getRotation()), reachOf(e.shape), e.serial, e.trigger};
 }
 
 // ---- the step ----
@@ -363,16 +367,16 @@ void PhysicsWorld::physicsStep(Scene&, const Time& time) {
 }
 
 ContactBook::Pair PhysicsWorld::orient(int sa, int sb) const {
+  return orient(placed_[static_cast<std::size_t>(sa)], sa, placed_[static_cast<std::size_t>(sb)], sb);
+}
+
+ContactBook::Pair PhysicsWorld::orient(const Placed& a, int sa, const Placed& b, int sb) {
   // From the packed copies: this runs for every overlapping pair of every pass.
-  const Placed& a = placed_[static_cast<std::size_t>(sa)];
-  const Placed& b = placed_[static_cast<std::size_t>(sb)];
   const bool swap = a.trigger != b.trigger ? b.trigger : b.serial < a.serial;
   return swap ? ContactBook::Pair{b.serial, a.serial, sb, sa} : ContactBook::Pair{a.serial, b.serial, sa, sb};
 }
 
 void PhysicsWorld::collect() {
-  for (const auto& [sa, sb] : found_) book_.addTrigger(orient(sa, sb));
-  found_.clear();
   const int n = dispatcher_->getNumManifolds();
   for (int i = 0; i < n; ++i) {
     const btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
@@ -400,24 +404,29 @@ void PhysicsWorld::collect() {
 }
 
 void PhysicsWorld::dispatch() {
-  std::vector<Pending> events;
-  events.swap(pending_);
-  for (const Pending& ev : events) {
+  // Swapped out, so that both lists keep their room for the next step.
+  dispatching_.swap(pending_);
+  for (const Pending& ev : dispatching_) {
     notify(ev.change, ev.a, ev.b);
     notify(ev.change, ev.b, ev.a);
   }
+  dispatching_.clear();
 }
 
 void PhysicsWorld::notify(ContactBook::Change change, const Ref<Collider>& self, const Ref<Collider>& other) {
   Collider* s = self.get();
   if (!s || !s->world()) return;
-  // Hooks may add or remove components: walk handles taken before the first call.
-  std::vector<Handle> receivers;
-  for (const auto& c : s->gameObject().components()) receivers.push_back(c->handle());
-  for (Handle h : receivers) {
-    auto* c = static_cast<Component*>(Object::resolve(h));
+  // Hooks may add or remove components: walk handles taken before the first call. Only
+  // components that take notices are listed (the others would do nothing with them). The
+  // handles share one buffer, used as a stack should a hook ever lead here again.
+  const std::size_t begin = receivers_.size();
+  for (const auto& c : s->gameObject().components())
+    if (c->hooks() & HookPhysics) receivers_.push_back(c->handle());
+  const std::size_t end = receivers_.size();
+  for (std::size_t i = begin; i < end; ++i) {
+    auto* c = static_cast<Component*>(Object::resolve(receivers_[i]));
     Collider* o = other.get();
-    if (!o || !o->world() || !self.get() || !self->world()) return;
+    if (!o || !o->world() || !self.get() || !self->world()) break;
     if (!c || !c->isActiveAndEnabled()) continue;
     switch (change) {
       case ContactBook::Change::Entered:
@@ -431,6 +440,7 @@ void PhysicsWorld::notify(ContactBook::Change change, const Ref<Collider>& self,
         break;
     }
   }
+  receivers_.resize(begin);
 }
 
 void PhysicsWorld::sceneEnding(Scene&) {

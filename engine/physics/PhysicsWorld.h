@@ -8,6 +8,7 @@
 #include "engine/physics/ContactBook.h"
 #include "engine/physics/PhysicsLayers.h"
 #include "engine/physics/RaycastHit.h"
+#include "engine/physics/ShapeOverlap.h"
 
 #include <cstdint>
 #include <limits>
@@ -103,6 +104,7 @@ class PhysicsWorld : public EngineModule {
     ColliderShape shape;
     Vec3 origin{0.f};
     Quat rotation{1, 0, 0, 0};
+    ShapeReach reach;
     std::uint32_t serial = 0;
     bool trigger = false;
   };
@@ -120,6 +122,7 @@ class PhysicsWorld : public EngineModule {
   void place(int slot);
   void collect();
   ContactBook::Pair orient(int slotA, int slotB) const;
+  static ContactBook::Pair orient(const Placed& a, int slotA, const Placed& b, int slotB);
   void dispatch();
   void notify(ContactBook::Change change, const Ref<Collider>& self, const Ref<Collider>& other);
   Entry* dynamicEntry(const GameObject& object) const;
@@ -133,7 +136,6 @@ class PhysicsWorld : public EngineModule {
   std::unique_ptr<btConstraintSolver> solver_;
   std::unique_ptr<btDiscreteDynamicsWorld> world_;
   std::unique_ptr<SphereTriggers> sphereTriggers_;
-  std::vector<std::pair<int, int>> found_;  // trigger overlaps decided in the broadphase pass
   std::vector<Entry> entries_;
   std::vector<Placed> placed_;  // by slot, like entries_
   std::vector<int> free_;
@@ -141,7 +143,8 @@ class PhysicsWorld : public EngineModule {
   std::uint32_t nextSerial_ = 1;
   ContactBook book_;
   std::vector<ContactBook::Event> changes_;
-  std::vector<Pending> pending_;
+  std::vector<Pending> pending_, dispatching_;
+  std::vector<Handle> receivers_;  // see notify()
 };
 
 }  // namespace kl

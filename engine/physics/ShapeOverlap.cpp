@@ -1,6 +1,7 @@
 #include "engine/physics/ShapeOverlap.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace kl {
 
@@ -47,6 +48,43 @@ std::optional<bool> sphereOverlap(const ColliderShape& a, Vec3 centerA, Quat rot
   if (a.kind == Kind::Sphere) return sphereAgainst(a.radius, centerA, b, centerB, rotationB);
   if (b.kind == Kind::Sphere) return sphereAgainst(b.radius, centerB, a, centerA, rotationA);
   return std::nullopt;
+}
+
+ShapeReach reachOf(const ColliderShape& s) {
+  switch (s.kind) {
+    case Kind::Sphere:
+      return {s.radius, 0.f};
+    case Kind::Capsule:
+      return {s.radius, s.halfHeight};
+    case Kind::Box:
+      break;
+  }
+  return {0.f, glm::length(s.halfExtents)};
+}
+
+std::optional<bool> sphereOverlapQuick(const ColliderShape& a, Vec3 centerA, Quat rotationA, ShapeReach reachA,
+                                       const ColliderShape& b, Vec3 centerB, Quat rotationB, ShapeReach reachB) {
+  if (a.kind != Kind::Sphere && b.kind != Kind::Sphere) return std::nullopt;
+  // Both spheres: the exact test is as cheap as any shortcut.
+  if (a.kind == Kind::Sphere && b.kind == Kind::Sphere) return sphereAgainst(a.radius, centerA, b, centerB, rotationB);
+  // The sphere's centre is nearer the other shape than its centre, and farther than that less
+  // the other's extent. The exact test rounds in its own way (rotating the offset, the ends of a
+  // capsule's segment): the margin covers that, with room, so that whatever the quick test
+  // decides the exact one would decide the same; pairs inside the margin take the exact test.
+  const ShapeReach& other = a.kind == Kind::Sphere ? reachB : reachA;
+  const float radius = a.kind == Kind::Sphere ? a.radius : b.radius;
+  const float r = radius + other.core;
+  if (!(r >= 0.f) || !(other.extent >= 0.f)) return sphereOverlap(a, centerA, rotationA, b, centerB, rotationB);
+  const Vec3 d = centerA - centerB;
+  const float d2 = glm::dot(d, d);
+  const Vec3 magnitude = glm::max(glm::abs(centerA), glm::abs(centerB));
+  const float margin =
+      1e-4f * (std::abs(r) + other.extent) + 1e-5f * (magnitude.x + magnitude.y + magnitude.z) + 1e-30f;
+  const float inside = r - margin;
+  const float outside = r + other.extent + margin;
+  if (inside > 0.f && d2 < inside * inside) return true;
+  if (d2 > outside * outside) return false;  // false for NaN too: the exact test decides
+  return sphereOverlap(a, centerA, rotationA, b, centerB, rotationB);
 }
 
 }  // namespace kl

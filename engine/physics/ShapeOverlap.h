@@ -13,4 +13,19 @@ namespace kl {
 std::optional<bool> sphereOverlap(const ColliderShape& a, Vec3 centerA, Quat rotationA, const ColliderShape& b,
                                   Vec3 centerB, Quat rotationB);
 
+/// How far a shape reaches from its centre, for the quick test below: the radius around its
+/// core (a sphere's or a capsule's radius; 0 for a box) and how far the core reaches (0 for a
+/// sphere, a capsule's half height, a box's half diagonal).
+struct ShapeReach {
+  float core = 0.f;
+  float extent = 0.f;
+};
+ShapeReach reachOf(const ColliderShape& shape);
+
+/// The answer of sphereOverlap, bit for bit, for shapes whose reaches are `reachA` and
+/// `reachB`: most pairs of a crowd are clearly apart or clearly inside each other, and the
+/// distance of their centres decides them; only pairs near touching take the exact test.
+std::optional<bool> sphereOverlapQuick(const ColliderShape& a, Vec3 centerA, Quat rotationA, ShapeReach reachA,
+                                       const ColliderShape& b, Vec3 centerB, Quat rotationB, ShapeReach reachB);
+
 }  // namespace kl

@@ -10,6 +10,7 @@
 #include "engine/render/GlyphAtlas.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/Mipmaps.h"
 #include "engine/render/Painter.h"
 #include "engine/render/RenderBatcher.h"
 #include "engine/render/gl/FlatBatch.h"
@@ -26,6 +27,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
+#include <chrono>
 #include <cmath>
 #include <set>
 #include <unordered_map>
@@ -67,6 +69,8 @@ struct Renderer::Gl {
   GlyphAtlas atlas;
   GLuint atlasTexture = 0;
   std::unordered_map<const Sprite*, GLuint> sprites;  // sprites live for the whole run
+  // White, with a mipmap chain like every sprite's (a single level would be a kind of its own).
+  const Sprite plainWhite{2, 2, std::vector<std::uint8_t>(16, 255)};
   std::unique_ptr<FlatBatch> flatBatch;
   std::set<GLenum> reportedErrors;
 
@@ -85,6 +89,9 @@ struct Renderer::Gl {
 
 GLuint Renderer::Gl::texture(const void* key) {
   const Api& a = api();
+  // Untextured triangles bind a plain white sprite's texture: software GL compiles a shader
+  // once per kind of bound texture, and this way plain and image triangles share one.
+  if (!key) return spriteTexture(plainWhite);
   if (key != &atlas) return spriteTexture(*static_cast<const Sprite*>(key));
   if (!atlasTexture) {
     a.GenTextures(1, &atlasTexture);
@@ -119,9 +126,22 @@ GLuint Renderer::Gl::spriteTexture(const Sprite& sprite) {
                              static_cast<std::size_t>(sprite.width()) * static_cast<std::size_t>(sprite.height()) * 4;
   static const std::uint8_t white[4] = {255, 255, 255, 255};  // a sprite made in code without pixels
   a.PixelStorei(UNPACK_ALIGNMENT, 1);
-  a.TexImage2D(TEXTURE_2D, 0, static_cast<GLint>(RGBA8), hasPixels ? sprite.width() : 1,
-               hasPixels ? sprite.height() : 1, 0, RGBA, UNSIGNED_BYTE, hasPixels ? sprite.pixels().data() : white);
-  a.GenerateMipmap(TEXTURE_2D);
+  if (!hasPixels) {
+    a.TexImage2D(TEXTURE_2D, 0, static_cast<GLint>(RGBA8), 1, 1, 0, RGBA, UNSIGNED_BYTE, white);
+  } else {
+    // The whole mipmap chain, made here rather than by glGenerateMipmap (see halveLevel).
+    int w = sprite.width(), h = sprite.height(), level = 0;
+    a.TexImage2D(TEXTURE_2D, level, static_cast<GLint>(RGBA8), w, h, 0, RGBA, UNSIGNED_BYTE, sprite.pixels().data());
+    MipLevel m;
+    const std::uint8_t* pixels = sprite.pixels().data();
+    while (w > 1 || h > 1) {
+      m = halveLevel(pixels, w, h);
+      w = m.width;
+      h = m.height;
+      pixels = m.pixels.data();
+      a.TexImage2D(TEXTURE_2D, ++level, static_cast<GLint>(RGBA8), w, h, 0, RGBA, UNSIGNED_BYTE, pixels);
+    }
+  }
   a.TexParameteri(TEXTURE_2D, TEXTURE_MIN_FILTER, static_cast<GLint>(LINEAR_MIPMAP_LINEAR));
   a.TexParameteri(TEXTURE_2D, TEXTURE_MAG_FILTER, static_cast<GLint>(LINEAR));
   a.TexParameteri(TEXTURE_2D, TEXTURE_WRAP_S, static_cast<GLint>(CLAMP_TO_EDGE));
@@ -138,26 +158,44 @@ std::unique_ptr<Renderer> Renderer::create(gl::ProcLoader loader, bool gles, std
   std::unique_ptr<Renderer> r(new Renderer);
   Gl& g = *r->gl_;
   g.gles = gles;
-  if (!g.lit.build("lit", shaders::kLitVertex, shaders::kLitFragment, gles, error) ||
-      !g.shadow.build("shadow", shaders::kShadowVertex, shaders::kShadowFragment, gles, error) ||
-      !g.flat.build("flat", shaders::kFlatVertex, shaders::kFlatFragment, gles, error))
-    return nullptr;
+  // Every stage is handed to the driver before any program is linked: a driver that compiles
+  // on other threads works on all of them at once.
+  auto step = r->startClock();
+  g.lit.compile("lit", shaders::kLitVertex, shaders::kLitFragment, gles);
+  g.shadow.compile("shadow", shaders::kShadowVertex, shaders::kShadowFragment, gles);
+  g.flat.compile("flat", shaders::kFlatVertex, shaders::kFlatFragment, gles);
+  step("compile shaders");
+  for (auto [program, name] : {std::pair{&g.lit, "link lit"}, {&g.shadow, "link shadow"}, {&g.flat, "link flat"}}) {
+    if (!program->link(error)) return nullptr;
+    step(name);
+  }
   api().GenBuffers(1, &g.instanceBuffer);
   api().GenBuffers(1, &g.shadowInstanceBuffer);
   g.flatBatch = std::make_unique<FlatBatch>([&g](const void* key) { return g.texture(key); });
   for (int i = 0; i < kMeshShapeCount; ++i) g.meshes.prepare(builtinMesh(static_cast<MeshShape>(i)));
   g.texture(&g.atlas);
+  step("meshes + glyph atlas");
   return r;
 }
 
 void Renderer::sceneStarting(Scene& scene) {
   Gl& g = *gl_;
+  auto step = startClock();
   Engine& engine = scene.engine();
   const RenderQuality q = RenderQuality::level(engine.qualityLevel());
   g.targets.ensure(engine.screen().width, engine.screen().height, q.renderScale, q.msaaSamples);
   if (q.shadowMapSize > 0) g.shadowMap.ensure(q.shadowMapSize);
-  for (const Image* image : scene.findAll<Image>())
+  for (const Image* image : scene.findAll<Image>(true))
     if (const Sprite* s = image->sprite.get()) g.spriteTexture(*s);
+  step("scene uploads");
+}
+
+std::function<void(const char*)> Renderer::startClock() {
+  return [this, last = std::chrono::steady_clock::now()](const char* name) mutable {
+    const auto now = std::chrono::steady_clock::now();
+    startSteps_.push_back({name, std::chrono::duration<double, std::milli>(now - last).count()});
+    last = now;
+  };
 }
 
 namespace {
@@ -336,14 +374,12 @@ void Renderer::drawWorld(Scene& scene) {
   a.Uniform1f(g.lit.uniform("uShadowStrength"), light->shadowStrength);
   a.Uniform1i(g.lit.uniform("uShadowTaps"), shadows ? quality_.shadowFilterTaps : 0);
   a.Uniform1f(g.lit.uniform("uShadowTexel"), shadows ? 1.f / float(quality_.shadowMapSize) : 0.f);
-  a.Uniform1i(g.lit.uniform("uTextured"), 0);
-  a.Uniform1i(g.lit.uniform("uTexture"), 0);
   a.Uniform1i(g.lit.uniform("uShadowMap"), 1);
   a.ActiveTexture(TEXTURE0 + 1);
   a.BindTexture(TEXTURE_2D, shadows ? g.shadowMap.texture() : 0);
   a.ActiveTexture(TEXTURE0);
-  // Every sampler needs a texture of its own kind: unit 0 may still hold the depth texture a
-  // new shadow map was made with, which a plain sampler must not read (WebGL rejects the draw).
+  // Unit 0 may still hold the depth texture a new shadow map was made with, which the next
+  // plain sampler to read unit 0 must not get (WebGL rejects the draw).
   a.BindTexture(TEXTURE_2D, 0);
 
   for (const RenderBatcher::Batch& b : g.batcher.opaque()) {

@@ -4,8 +4,10 @@
 #include "engine/render/RenderQuality.h"
 #include "engine/render/gl/GlApi.h"
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace kl {
 
@@ -41,9 +43,18 @@ class Renderer : public EngineModule {
   bool screenshot(const std::string& file, std::string& error) const;
   const Stats& stats() const { return stats_; }
 
-  /// Puts what the entering scene shows first on the GPU before its first frame: the sprites of
-  /// its active images, the frame buffers and the shadow map at the quality level. (Sprites of
-  /// panels shown later are uploaded when first drawn: uploading every one made the start slower.)
+  /// What getting ready cost, step by step, in milliseconds: compiling the shaders, linking
+  /// each program, the first uploads, each scene start's uploads (the window bench prints them).
+  struct StartStep {
+    std::string name;
+    double ms = 0;
+  };
+  const std::vector<StartStep>& startSteps() const { return startSteps_; }
+
+  /// Puts what the entering scene shows on the GPU before its first frame: the sprites of all
+  /// its images (shown or not: with mipmaps made on the CPU that costs a few ms), the frame
+  /// buffers and the shadow map at the quality level. Sprites made later are uploaded when first
+  /// drawn.
   void sceneStarting(Scene& scene) override;
   /// Off: frames run without drawing (a battle replayed as fast as it goes); the window keeps
   /// the last picture drawn.
@@ -56,6 +67,8 @@ class Renderer : public EngineModule {
   Renderer();
   void drawWorld(Scene& scene);
   void drawEffects(Scene& scene, const CameraView& camera);
+  // A clock for startSteps_: each call records the time since the previous one (or since this).
+  std::function<void(const char*)> startClock();
 
   std::unique_ptr<Gl> gl_;
   int qualityLevel_ = 1;
@@ -63,6 +76,7 @@ class Renderer : public EngineModule {
   bool frameDrawn_ = false;
   bool drawing_ = true;
   Stats stats_;
+  std::vector<StartStep> startSteps_;
 };
 
 }  // namespace kl

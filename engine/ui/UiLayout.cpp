@@ -283,6 +283,21 @@ void UiLayout::full(Scene& scene, Vec2 screen, UiFrame& out) {
   stats_.canvasesLaidOut = roots.size();
 }
 
+// Asks for the memory stale() reads of a canvas a few places ahead: a battle's thousands of
+// health bars are each a few objects spread over the heap, and the check costs their cache
+// misses far more than the comparisons. Only a hint: what is read does not change.
+void UiLayout::prefetch(const CanvasState& s) const {
+  const auto ahead = [](const void* p) { __builtin_prefetch(p); };
+  // The stamp sits just before the object's transform, its local position near the start.
+  ahead(reinterpret_cast<const char*>(&s.holder->transform()) - sizeof(std::uint64_t));
+  for (std::size_t i = s.checkBegin; i < s.checkEnd; ++i) {
+    const Check& k = checks_[i];
+    ahead(&k.rect->anchorMin);
+    ahead(&k.rect->ignoreLayout);
+    if (k.placed) ahead(k.placed);
+  }
+}
+
 bool UiLayout::stale(const CanvasState& s, Vec2 screen) const {
   if (s.live || s.holder->hierarchyStamp() != s.stamp) return true;
   if (!s.worldSpace && (screen != s.screen || s.canvas->scaleFor(screen) != s.scale)) return true;
@@ -310,7 +325,9 @@ void UiLayout::update(Scene& scene, Vec2 screen, UiFrame& out) {
   out.openLists.clear();
   std::vector<Kid>& kids = kidStack();
   kids.clear();
+  constexpr std::size_t kAhead = 4;
   for (std::size_t i = 0; i < canvases_.size(); ++i) {
+    if (i + kAhead < canvases_.size()) prefetch(canvases_[i + kAhead]);
     CanvasState& s = canvases_[i];
     UiCanvasEntry& entry = out.canvases[i];
     // The screen-space canvas's place is its transform's, which game code may have moved.

@@ -72,6 +72,7 @@ class UiLayout {
  private:
   void full(Scene& scene, Vec2 screen, UiFrame& out);
   bool stale(const CanvasState& s, Vec2 screen) const;
+  void prefetch(const CanvasState& s) const;
 
   bool valid_ = false;
   const Scene* scene_ = nullptr;

@@ -13,6 +13,7 @@ void EnemyAI::fields(kl::Fields& f) {
 }
 
 void EnemyAI::started() {
+  clock_ = &time();
   if (WayPointMap* map = scene().findFirst<WayPointMap>()) wayPoints = map->GetWayPointList();
   UpdateNextWayPoint();
 }
@@ -35,11 +36,21 @@ void EnemyAI::UpdateNextWayPoint() {
 
 void EnemyAI::update() {
   if (ended_) return;
-  const kl::Vec3 w = GetNextWayPoint();
   kl::Transform& t = transform();
-  const kl::Vec3 target(w.x, t.position().y, w.z);
-  const float dt = time().deltaTime;
-  const kl::Vec3 p = kl::moveTowards(t.position(), target, speed * dt);
+  const kl::Vec3 here = t.position();
+  if (goalFor_ != nextWaypoint || !goalObject_) {
+    // Without a way-point (gone, or an index past the list) the goal is where the enemy
+    // stands, as GetNextWayPoint answers: it moves on at once.
+    goalFor_ = nextWaypoint;
+    goalObject_.reset();
+    if (nextWaypoint >= 0 && nextWaypoint < static_cast<int>(wayPoints.size()))
+      goalObject_ = wayPoints[static_cast<std::size_t>(nextWaypoint)];
+    goal_ = GetNextWayPoint();
+  }
+  const kl::Vec3 w = goalObject_ ? goal_ : here;
+  const kl::Vec3 target(w.x, here.y, w.z);
+  const float dt = (clock_ ? *clock_ : time()).deltaTime;
+  const kl::Vec3 p = kl::moveTowards(here, target, speed * dt);
   t.setPosition(p);
   if (glm::distance(p, target) <= nextWaypointDistance) UpdateNextWayPoint();
   const kl::Vec3 look = target - p;

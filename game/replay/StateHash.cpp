@@ -108,6 +108,8 @@ std::uint64_t stateHash(kl::Engine& engine) {
         h.f32(a->timeSinceLastAttack);
         target(h, a->target.get());
         h.u64(a->enemiesInRange.size());
+        // Only a rule the player chose: battles on the default rule keep the hashes they had.
+        if (a->targetPriority != TurretAI::TargetPriority::FirstEntered) h.i32(static_cast<int>(a->targetPriority));
       } else if (auto* b = dynamic_cast<const BulletCs*>(c)) {
         h.tag('B');
         place(h, o);

@@ -8,6 +8,7 @@
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/SphereCollider.h"
 #include "game/common/Services.h"
+#include "game/enemies/EnemyAI.h"
 #include "game/enemies/EnemyStats.h"
 #include "game/turrets/BombCs.h"
 #include "game/turrets/BulletCs.h"
@@ -35,6 +36,7 @@ void TurretAI::fields(kl::Fields& f) {
   f("damage", damage);
   f("price", price);
   f("turretLevel", turretLevel, kl::Range{0, 2});
+  f("targetPriority", targetPriority);
   f("rotateSpeed", rotateSpeed);
   f("angle", angle);
 }
@@ -118,6 +120,10 @@ const ::BonusDamages& TurretAI::GetBonusDamageDict() {
 
 void TurretAI::SetTarget() {
   if (target) return;  // a live target stays the target
+  if (targetPriority != TargetPriority::FirstEntered) {
+    chooseByPriority();
+    return;
+  }
   for (const auto& e : enemiesInRange)
     if (kl::GameObject* o = e.get(); o && o->getComponent<EnemyStats>()) {
       target = *o;
@@ -125,16 +131,119 @@ void TurretAI::SetTarget() {
     }
 }
 
+float TurretAI::pathLeft(const kl::GameObject& enemy) { return pathLeft(enemy, nullptr); }
+
+float TurretAI::pathLeft(const kl::GameObject& enemy, PathLengths* lengths) {
+  const EnemyAI* walker = enemy.getComponent<EnemyAI>();
+  if (!walker || walker->nextWaypoint < 0) return std::numeric_limits<float>::infinity();
+  const auto& points = walker->wayPoints;
+  const auto next = static_cast<std::size_t>(walker->nextWaypoint);
+  if (next >= points.size()) return 0.f;
+  const kl::GameObject* ahead = points[next].get();
+  if (lengths && ahead && !points.empty()) {
+    // Every enemy of a level walks the same way-points: their lengths to the end are summed once.
+    if (lengths->count != points.size() || lengths->first != points.front().get()) {
+      lengths->count = points.size();
+      lengths->first = points.front().get();
+      lengths->toEnd.assign(points.size(), 0.f);
+      const kl::GameObject* after = nullptr;
+      for (std::size_t i = points.size(); i-- > 0;) {
+        const kl::GameObject* p = points[i].get();
+        lengths->toEnd[i] = i + 1 < points.size() ? lengths->toEnd[i + 1] : 0.f;
+        if (p && after) lengths->toEnd[i] += glm::distance(p->transform().position(), after->transform().position());
+        if (p) after = p;
+      }
+    }
+    return glm::distance(enemy.transform().position(), ahead->transform().position()) + lengths->toEnd[next];
+  }
+  float left = 0.f;
+  kl::Vec3 from = enemy.transform().position();
+  for (std::size_t i = next; i < points.size(); ++i)
+    if (const kl::GameObject* p = points[i].get()) {
+      left += glm::distance(from, p->transform().position());
+      from = p->transform().position();
+    }
+  return left;
+}
+
+float TurretAI::score(const kl::GameObject& o, const EnemyStats& s, std::size_t entry, PathLengths* lengths) const {
+  switch (targetPriority) {
+    case TargetPriority::LastEntered:
+      return static_cast<float>(entry);
+    case TargetPriority::Strongest:
+      return s.health;
+    case TargetPriority::Weakest:
+      return -s.health;
+    case TargetPriority::ClosestToKeep:
+      return -pathLeft(o, lengths);
+    case TargetPriority::FirstEntered:
+      break;
+  }
+  return -static_cast<float>(entry);
+}
+
+void TurretAI::chooseByPriority() {
+  // Higher scores are better; the earlier entry wins a tie, so a rule that cannot tell two
+  // enemies apart falls back to the default order.
+  kl::GameObject* best = nullptr;
+  float bestScore = 0.f;
+  float currentScore = -std::numeric_limits<float>::infinity();
+  kl::GameObject* current = target.get();
+  PathLengths lengths;
+  for (std::size_t i = 0; i < enemiesInRange.size(); ++i) {
+    kl::GameObject* o = enemiesInRange[i].get();
+    const EnemyStats* s = o ? o->getComponent<EnemyStats>() : nullptr;
+    if (!s) continue;
+    const float v = score(*o, *s, i, &lengths);
+    if (o == current) currentScore = std::max(currentScore, v);
+    if (!best || v > bestScore) {
+      best = o;
+      bestScore = v;
+    }
+  }
+  // A live target gives way only to a strictly better one, so equals never make it flicker.
+  if (!best || best == current || (current && bestScore <= currentScore)) return;
+  if (current) isTurretFacingEnemy = false;  // a new direction: turn before firing
+  target = *best;
+}
+
+void TurretAI::SetTargetPriority(TargetPriority p) {
+  targetPriority = p;
+  if (p == TargetPriority::FirstEntered)
+    SetTarget();
+  else
+    chooseByPriority();  // the live target too is weighed against the rest
+}
+
+void TurretAI::challenge(kl::GameObject& newcomer, std::size_t entry) {
+  // Only the newcomer can outrank a live target: the others were weighed when it was chosen.
+  kl::GameObject* current = target.get();
+  const EnemyStats* mine = current ? current->getComponent<EnemyStats>() : nullptr;
+  const EnemyStats* theirs = newcomer.getComponent<EnemyStats>();
+  if (!mine || !theirs || current == &newcomer) return;
+  // The newcomer is the latest entry, so it is last entered; the others compare their scores.
+  if (targetPriority != TargetPriority::LastEntered && score(newcomer, *theirs, entry) <= score(*current, *mine, 0))
+    return;
+  isTurretFacingEnemy = false;  // a new direction: turn before firing
+  target = newcomer;
+}
+
+TurretAI::TargetPriority TurretAI::nextPriority(TargetPriority p) {
+  return static_cast<TargetPriority>((static_cast<int>(p) + 1) % kTargetPriorityCount);
+}
+
 void TurretAI::AddEnemyToList(kl::GameObject& enemy) {
   RangeEntry& r = rangeIndex_[key(enemy)];
   if (r.count++ == 0) r.index = static_cast<std::uint32_t>(enemiesInRange.size());
   enemiesInRange.emplace_back(enemy);
+  const std::size_t entry = enemiesInRange.size() - 1;
   // One subscription per enemy and turret: an enemy going in and out of the range would
   // otherwise add a listener on every entry. The listener takes every entry the enemy has.
   if (auto* stats = enemy.getComponent<EnemyStats>(); stats && subscribed_.insert(key(enemy)).second)
     stats->removeFromList.push_back([self = kl::Ref<TurretAI>(this)](kl::GameObject& e) {
       if (TurretAI* t = self.get()) t->enemyRemoved(e);
     });
+  if (targetPriority != TargetPriority::FirstEntered) challenge(enemy, entry);
   SetTarget();
 }
 

@@ -29,9 +29,21 @@
 // every frame: removal finds the entry through an index by handle and only empties it, and the
 // list closes its gaps in the turret's update once they are half of it (a search and an erase
 // per removal was a tenth of a 10,000-enemy frame).
+// The player may give a turret another rule (targetPriority). The default, FirstEntered, is the
+// rule above, unchanged. Every other rule ranks the enemies in range (last entered, most health,
+// least health, least path left to the keep; ties go to the one that entered first): a turret
+// without a live target takes the best of its list, and a newcomer that ranks strictly better
+// takes over from a live target. So an entry costs one comparison and only the loss of the
+// target (or a change of rule) a pass over the list: a full pass at every entry and exit made a
+// 10,000-enemy frame several times slower.
+class EnemyStats;
+
 class TurretAI : public kl::Component {
  public:
   enum class TurretAttackType : std::int32_t { Basic = 0, LaserBeam = 1, Bomber = 2 };
+  /// Which enemy in range the turret picks; the player cycles it on the turret's menu.
+  enum class TargetPriority : std::int32_t { FirstEntered = 0, LastEntered, Strongest, Weakest, ClosestToKeep };
+  static constexpr int kTargetPriorityCount = 5;
   struct BonusDamages {
     EnemyType enemyType = EnemyType::walking;
     std::int32_t percentDamage = 0;
@@ -60,6 +72,7 @@ class TurretAI : public kl::Component {
   std::vector<float> damage{10, 15, 20};
   std::int32_t price = 100;
   std::int32_t turretLevel = 0;
+  TargetPriority targetPriority = TargetPriority::FirstEntered;
   float rotateSpeed = 3.f;
   float angle = 10.f;
   // Run time.
@@ -83,6 +96,12 @@ class TurretAI : public kl::Component {
   void SetBonusDmgDict();
   const ::BonusDamages& GetBonusDamageDict();
   void SetTarget();
+  /// Gives the turret another targeting rule and chooses by it at once.
+  void SetTargetPriority(TargetPriority p);
+  /// The next rule in the cycle (after the last comes the first again).
+  static TargetPriority nextPriority(TargetPriority p);
+  /// World distance an enemy still has to walk to the end of its path (+infinity without a path).
+  static float pathLeft(const kl::GameObject& enemy);
   void AddEnemyToList(kl::GameObject& enemy);
   void RemoveEnemyFromList(kl::GameObject& enemy);
   void Attack();
@@ -104,6 +123,16 @@ class TurretAI : public kl::Component {
   void fire(const kl::GameObject& muzzle, float dmg);
   kl::GameObject* muzzle(int index) const;
   void closeGaps();
+  void chooseByPriority();
+  void challenge(kl::GameObject& newcomer, std::size_t entry);
+  // The way-points' lengths to the end of the path, summed once per pass over the list.
+  struct PathLengths {
+    const kl::GameObject* first = nullptr;
+    std::size_t count = 0;
+    std::vector<float> toEnd;
+  };
+  static float pathLeft(const kl::GameObject& enemy, PathLengths* lengths);
+  float score(const kl::GameObject& o, const EnemyStats& s, std::size_t entry, PathLengths* lengths = nullptr) const;
   void enemyRemoved(kl::GameObject& enemy);
   static std::uint64_t key(const kl::GameObject& o) {
     return (std::uint64_t(o.handle().index) << 32) | o.handle().generation;
@@ -125,3 +154,6 @@ class TurretAI : public kl::Component {
 
 inline constexpr std::string_view kTurretAttackTypeNames[] = {"Basic", "LaserBeam", "Bomber"};
 constexpr std::span<const std::string_view> enumNames(TurretAI::TurretAttackType) { return kTurretAttackTypeNames; }
+inline constexpr std::string_view kTargetPriorityNames[] = {"FirstEntered", "LastEntered", "Strongest", "Weakest",
+                                                            "ClosestToKeep"};
+constexpr std::span<const std::string_view> enumNames(TurretAI::TargetPriority) { return kTargetPriorityNames; }

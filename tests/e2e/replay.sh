@@ -39,6 +39,27 @@ if [ "$n" -lt 1000 ] || ! diff -q <(tail -n "$n" "$WORK/menuPlayed") "$WORK/menu
   failures=$((failures + 1))
 fi
 
+# A turret's targeting rule, changed on its menu and a sale asked for, replays with the rest
+# (the hash holds a rule other than the default).
+aids=$(script aids '[{"at": 0.3, "click": "HUD/Controls/PausePrompt/OkButton"},
+  {"at": 0.8, "click": "HUD/Controls/NextTroopPrompt/OkButton"},
+  {"at": 0.5, "tap": "BuildSpots/BuildSpot1/Spot"}, {"at": 0.6, "click": "HUD/BuildMenu/Panel/Buttons/0"},
+  {"at": 1.3, "click": "HUD/TopBar/Troops/NextTroopButton"},
+  {"at": 4.0, "tap": "BuildSpots/BuildSpot1/Spot"},
+  {"at": 4.1, "click": "BuildSpots/BuildSpot1/Spot/Menu/Actions/Target"},
+  {"at": 4.2, "click": "BuildSpots/BuildSpot1/Spot/Menu/Actions/Target"},
+  {"at": 4.3, "click": "BuildSpots/BuildSpot1/Spot/Menu/Actions/Sell"},
+  {"at": 4.4, "print": "BuildSpots/BuildSpot1/Spot/Menu/Actions/Target/Text"}]')
+expect_run 0 --headless --scene 1 --dt 0.02 --seconds 12 --script "$aids" --seed 3 --hash-every 1 --log - \
+  --data-dir "$WORK/aids"
+expect_out 'print BuildSpots/BuildSpot1/Spot/Menu/Actions/Target/Text active=true text="STRONG"'
+grep '^hash ' "$WORK/out" >"$WORK/aidsPlayed"
+expect_run 0 --headless --replay "$WORK/aids/battle.journal" --hash-every 1 --data-dir "$WORK/aidsReplay"
+if ! diff -q "$WORK/aidsPlayed" <(grep '^hash ' "$WORK/out") >/dev/null; then
+  echo "FAIL: the replay of a battle with a targeting rule changed parts from the run"
+  failures=$((failures + 1))
+fi
+
 # Cut in the middle of a record: the frames before it replay to the same hashes.
 size=$(stat -c %s "$WORK/play/battle.journal")
 head -c $((size / 2 + 7)) "$WORK/play/battle.journal" >"$WORK/torn.journal"

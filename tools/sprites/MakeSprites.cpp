@@ -391,6 +391,48 @@ int main(int argc, char** argv) {
            hex(0xffffff), 3, kInk);
     save(c, "icon_plus");
   }
+  // Targeting rules on a turret's menu: a file of enemies walking right (first and last), a
+  // full and a nearly empty health bar (strongest and weakest), the keep (closest to the keep).
+  // Each differs by shape, not only by colour.
+  for (int rule = 0; rule < 2; ++rule) {
+    Canvas c(64, 64);
+    const float xs[3] = {10, 30, 50};
+    const int picked = rule == 0 ? 2 : 0;
+    for (int i = 0; i < 3; ++i)
+      if (i != picked) c.fill(circle(xs[i], 32, 6), hex(0x9aa7b4), 2, kInk);
+    c.fill(circle(xs[picked], 32, 9), hex(0xffffff), 3, kInk);
+    c.fill(ring(xs[picked], 32, 15, 4), hex(0xffd23c), 1.5f, kInk);
+    save(c, rule == 0 ? "target_first" : "target_last");
+  }
+  for (int rule = 0; rule < 2; ++rule) {
+    Canvas c(64, 64);
+    c.fill(roundRect(4, 20, 60, 44, 5), hex(0x2a323c), 3, kInk);
+    c.fill(roundRect(8, 24, rule == 0 ? 56 : 18, 40, 3), hex(rule == 0 ? 0xffffff : 0xffd23c));
+    if (rule == 0)
+      c.fill(polygon({{32, 2}, {42, 14}, {22, 14}}), hex(0xffffff), 2, kInk);
+    else
+      c.fill(polygon({{22, 50}, {42, 50}, {32, 62}}), hex(0xffffff), 2, kInk);
+    save(c, rule == 0 ? "target_strong" : "target_weak");
+  }
+  {
+    Canvas c(64, 64);
+    c.fill(polygon({{30, 58},
+                    {30, 14},
+                    {36, 14},
+                    {36, 20},
+                    {42, 20},
+                    {42, 14},
+                    {48, 14},
+                    {48, 20},
+                    {54, 20},
+                    {54, 14},
+                    {60, 14},
+                    {60, 58}}),
+           hex(0xdfe6ee), 3, kInk);
+    c.fill(roundRect(40, 40, 50, 58, 4), hex(0x2a323c));
+    c.fill(polygon({{4, 30}, {16, 30}, {16, 22}, {26, 36}, {16, 50}, {16, 42}, {4, 42}}), hex(0xffd23c), 2, kInk);
+    save(c, "target_keep");
+  }
   for (int size : {192, 512}) {
     Canvas c(size, size);
     appIcon(c, size);

@@ -17,7 +17,8 @@ std::unique_ptr<SdlMixerBackend> SdlMixerBackend::open(std::string& error) {
   }
   if (Mix_OpenAudio(48000, AUDIO_S16SYS, 2, 1024) != 0) {
     error = std::string("cannot open the sound device: ") + Mix_GetError();
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    // SDL audio stays started, idle, until the process ends: stopping it waits for SDL's
+    // device watcher (up to 0.1 s with ALSA), and that wait came before the first frame.
     return nullptr;
   }
   Mix_AllocateChannels(kChannels);

@@ -20,7 +20,7 @@ class SdlMixerBackend : public AudioBackend {
   static constexpr int kChannels = 32;
 
   /// Opens the sound device; nullptr with `error` when there is none (callers then play
-  /// silently).
+  /// silently; SDL's audio subsystem is left started then, see open()).
   static std::unique_ptr<SdlMixerBackend> open(std::string& error);
   ~SdlMixerBackend() override;
   SdlMixerBackend(const SdlMixerBackend&) = delete;

@@ -92,7 +92,7 @@ void FlatBatch::flush() {
   const Api& g = api();
   g.Uniform1i(program_->uniform("uMode"), static_cast<GLint>(mode_));
   g.ActiveTexture(TEXTURE0);
-  g.BindTexture(TEXTURE_2D, key_ ? texture_(key_) : 0);
+  g.BindTexture(TEXTURE_2D, texture_(key_));
   g.BindVertexArray(vao_);
   g.BindBuffer(ARRAY_BUFFER, vbo_);
   g.BufferData(ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(FlatVertex)), vertices_.data(),

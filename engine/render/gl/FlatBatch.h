@@ -20,7 +20,8 @@ class GlProgram;
 /// a sprite, or a label's glyphs, cost one draw.
 class FlatBatch : public TriangleSink {
  public:
-  /// `texture` turns a painter's picture key into a GL texture.
+  /// `texture` turns a painter's picture key into a GL texture (nullptr: triangles without a
+  /// picture, which bind that texture all the same).
   explicit FlatBatch(std::function<GLuint(const void*)> texture);
   ~FlatBatch() override;
   FlatBatch(const FlatBatch&) = delete;

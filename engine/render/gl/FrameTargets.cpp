@@ -39,20 +39,6 @@ void FrameTargets::ensure(int width, int height, float scale, int samples) {
   sceneWidth_ = std::max(1, static_cast<int>(std::lround(width * scale)));
   sceneHeight_ = std::max(1, static_cast<int>(std::lround(height * scale)));
 
-  g.GenRenderbuffers(1, &sceneColor_);
-  g.BindRenderbuffer(RENDERBUFFER, sceneColor_);
-  g.RenderbufferStorageMultisample(RENDERBUFFER, samples, RGBA8, sceneWidth_, sceneHeight_);
-  g.GenRenderbuffers(1, &sceneDepth_);
-  g.BindRenderbuffer(RENDERBUFFER, sceneDepth_);
-  g.RenderbufferStorageMultisample(RENDERBUFFER, samples, DEPTH_COMPONENT24, sceneWidth_, sceneHeight_);
-  g.GenFramebuffers(1, &sceneFbo_);
-  g.BindFramebuffer(FRAMEBUFFER, sceneFbo_);
-  g.FramebufferRenderbuffer(FRAMEBUFFER, COLOR_ATTACHMENT0, RENDERBUFFER, sceneColor_);
-  g.FramebufferRenderbuffer(FRAMEBUFFER, DEPTH_ATTACHMENT, RENDERBUFFER, sceneDepth_);
-  if (g.CheckFramebufferStatus(FRAMEBUFFER) != FRAMEBUFFER_COMPLETE)
-    diagnostic("render: the scene framebuffer (" + std::to_string(sceneWidth_) + "x" + std::to_string(sceneHeight_) +
-               ", " + std::to_string(samples) + " samples) is incomplete");
-
   g.GenTextures(1, &finalColor_);
   g.BindTexture(TEXTURE_2D, finalColor_);
   g.TexImage2D(TEXTURE_2D, 0, static_cast<GLint>(RGBA8), width_, height_, 0, RGBA, UNSIGNED_BYTE, nullptr);
@@ -61,19 +47,44 @@ void FrameTargets::ensure(int width, int height, float scale, int samples) {
   g.GenFramebuffers(1, &finalFbo_);
   g.BindFramebuffer(FRAMEBUFFER, finalFbo_);
   g.FramebufferTexture2D(FRAMEBUFFER, COLOR_ATTACHMENT0, TEXTURE_2D, finalColor_, 0);
+
+  // A scene of the final buffer's size without multisampling is drawn straight into it, with a
+  // depth buffer of its own: no copy each frame (on software GL the copy is also a shader to
+  // compile before the first frame).
+  direct_ = samples == 0 && sceneWidth_ == width_ && sceneHeight_ == height_;
+  g.GenRenderbuffers(1, &sceneDepth_);
+  g.BindRenderbuffer(RENDERBUFFER, sceneDepth_);
+  g.RenderbufferStorageMultisample(RENDERBUFFER, samples, DEPTH_COMPONENT24, sceneWidth_, sceneHeight_);
+  if (direct_) {
+    g.FramebufferRenderbuffer(FRAMEBUFFER, DEPTH_ATTACHMENT, RENDERBUFFER, sceneDepth_);
+  } else {
+    g.GenRenderbuffers(1, &sceneColor_);
+    g.BindRenderbuffer(RENDERBUFFER, sceneColor_);
+    g.RenderbufferStorageMultisample(RENDERBUFFER, samples, RGBA8, sceneWidth_, sceneHeight_);
+    g.GenFramebuffers(1, &sceneFbo_);
+    g.BindFramebuffer(FRAMEBUFFER, sceneFbo_);
+    g.FramebufferRenderbuffer(FRAMEBUFFER, COLOR_ATTACHMENT0, RENDERBUFFER, sceneColor_);
+    g.FramebufferRenderbuffer(FRAMEBUFFER, DEPTH_ATTACHMENT, RENDERBUFFER, sceneDepth_);
+    if (g.CheckFramebufferStatus(FRAMEBUFFER) != FRAMEBUFFER_COMPLETE)
+      diagnostic("render: the scene framebuffer (" + std::to_string(sceneWidth_) + "x" + std::to_string(sceneHeight_) +
+                 ", " + std::to_string(samples) + " samples) is incomplete");
+    g.BindFramebuffer(FRAMEBUFFER, finalFbo_);
+  }
   if (g.CheckFramebufferStatus(FRAMEBUFFER) != FRAMEBUFFER_COMPLETE)
     diagnostic("render: the final framebuffer is incomplete");
   // Starts black and opaque, so a screenshot before the first frame is defined.
   g.ClearColor(0, 0, 0, 1);
   g.Clear(COLOR_BUFFER_BIT);
+  g.BindTexture(TEXTURE_2D, 0);  // never left where a draw into it could sample it
 }
 
 void FrameTargets::bindScene() const {
-  api().BindFramebuffer(FRAMEBUFFER, sceneFbo_);
+  api().BindFramebuffer(FRAMEBUFFER, direct_ ? finalFbo_ : sceneFbo_);
   api().Viewport(0, 0, sceneWidth_, sceneHeight_);
 }
 
 void FrameTargets::sceneToFinal() const {
+  if (direct_) return;  // drawn there already
   const Api& g = api();
   g.BindFramebuffer(READ_FRAMEBUFFER, sceneFbo_);
   g.BindFramebuffer(DRAW_FRAMEBUFFER, finalFbo_);

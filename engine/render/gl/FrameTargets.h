@@ -9,7 +9,8 @@ namespace kl::gl {
 
 /// The framebuffers of a frame. The 3D scene is drawn into `scene` (at the quality level's
 /// render scale, multisampled when asked; multisampling implies full scale), then copied into
-/// `final`, a window-sized colour texture on which the interface is drawn. `final` is what
+/// `final`, a window-sized colour texture on which the interface is drawn; a scene at full
+/// scale without multisampling is drawn into `final` directly (with a depth buffer). `final` is what
 /// the window shows and what a screenshot reads, so a screenshot taken between frames is the
 /// last finished frame.
 class FrameTargets {
@@ -42,6 +43,7 @@ class FrameTargets {
   float scale_ = 0.f;
   GLuint sceneFbo_ = 0, sceneColor_ = 0, sceneDepth_ = 0;
   GLuint finalFbo_ = 0, finalColor_ = 0;
+  bool direct_ = false;  // the scene is drawn into the final buffer
 };
 
 }  // namespace kl::gl

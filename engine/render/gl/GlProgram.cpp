@@ -6,56 +6,70 @@ namespace kl::gl {
 
 namespace {
 
-GLuint compile(GLenum stage, const std::string& source, std::string& log) {
+GLuint compileStage(GLenum stage, const std::string& source) {
   const Api& g = api();
   const GLuint s = g.CreateShader(stage);
   const char* text = source.c_str();
   g.ShaderSource(s, 1, &text, nullptr);
   g.CompileShader(s);
+  return s;
+}
+
+// The stage's compile log when it failed, else empty.
+std::string compileFailure(GLuint s) {
+  const Api& g = api();
   GLint ok = 0;
   g.GetShaderiv(s, COMPILE_STATUS, &ok);
-  if (!ok) {
-    GLint length = 0;
-    g.GetShaderiv(s, INFO_LOG_LENGTH, &length);
-    std::vector<char> info(static_cast<std::size_t>(length > 1 ? length : 1));
-    g.GetShaderInfoLog(s, length, nullptr, info.data());
-    log = info.data();
-    g.DeleteShader(s);
-    return 0;
-  }
-  return s;
+  if (ok) return {};
+  GLint length = 0;
+  g.GetShaderiv(s, INFO_LOG_LENGTH, &length);
+  std::vector<char> info(static_cast<std::size_t>(length > 1 ? length : 1));
+  g.GetShaderInfoLog(s, length, nullptr, info.data());
+  return info.data()[0] ? std::string(info.data()) : std::string("failed without a log");
 }
 
 }  // namespace
 
 GlProgram::~GlProgram() {
-  if (id_) api().DeleteProgram(id_);
+  const Api& g = api();
+  if (!g.DeleteShader) return;
+  if (vertex_) g.DeleteShader(vertex_);
+  if (fragment_) g.DeleteShader(fragment_);
+  if (id_) g.DeleteProgram(id_);
 }
 
 bool GlProgram::build(std::string_view name, std::string_view vertex, std::string_view fragment, bool gles,
                       std::string& error) {
-  const Api& g = api();
+  compile(name, vertex, fragment, gles);
+  return link(error);
+}
+
+void GlProgram::compile(std::string_view name, std::string_view vertex, std::string_view fragment, bool gles) {
   const std::string prefix =
       gles ? "#version 300 es\nprecision highp float;\nprecision highp int;\nprecision highp sampler2DShadow;\n"
            : "#version 330 core\n";
-  std::string log;
-  const GLuint vs = compile(VERTEX_SHADER, prefix + std::string(vertex), log);
-  if (!vs) {
-    error = "shader '" + std::string(name) + "' (vertex): " + log;
-    return false;
-  }
-  const GLuint fs = compile(FRAGMENT_SHADER, prefix + std::string(fragment), log);
-  if (!fs) {
-    g.DeleteShader(vs);
-    error = "shader '" + std::string(name) + "' (fragment): " + log;
-    return false;
+  name_ = name;
+  vertex_ = compileStage(VERTEX_SHADER, prefix + std::string(vertex));
+  fragment_ = compileStage(FRAGMENT_SHADER, prefix + std::string(fragment));
+}
+
+bool GlProgram::link(std::string& error) {
+  const Api& g = api();
+  // Asking for a stage's status waits for its compile: only now, after every stage was handed over.
+  for (auto [stage, what] : {std::pair{&vertex_, "vertex"}, std::pair{&fragment_, "fragment"}}) {
+    const std::string log = *stage ? compileFailure(*stage) : std::string("was never compiled");
+    if (!log.empty()) {
+      error = "shader '" + name_ + "' (" + what + "): " + log;
+      return false;
+    }
   }
   id_ = g.CreateProgram();
-  g.AttachShader(id_, vs);
-  g.AttachShader(id_, fs);
+  g.AttachShader(id_, vertex_);
+  g.AttachShader(id_, fragment_);
   g.LinkProgram(id_);
-  g.DeleteShader(vs);
-  g.DeleteShader(fs);
+  g.DeleteShader(vertex_);
+  g.DeleteShader(fragment_);
+  vertex_ = fragment_ = 0;
   GLint ok = 0;
   g.GetProgramiv(id_, LINK_STATUS, &ok);
   if (!ok) {
@@ -63,7 +77,7 @@ bool GlProgram::build(std::string_view name, std::string_view vertex, std::strin
     g.GetProgramiv(id_, INFO_LOG_LENGTH, &length);
     std::vector<char> text(static_cast<std::size_t>(length > 1 ? length : 1));
     g.GetProgramInfoLog(id_, length, nullptr, text.data());
-    error = "shader '" + std::string(name) + "' (link): " + text.data();
+    error = "shader '" + name_ + "' (link): " + text.data();
     return false;
   }
   return true;

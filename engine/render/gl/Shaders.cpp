@@ -5,7 +5,6 @@ namespace kl::gl::shaders {
 const std::string_view kLitVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec2 aUv;
 layout(location = 3) in vec4 aModel0;
 layout(location = 4) in vec4 aModel1;
 layout(location = 5) in vec4 aModel2;
@@ -16,7 +15,6 @@ uniform mat4 uViewProjection;
 uniform mat4 uLightViewProjection;
 uniform float uShadowNormalOffset;
 out vec3 vNormal;
-out vec2 vUv;
 out vec4 vColor;
 out vec4 vGlow;
 out vec3 vShadow;
@@ -25,7 +23,6 @@ void main() {
   mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
   vec4 world = model * vec4(aPosition, 1.0);
   vNormal = normalize(transpose(inverse(mat3(model))) * aNormal);
-  vUv = aUv;
   vColor = aColor;
   vGlow = aGlow;
   // Pushing the look-up point out along the normal keeps lit faces free of shadow acne.
@@ -37,7 +34,6 @@ void main() {
 
 const std::string_view kLitFragment = R"(
 in vec3 vNormal;
-in vec2 vUv;
 in vec4 vColor;
 in vec4 vGlow;
 in vec3 vShadow;
@@ -48,8 +44,6 @@ uniform float uShadowStrength;
 uniform int uShadowTaps;       // taps per side; 0: no shadows
 uniform float uShadowTexel;
 uniform sampler2DShadow uShadowMap;
-uniform int uTextured;
-uniform sampler2D uTexture;
 out vec4 fragColor;
 
 vec3 toLinear(vec3 c) { return pow(c, vec3(2.2)); }
@@ -71,7 +65,6 @@ float sunlight() {
 void main() {
   vec3 n = normalize(vNormal);
   vec4 base = vColor;
-  if (uTextured == 1) base *= texture(uTexture, vUv);
   float diffuse = max(dot(n, uLightDirection), 0.0);
   float lit = diffuse > 0.0 ? sunlight() : 1.0;
   // Hemisphere fill: full sky colour on faces turned up, less on faces turned down.

@@ -1,3 +1,4 @@
+#include "engine/core/BitCast.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Ref.h"
@@ -6,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
+#include <limits>
+#include <random>
 
 namespace kl {
 namespace {
@@ -336,6 +340,36 @@ TEST(Lifecycle, CachedWorldPositionsFollowEveryChangeAbove) {
   leaf.transform().setParent(&mid.transform(), true);  // world kept under a scaled parent
   EXPECT_EQ(leaf.transform().position(), Vec3(0, 100, 1));
   EXPECT_EQ(leaf.transform().localPosition(), Vec3(1.5f, 50, 0.5f));
+}
+
+// A root reads its position without making its matrix: bit for bit what the matrix says,
+// signed zeros and non-finite values included.
+TEST(Lifecycle, RootPositionIsTheMatrixPositionBitForBit) {
+  Engine engine;
+  GameObject& o = engine.scene().createObject("o");
+  const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+  std::mt19937 random(7);
+  std::uniform_real_distribution<float> any(-1e4f, 1e4f);
+  std::vector<std::pair<Vec3, Quat>> poses = {
+      {Vec3(-0.f, 0.f, -0.f), Quat(1, 0, 0, 0)},
+      {Vec3(-0.f, -0.f, -0.f), Quat(0, 0, -1, 0)},
+      {Vec3(1e-40f, -3e38f, 7), Quat(0.5f, -0.5f, 0.5f, -0.5f)},
+      {Vec3(inf, 1, 2), Quat(1, 0, 0, 0)},
+      {Vec3(1, nan, 2), Quat(1, 0, 0, 0)},
+      {Vec3(1, 2, 3), Quat(nan, 0, 0, 1)},
+  };
+  for (int i = 0; i < 200; ++i)
+    poses.push_back({Vec3(any(random), i % 3 ? any(random) : -0.f, any(random)),
+                     Quat(any(random), any(random), any(random), any(random))});
+  const auto bits = [](Vec3 v) {
+    return std::array{bitCast<std::uint32_t>(v.x), bitCast<std::uint32_t>(v.y), bitCast<std::uint32_t>(v.z)};
+  };
+  for (const auto& [p, q] : poses) {
+    o.transform().setLocalRotation(q);
+    o.transform().setLocalPosition(p);
+    const Vec3 read = o.transform().position();
+    EXPECT_EQ(bits(read), bits(Vec3(o.transform().localToWorld()[3]))) << p.x << " " << p.y << " " << p.z;
+  }
 }
 
 // Caches of a subtree's shape (the interface layout) trust the stamp: every change of shape

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+#include <random>
+
 namespace kl {
 namespace {
 
@@ -55,6 +59,65 @@ TEST(ShapeOverlap, SphereAgainstEachShape) {
     EXPECT_EQ(sphereOverlap(c.other, {0, 0, 0}, c.rotation, sphereOf(1), c.at, none), c.overlaps);
   }
   EXPECT_FALSE(sphereOverlap(boxOf({1, 1, 1}), {0, 0, 0}, none, boxOf({1, 1, 1}), {0, 0, 0}, none));
+}
+
+// The quick test must answer as the exact one does for every pair, including pairs within a
+// rounding of touching and pairs far from the origin, where the exact test's own rounding is
+// largest: a crowd's trigger notices depend on it bit for bit.
+TEST(ShapeOverlap, QuickTestAnswersAsTheExactOne) {
+  const ColliderShape others[] = {sphereOf(0.45f),          boxOf({0.45f, 0.9f, 0.45f}),
+                                  boxOf({0.01f, 3, 0.01f}), capsuleOf(0.45f, 0.45f, 1),
+                                  capsuleOf(0.2f, 2, 0),    capsuleOf(1e-3f, 1e-3f, 2)};
+  std::mt19937 random(19);
+  std::uniform_real_distribution<float> unit(-1.f, 1.f);
+  int mismatches = 0, nearTouching = 0;
+  for (const float far : {0.f, 37.f, 4000.f, 3e5f})
+    for (const ColliderShape& other : others)
+      for (int i = 0; i < 4000; ++i) {
+        const ColliderShape sphere = sphereOf(i % 2 ? 5.f : 0.3f);
+        const Vec3 base = Vec3(unit(random), unit(random) * 0.01f, unit(random)) * far;
+        const Quat rotation = glm::normalize(Quat(unit(random), unit(random), unit(random), unit(random)));
+        const Vec3 dir = glm::normalize(Vec3(unit(random), unit(random), unit(random)) + Vec3(0, 0, 1e-3f));
+        // Distances around both edges of the quick test's band, down to a few float steps.
+        const ShapeReach reach = reachOf(other);
+        const float edge = sphere.radius + reach.core + (i % 3 == 0 ? reach.extent : 0.f);
+        const float step = i % 4 < 2 ? edge * 1e-6f * unit(random) : edge * 0.05f * unit(random);
+        const Vec3 at = base + dir * (edge + step);
+        const Quat none(1, 0, 0, 0);
+        const std::optional<bool> exact = sphereOverlap(sphere, at, none, other, base, rotation);
+        const std::optional<bool> quick =
+            sphereOverlapQuick(sphere, at, none, reachOf(sphere), other, base, rotation, reach);
+        const std::optional<bool> swapped =
+            sphereOverlapQuick(other, base, rotation, reach, sphere, at, none, reachOf(sphere));
+        mismatches += quick != exact || swapped != exact;
+        nearTouching += std::abs(step) < edge * 1e-5f;
+      }
+  EXPECT_EQ(mismatches, 0);
+  EXPECT_GT(nearTouching, 1000);  // the sweep did reach the rounding edge
+}
+
+TEST(ShapeOverlap, QuickTestLeavesOddShapesToTheExactOne) {
+  const Quat none(1, 0, 0, 0);
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  const struct {
+    const char* what;
+    ColliderShape sphere, other;
+    Vec3 at;
+  } cases[] = {
+      {"negative radius", sphereOf(-3), capsuleOf(0.5f, 1, 1), {2, 0, 0}},
+      {"negative capsule height", sphereOf(1), capsuleOf(0.5f, -2, 1), {0, 2.5f, 0}},
+      {"point sphere in a box", sphereOf(0), boxOf({1, 1, 1}), {0.5f, 0, 0}},
+      {"not a number", sphereOf(1), boxOf({1, 1, 1}), {nan, 0, 0}},
+      {"infinitely far", sphereOf(1), capsuleOf(0.5f, 1, 1), {inf, 0, 0}},
+      {"infinite box", sphereOf(1), boxOf({inf, 1, 1}), {3, 0, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(sphereOverlapQuick(c.sphere, c.at, none, reachOf(c.sphere), c.other, {0, 0, 0}, none, reachOf(c.other)),
+              sphereOverlap(c.sphere, c.at, none, c.other, {0, 0, 0}, none));
+  }
+  EXPECT_FALSE(sphereOverlapQuick(boxOf({1, 1, 1}), {0, 0, 0}, none, {}, boxOf({1, 1, 1}), {0, 0, 0}, none, {}));
 }
 
 }  // namespace

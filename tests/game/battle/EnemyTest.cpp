@@ -202,4 +202,26 @@ TEST(EnemyAI, TurnsByAFractionOfTheRemainingAngleAndFreezesAtTimeScaleZero) {
   EXPECT_EQ(p.enemy->transform().rotation(), rot);
 }
 
+// The goal is read when the enemy turns to a way-point; one removed on the way is passed where
+// the enemy stands, and a way-point index set from outside (a bench placing enemies along the
+// path) is taken up on the next step.
+TEST(EnemyAI, PassesARemovedWayPointAndFollowsAnIndexSetFromOutside) {
+  Path p({{0, 0, 0}, {0, 0, 10}, {10, 0, 10}, {10, 0, 0}});
+  p.w.frames(5, 0.1f);
+  ASSERT_EQ(p.ai->nextWaypoint, 1);
+  const kl::Vec3 at = p.enemy->transform().position();
+  p.w.scene().removeNow(*p.ai->wayPoints[1].get());
+  p.w.frames(1, 0.1f);
+  EXPECT_EQ(p.ai->nextWaypoint, 2);
+  EXPECT_EQ(p.enemy->transform().position(), at);
+  p.w.frames(1, 0.1f);  // now toward way-point 2, diagonally
+  EXPECT_GT(p.enemy->transform().position().x, at.x);
+  EXPECT_GT(p.enemy->transform().position().z, at.z);
+  p.ai->nextWaypoint = 3;
+  const kl::Vec3 before = p.enemy->transform().position();
+  p.w.frames(1, 0.1f);
+  const kl::Vec3 step = p.enemy->transform().position() - before;
+  EXPECT_NEAR(glm::dot(step, glm::normalize(kl::Vec3(10, 0, 0) - before)), 0.1f, 1e-4f);
+}
+
 }  // namespace

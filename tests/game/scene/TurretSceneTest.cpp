@@ -266,9 +266,12 @@ TEST_F(TurretBattle, ALevelUpTakesItsCostAndASalePaysItsRefundAndEmptiesTheSpot)
     game.runUntil([] { return false; }, kDt, 2.f);
     EXPECT_EQ(s.gameObject().transform().childCount(), 2u);
 
-    // The sale: half the build price at any level, and the spot is empty again.
+    // The sale (a tap to ask, a tap to confirm): half the build price at any level, and the
+    // spot is empty again.
     s.EnableTBCanvas(true);
     const int before = stats->currentCoin;
+    sell.click();
+    EXPECT_EQ(stats->currentCoin, before);
     sell.click();
     EXPECT_EQ(stats->currentCoin, before + k.paid);
     EXPECT_FALSE(s.CurrentTurret);
