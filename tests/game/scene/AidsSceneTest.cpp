@@ -26,7 +26,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -57,42 +56,15 @@ class Aids : public ::testing::Test {
   }
   void SetUp() override { start(); }
 
-  void frames(int n) {
-    for (int i = 0; i < n; ++i) game->frame(kDt);
-  }
-  kl::GameObject& at(const std::string& path) {
-    kl::GameObject* o = game->scene().find(path);
-    if (!o) throw std::runtime_error("no object " + path);
-    return *o;
-  }
+  void frames(int n) { game->frames(n, kDt); }
+  kl::GameObject& at(const std::string& path) { return game->at(path); }
   kl::Vec2 screenOf(const kl::GameObject& o) {
     if (const auto p = game->ui.screenPointOf(o)) return *p;
     const kl::Vec3 s = kl::Camera::main(game->scene())->worldToScreenPoint(o.transform().position());
     return {s.x, s.y};
   }
-  // A finger down at `from`, held for `held` frames while it moves to `to`, lifted there.
-  void touch(kl::Vec2 from, int held = 0, std::optional<kl::Vec2> to = {}) {
-    kl::Input& in = game->engine.input();
-    in.beginFrame();
-    in.touches = {{0, from, kl::Vec2(0.f), Phase::Began}};
-    in.pointerPressed = in.pointerHeld = true;
-    in.pointerPosition = from;
-    game->engine.frame(kDt);
-    const kl::Vec2 end = to.value_or(from);
-    for (int i = 0; i < held; ++i) {
-      in.beginFrame();
-      in.touches = {{0, end, end - in.pointerPosition, Phase::Moved}};
-      in.pointerHeld = true;
-      in.pointerPosition = end;
-      game->engine.frame(kDt);
-    }
-    in.beginFrame();
-    in.touches = {{0, end, kl::Vec2(0.f), Phase::Ended}};
-    in.pointerReleased = true;
-    in.pointerHeld = false;
-    in.pointerPosition = end;
-    game->engine.frame(kDt);
-  }
+  // A quick tap: down in one frame, up in the next.
+  void touch(kl::Vec2 p) { game->tap(p, kDt); }
   void tap(const kl::GameObject& o) { touch(screenOf(o)); }
 
   TurretBase& spot(int i) {

@@ -65,43 +65,17 @@ class Battle : public ::testing::Test {
   }
   void SetUp() override { start(1); }
 
-  void frames(int n) {
-    for (int i = 0; i < n; ++i) game->frame(kDt);
-  }
+  void frames(int n) { game->frames(n, kDt); }
   void seconds(float s) { frames(static_cast<int>(s / kDt + 0.5f)); }
-  kl::GameObject& at(const std::string& path) {
-    kl::GameObject* o = game->scene().find(path);
-    if (!o) throw std::runtime_error("no object " + path);
-    return *o;
-  }
+  kl::GameObject& at(const std::string& path) { return game->at(path); }
   std::string text(const std::string& path) { return at(path).getComponent<kl::Label>()->text; }
   bool open(const std::string& path) { return at(path).activeInHierarchy(); }
 
   // A finger touching down at a screen point, then lifting in the next frame (a quick tap).
-  void press(kl::Vec2 p) {
-    kl::Input& in = game->engine.input();
-    in.beginFrame();
-    in.touches = {{0, p, kl::Vec2(0.f), Phase::Began}};
-    in.pointerPressed = in.pointerHeld = true;
-    in.pointerPosition = p;
-    game->engine.frame(kDt);
-    in.beginFrame();
-    in.touches[0].phase = Phase::Ended;
-    in.pointerReleased = true;
-    in.pointerHeld = false;
-    game->engine.frame(kDt);
-  }
-  void click(kl::GameObject& o) {
-    const auto p = game->ui.screenPointOf(o);
-    ASSERT_TRUE(p) << o.path() << " is not on the screen";
-    press(*p);
-  }
+  void press(kl::Vec2 p) { game->tap(p, kDt); }
+  void click(kl::GameObject& o) { press(game->uiPoint(o)); }
   void click(const std::string& path) { click(at(path)); }
-  void tap(const kl::GameObject& o) {
-    const kl::Vec3 s = kl::Camera::main(game->scene())->worldToScreenPoint(o.transform().position());
-    ASSERT_GT(s.z, 0.f);
-    press(kl::Vec2(s.x, s.y));
-  }
+  void tap(const kl::GameObject& o) { press(game->worldPoint(o)); }
   std::vector<kl::GameObject*> spots() { return game->scene().findAllWithTag("spawnweapon"); }
   std::vector<kl::GameObject*> buildButtons() {
     std::vector<kl::GameObject*> out;

@@ -8,10 +8,14 @@
 #include "engine/audio/SilentAudioBackend.h"
 #include "engine/content/ContentDatabase.h"
 #include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/DataDirectory.h"
+#include "engine/platform/Input.h"
 #include "engine/platform/MemoryClipboard.h"
 #include "engine/platform/Preferences.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/UiSystem.h"
 
 #include <memory>
 #include <stdexcept>
@@ -57,7 +61,61 @@ class HeadlessGame {
     return false;
   }
 
+  void frames(int n, float dt) {
+    for (int i = 0; i < n; ++i) frame(dt);
+  }
+
   Scene& scene() { return engine.scene(); }
+  /// The object at `path` in the running scene; throws when there is none.
+  GameObject& at(const std::string& path) {
+    GameObject* o = scene().find(path);
+    if (!o) throw std::runtime_error("no object " + path);
+    return *o;
+  }
+  /// Where an interface element is on the screen; throws when it is not shown.
+  Vec2 uiPoint(const GameObject& element) {
+    const auto p = ui.screenPointOf(element);
+    if (!p) throw std::runtime_error(element.path() + " is not on the screen");
+    return *p;
+  }
+  /// Where an object of the world is on the screen, through the main camera; throws when it is
+  /// behind the camera.
+  Vec2 worldPoint(const GameObject& o) {
+    const Vec3 s = Camera::main(scene())->worldToScreenPoint(o.transform().position());
+    if (!(s.z > 0.f)) throw std::runtime_error(o.path() + " is behind the camera");
+    return {s.x, s.y};
+  }
+
+  // A finger on the screen, one frame of `dt` for each step, as the platform layer reports it.
+  void fingerDown(Vec2 p, float dt) {
+    Input& in = engine.input();
+    in.beginFrame();
+    in.touches = {{0, p, Vec2(0.f), Input::Touch::Phase::Began}};
+    in.pointerPressed = in.pointerHeld = true;
+    in.pointerPosition = p;
+    engine.frame(dt);
+  }
+  void fingerMove(Vec2 p, float dt) {
+    Input& in = engine.input();
+    in.beginFrame();
+    in.touches = {{0, p, p - in.pointerPosition, Input::Touch::Phase::Moved}};
+    in.pointerHeld = true;
+    in.pointerPosition = p;
+    engine.frame(dt);
+  }
+  void fingerUp(float dt) {
+    Input& in = engine.input();
+    in.beginFrame();
+    in.touches = {{0, in.pointerPosition, Vec2(0.f), Input::Touch::Phase::Ended}};
+    in.pointerReleased = true;
+    in.pointerHeld = false;
+    engine.frame(dt);
+  }
+  /// A quick tap: down in one frame, up in the next.
+  void tap(Vec2 p, float dt) {
+    fingerDown(p, dt);
+    fingerUp(dt);
+  }
   template <class T>
   T& asset(const std::string& path) {
     ContentErrors errors;

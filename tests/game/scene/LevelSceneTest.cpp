@@ -45,11 +45,7 @@ class LevelScene : public ::testing::Test {
     spawner = game.scene().findFirst<EnemySpawner>();
     ASSERT_TRUE(stats && spawner);
   }
-  kl::GameObject& at(const std::string& path) {
-    kl::GameObject* o = game.scene().find(path);
-    if (!o) throw std::runtime_error("no object " + path);
-    return *o;
-  }
+  kl::GameObject& at(const std::string& path) { return game.at(path); }
   std::string text(const std::string& path) { return at(path).getComponent<kl::Label>()->text; }
   bool logged(std::string_view line) const { return log.contains(line); }
   float gameTime() { return static_cast<float>(game.engine.time().time); }

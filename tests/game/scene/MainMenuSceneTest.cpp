@@ -21,7 +21,6 @@
 namespace {
 
 constexpr float kDt = 0.05f;
-using Phase = kl::Input::Touch::Phase;
 
 class MainMenu : public ::testing::Test {
  protected:
@@ -45,33 +44,11 @@ class MainMenu : public ::testing::Test {
     ASSERT_TRUE(menu);
   }
   Worlds& worlds() { return game->asset<Worlds>("assets/worlds.json"); }
-  void frames(int n) {
-    for (int i = 0; i < n; ++i) game->frame(kDt);
-  }
-  kl::GameObject& at(const std::string& path) {
-    kl::GameObject* o = game->scene().find(path);
-    if (!o) throw std::runtime_error("no object " + path);
-    return *o;
-  }
+  void frames(int n) { game->frames(n, kDt); }
+  kl::GameObject& at(const std::string& path) { return game->at(path); }
   bool open(const std::string& path) { return at(path).activeInHierarchy(); }
-  void press(kl::Vec2 p) {
-    kl::Input& in = game->engine.input();
-    in.beginFrame();
-    in.touches = {{0, p, kl::Vec2(0.f), Phase::Began}};
-    in.pointerPressed = in.pointerHeld = true;
-    in.pointerPosition = p;
-    game->engine.frame(kDt);
-    in.beginFrame();
-    in.touches[0].phase = Phase::Ended;
-    in.pointerReleased = true;
-    in.pointerHeld = false;
-    game->engine.frame(kDt);
-  }
-  void click(const std::string& path) {
-    const auto p = game->ui.screenPointOf(at(path));
-    ASSERT_TRUE(p) << path << " is not on the screen";
-    press(*p);
-  }
+  void press(kl::Vec2 p) { game->tap(p, kDt); }
+  void click(const std::string& path) { press(game->uiPoint(at(path))); }
   std::string levelPath(int w, int l) {
     return "LevelMap/Worlds/World" + std::to_string(w) + "/Levels/Level" + std::to_string(l);
   }

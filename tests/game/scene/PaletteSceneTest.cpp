@@ -51,14 +51,8 @@ class PaletteScene : public ::testing::Test {
                     "nextTroopHelp": 1, "palette": )" +
                      std::to_string(choice) + "}");
   }
-  void frames(int n) {
-    for (int i = 0; i < n; ++i) game->frame(kDt);
-  }
-  kl::GameObject& at(const std::string& path) {
-    kl::GameObject* o = game->scene().find(path);
-    if (!o) throw std::runtime_error("no object " + path);
-    return *o;
-  }
+  void frames(int n) { game->frames(n, kDt); }
+  kl::GameObject& at(const std::string& path) { return game->at(path); }
   const Palette& palette() { return game->asset<Palette>(kPalette); }
   kl::Color role(const std::string& name, int choice) {
     const Palette::Role* r = palette().find(name);

@@ -29,7 +29,6 @@
 namespace {
 
 constexpr float kDt = 0.05f;
-using Phase = kl::Input::Touch::Phase;
 
 class StoreScene : public ::testing::Test {
  protected:
@@ -52,37 +51,13 @@ class StoreScene : public ::testing::Test {
     store = game->scene().findFirst<TurretStore>();
     ASSERT_TRUE(store);
   }
-  void frames(int n) {
-    for (int i = 0; i < n; ++i) game->frame(kDt);
-  }
-  kl::GameObject& at(const std::string& path) {
-    kl::GameObject* o = game->scene().find(path);
-    if (!o) throw std::runtime_error("no object " + path);
-    return *o;
-  }
+  void frames(int n) { game->frames(n, kDt); }
+  kl::GameObject& at(const std::string& path) { return game->at(path); }
   std::string text(const std::string& path) { return at(path).getComponent<kl::Label>()->text; }
   bool open(const std::string& path) { return at(path).activeInHierarchy(); }
-  kl::Vec2 screenPoint(kl::GameObject& o) {
-    const auto p = game->ui.screenPointOf(o);
-    if (!p) throw std::runtime_error(o.path() + " is not on the screen");
-    return *p;
-  }
-  void down(kl::Vec2 p) {
-    kl::Input& in = game->engine.input();
-    in.beginFrame();
-    in.touches = {{0, p, kl::Vec2(0.f), Phase::Began}};
-    in.pointerPressed = in.pointerHeld = true;
-    in.pointerPosition = p;
-    game->engine.frame(kDt);
-  }
-  void up() {
-    kl::Input& in = game->engine.input();
-    in.beginFrame();
-    if (!in.touches.empty()) in.touches[0].phase = Phase::Ended;
-    in.pointerReleased = true;
-    in.pointerHeld = false;
-    game->engine.frame(kDt);
-  }
+  kl::Vec2 screenPoint(kl::GameObject& o) { return game->uiPoint(o); }
+  void down(kl::Vec2 p) { game->fingerDown(p, kDt); }
+  void up() { game->fingerUp(kDt); }
   void click(kl::GameObject& o) {
     down(screenPoint(o));
     up();
