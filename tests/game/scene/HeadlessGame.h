@@ -95,14 +95,6 @@ class HeadlessGame {
     in.pointerPosition = p;
     engine.frame(dt);
   }
-  void fingerMove(Vec2 p, float dt) {
-    Input& in = engine.input();
-    in.beginFrame();
-    in.touches = {{0, p, p - in.pointerPosition, Input::Touch::Phase::Moved}};
-    in.pointerHeld = true;
-    in.pointerPosition = p;
-    engine.frame(dt);
-  }
   void fingerUp(float dt) {
     Input& in = engine.input();
     in.beginFrame();
