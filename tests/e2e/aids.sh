@@ -9,14 +9,7 @@
 #     sells on a second press in time.
 # Usage: aids.sh KEEPLINE PNGPROBE (starts xvfb-run itself). With KL_KEEP_SHOTS=DIR the
 # screenshots are copied there.
-if [ -z "${KL_UNDER_XVFB:-}" ]; then
-  exec env KL_UNDER_XVFB=1 xvfb-run -a -s "-screen 0 1280x720x24" bash "$0" "$@"
-fi
-source "$(dirname "$0")/lib.sh"
-source "$(dirname "$0")/presses.sh"
-PROBE=${2:?path to pngprobe}
-export SDL_AUDIODRIVER=dummy
-DATA=$WORK/data
+source "$(dirname "$0")/windowtest.sh"
 mkdir -p "$DATA"
 printf '{"startingLanguage": 1, "lng": 0, "help1": 1, "help2": 1, "help3": 1, "pauseHelp": 1, "nextTroopHelp": 1}' \
   >"$DATA/prefs.json"

@@ -8,14 +8,7 @@
 # lightest ground.
 # Usage: campaign.sh KEEPLINE PNGPROBE (starts xvfb-run itself). With KL_KEEP_SHOTS=DIR the
 # screenshots are copied there (docs/levels holds them).
-if [ -z "${KL_UNDER_XVFB:-}" ]; then
-  exec env KL_UNDER_XVFB=1 xvfb-run -a -s "-screen 0 1280x720x24" bash "$0" "$@"
-fi
-source "$(dirname "$0")/lib.sh"
-source "$(dirname "$0")/presses.sh"
-PROBE=${2:?path to pngprobe}
-export SDL_AUDIODRIVER=dummy
-DATA=$WORK/data
+source "$(dirname "$0")/windowtest.sh"
 mkdir -p "$DATA"
 # The help prompts were acknowledged in an earlier session.
 printf '{"pauseHelp": 1, "nextTroopHelp": 1, "startingLanguage": 1, "help1": 1, "help2": 1, "help3": 1}' >"$DATA/prefs.json"

@@ -8,14 +8,7 @@
 # with its lock and its price in the palette's colour.
 # Usage: palette.sh KEEPLINE PNGPROBE (starts xvfb-run itself). With KL_KEEP_SHOTS=DIR the
 # screenshots are copied there.
-if [ -z "${KL_UNDER_XVFB:-}" ]; then
-  exec env KL_UNDER_XVFB=1 xvfb-run -a -s "-screen 0 1280x720x24" bash "$0" "$@"
-fi
-source "$(dirname "$0")/lib.sh"
-source "$(dirname "$0")/presses.sh"
-PROBE=${2:?path to pngprobe}
-export SDL_AUDIODRIVER=dummy
-DATA=$WORK/data
+source "$(dirname "$0")/windowtest.sh"
 returning_player "$DATA"
 SETTINGS=Menu/Views/Buttons/SettingsButton
 SWITCH=Menu/Views/Settings/Panel/Colours/Switch
