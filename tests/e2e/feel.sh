@@ -52,7 +52,7 @@ for size in ${KL_FEEL_SIZES-1280x720 2400x1080 720x1280}; do
   for p in $TOPBAR; do locates+="{\"at\": 1.5, \"locate\": \"$p\"},"; done
   for p in 0 2; do locates+="{\"at\": 5.4, \"locate\": \"HUD/BuildMenu/Panel/Buttons/$p\"},"; done
   shots=""
-  for i in $(seq 0 11); do
+  for i in $(seq 0 19); do
     t=$(awk "BEGIN { print 10.5 + $i * 0.25 }")
     shots+="{\"at\": $t, \"screenshot\": \"$WORK/combat${i}_$size.png\"},"
   done
@@ -132,7 +132,7 @@ for size in ${KL_FEEL_SIZES-1280x720 2400x1080 720x1280}; do
   # 4. Tracers: at x1, the streaks' white-hot cores (a colour nothing else on the map has) inside
   # the gun's reach, in one of the shots at least.
   best=0
-  for i in $(seq 0 11); do
+  for i in $(seq 0 19); do
     n=$(count "$WORK/combat${i}_$size.png" $((tx - $(px 220))) $((ty - $(px 200))) $(px 440) $(px 400) 255 243 195 14)
     ((n > best)) && best=$n && cp "$WORK/combat${i}_$size.png" "$WORK/combat_$size.png"
   done
