@@ -93,7 +93,7 @@ class GridBroadphase : public btBroadphaseInterface {
     bool queued = false;  // waits to look for claimed seekers again
     std::uint32_t visit = 0;
     btVector3 wideMin{0, 0, 0}, wideMax{0, 0, 0};  // the box widened, when last looked at
-    std::vector<Near> near;                         // claimed seekers near it
+    std::vector<Near> near;                        // claimed seekers near it
   };
   struct Cell {
     std::uint64_t key = 0;

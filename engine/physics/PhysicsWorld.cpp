@@ -115,12 +115,9 @@ struct PhysicsWorld::SphereTriggers : GridBroadphase::Shortcut {
   std::uint32_t begin(int sa, int sb) override {
     const Entry& a = world.entries_[static_cast<std::size_t>(sa)];
     const Entry& b = world.entries_[static_cast<std::size_t>(sb)];
-    const std::uint64_t key = a.serial < b.serial ? (std::uint64_t(a.serial) << 32) | b.serial
-                                                  : (std::uint64_t(b.serial) << 32) | a.serial;
     const bool swap = a.trigger != b.trigger ? b.trigger : b.serial < a.serial;
-    const ContactBook::Pair pair =
-        swap ? ContactBook::Pair{b.serial, a.serial, sb, sa} : ContactBook::Pair{a.serial, b.serial, sa, sb};
-    return slack.begin(key, sa, sb, pair);
+    return slack.begin(swap ? ContactBook::Pair{b.serial, a.serial, sb, sa}
+                            : ContactBook::Pair{a.serial, b.serial, sa, sb});
   }
   void end(std::uint32_t pair) override { slack.end(pair); }
   void settle() override {
@@ -380,6 +377,9 @@ void PhysicsWorld::place(int slot) {
   const Placed was = p;
   p = {e.shape, vec(pose.getOrigin()), quat(pose.getRotation()), reachOf(e.shape), e.serial, e.trigger};
   const bool same = was.serial == p.serial && was.trigger == p.trigger && was.shape == p.shape;
+  // A sphere's turn changes nothing the trigger tests read (a turret's range turns with its head).
+  if (same && was.origin == p.origin && (was.rotation == p.rotation || p.shape.kind == ColliderShape::Kind::Sphere))
+    return;
   sphereTriggers_->slack.moved(slot, same ? shapeMoved(p.shape, was.origin, was.rotation, p.origin, p.rotation)
                                           : std::numeric_limits<double>::infinity());
 }

@@ -35,15 +35,15 @@ class SlackPairs {
     double slack = 0.0;  // how far the members may move together with the same answer
   };
 
-  /// The broadphase found a pair whose members sit in `slotA` and `slotB`; `key` names the pair
-  /// by its serials, `oriented` is how the book sees it. Returns its id; it is due at once.
-  std::uint32_t begin(std::uint64_t key, int slotA, int slotB, const ContactBook::Pair& oriented);
+  /// The broadphase found a pair (as the book sees it: serials and slots). Returns its id; it is
+  /// due at once.
+  std::uint32_t begin(const ContactBook::Pair& pair);
   /// The pair's members drifted apart (or one went): it stops overlapping in this pass.
   void end(std::uint32_t id);
   /// The member in `slot` moved no point of its shape farther than `distance` (infinity for a
   /// teleport or a new shape).
   void moved(int slot, double distance);
-  /// Tests the due pairs: `test(slotA, slotB)` returns the Verdict of the pair now.
+  /// Tests the due pairs: `test(slotA, slotB)` returns the Verdict of the pair now (either order).
   template <class Test>
   void settle(Test&& test);
   /// Hands every pair whose answer changed since the last flush to `out(pair, entered)`, and
@@ -60,29 +60,35 @@ class SlackPairs {
     double due;  // the odometer reading past which the pair is due
     std::uint32_t id, version;
   };
+  struct Still {
+    std::uint32_t id, version;
+  };
   struct Track {
     double odometer = 0.0;
+    double next = std::numeric_limits<double>::infinity();  // the heap's first reading
     std::uint32_t movedPass = 0;
-    std::uint32_t pairs = 0;  // live pairs filed under it
-    std::vector<Watch> heap;
+    std::uint32_t pairs = 0;   // live pairs filed under it
+    std::vector<Watch> heap;   // pairs with a share of its move
+    std::vector<Still> still;  // pairs due at its first move (a share of 0)
   };
   struct Record {
-    std::uint64_t key = 0;
     ContactBook::Pair pair;
-    int slotA = -1, slotB = -1;
-    std::uint32_t version = 0;
     bool live = false;  // found by the broadphase
     bool overlap = false, reported = false;
-    bool due = false, changed = false, ended = false;
+    bool changed = false, ended = false;
   };
 
+  static std::uint64_t keyOf(const ContactBook::Pair& p) { return (std::uint64_t(p.a) << 32) | p.b; }
   Track& track(int slot);
-  void makeDue(std::uint32_t id);
-  void file(Track& t, double due, std::uint32_t id, std::uint32_t version);
+  void makeDue(std::uint32_t id, std::uint32_t version);
+  void file(Track& t, double share, std::uint32_t id, std::uint32_t version);
   void noteChange(std::uint32_t id);
   bool moving(int slot) const;
 
   std::vector<Record> records_;
+  // Apart from the records: a move reads these for every pair it passes, and many are stale.
+  std::vector<std::uint32_t> versions_;
+  std::vector<std::uint8_t> dueMarks_;
   std::vector<std::uint32_t> free_;
   std::unordered_map<std::uint64_t, std::uint32_t> byKey_;
   std::vector<Track> tracks_;
@@ -95,22 +101,21 @@ template <class Test>
 void SlackPairs::settle(Test&& test) {
   for (std::size_t i = 0; i < due_.size(); ++i) {
     const std::uint32_t id = due_[i];
+    dueMarks_[id] = 0;
     Record& r = records_[id];
-    r.due = false;
     if (!r.live) continue;
-    const Verdict v = test(r.slotA, r.slotB);
+    const Verdict v = test(r.pair.slotA, r.pair.slotB);
     if (v.overlap != r.overlap) {
       r.overlap = v.overlap;
       noteChange(id);
     }
     const double slack = v.slack > 0.0 && v.slack < std::numeric_limits<double>::infinity() ? v.slack : 0.0;
-    const bool movesA = moving(r.slotA), movesB = moving(r.slotB);
+    const bool movesA = moving(r.pair.slotA), movesB = moving(r.pair.slotB);
     const double shareA = movesA == movesB ? 0.5 * slack : movesA ? slack : 0.0;
-    Track& a = tracks_[static_cast<std::size_t>(r.slotA)];  // both made by begin()
-    Track& b = tracks_[static_cast<std::size_t>(r.slotB)];
-    const std::uint32_t version = ++r.version;
-    file(a, a.odometer + shareA, id, version);
-    file(b, b.odometer + (slack - shareA), id, version);
+    const std::uint32_t version = ++versions_[id];
+    // Both tracks were made by begin().
+    file(tracks_[static_cast<std::size_t>(r.pair.slotA)], shareA, id, version);
+    file(tracks_[static_cast<std::size_t>(r.pair.slotB)], slack - shareA, id, version);
   }
   due_.clear();
   ++pass_;
@@ -134,8 +139,8 @@ void SlackPairs::flush(Out&& out) {
     Record& r = records_[id];
     r.ended = false;
     if (r.live) continue;  // found again in the same pass
-    byKey_.erase(r.key);
-    ++r.version;
+    byKey_.erase(keyOf(r.pair));
+    ++versions_[id];
     free_.push_back(id);
   }
   ended_.clear();
