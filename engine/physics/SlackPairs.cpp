@@ -35,10 +35,12 @@ std::uint32_t SlackPairs::begin(const ContactBook::Pair& pair) {
     } else {
       id = static_cast<std::uint32_t>(records_.size());
       records_.emplace_back();
-      versions_.push_back(0);
-      dueMarks_.push_back(0);
     }
-    records_[id] = Record{};
+    Record& r = records_[id];
+    const std::uint32_t version = r.version, birth = r.birth;
+    r = Record{};
+    r.version = version;
+    r.birth = birth;
     byKey_.emplace(key, id);
   }
   Record& r = records_[id];
@@ -46,7 +48,7 @@ std::uint32_t SlackPairs::begin(const ContactBook::Pair& pair) {
   r.live = true;
   ++track(pair.slotA).pairs;
   ++track(pair.slotB).pairs;
-  makeDue(id, ++versions_[id]);
+  due_.push_back({id, ++r.version});
   return id;
 }
 
@@ -54,7 +56,7 @@ void SlackPairs::end(std::uint32_t id) {
   Record& r = records_[id];
   if (!r.live) return;
   r.live = false;
-  ++versions_[id];
+  ++r.version;
   --track(r.pair.slotA).pairs;
   --track(r.pair.slotB).pairs;
   if (r.overlap) {
@@ -67,12 +69,6 @@ void SlackPairs::end(std::uint32_t id) {
   }
 }
 
-void SlackPairs::makeDue(std::uint32_t id, std::uint32_t version) {
-  if (versions_[id] != version || dueMarks_[id]) return;
-  dueMarks_[id] = 1;
-  due_.push_back(id);
-}
-
 void SlackPairs::noteChange(std::uint32_t id) {
   Record& r = records_[id];
   if (r.changed) return;
@@ -80,32 +76,54 @@ void SlackPairs::noteChange(std::uint32_t id) {
   changed_.push_back(id);
 }
 
-void SlackPairs::file(Track& t, double share, std::uint32_t id, std::uint32_t version) {
-  // The lists keep the entries of earlier tests of their pairs until they surface; when they
-  // outnumber the live ones, drop them all at once (a turret's range gets one per test of each
-  // of its pairs and would grow without end).
+void SlackPairs::file(int slot, double share, std::uint32_t id) {
+  Track& t = tracks_[static_cast<std::size_t>(slot)];
+  Record& r = records_[id];
+  // The lists keep entries of pairs that have since been tested again or have ended; when
+  // they outnumber the live ones, drop them all at once.
   const std::size_t most = 2 * std::size_t(t.pairs) + 32;
   if (!(share > 0.0)) {
-    if (t.still.size() >= most) std::erase_if(t.still, [&](const Still& w) { return versions_[w.id] != w.version; });
-    t.still.push_back({id, version});
+    // Listed once while it stays there: a turret's range is listed in every pair it has, and
+    // the walkers' moves test those pairs again and again.
+    bool& listed = r.pair.slotA == slot ? r.stillA : r.stillB;
+    if (listed) return;
+    listed = true;
+    if (t.still.size() >= most)
+      std::erase_if(t.still, [&](const Still& w) {
+        Record& o = records_[w.id];
+        if (o.birth != w.birth) return true;
+        if (o.live) return false;
+        (o.pair.slotA == slot ? o.stillA : o.stillB) = false;
+        return true;
+      });
+    t.still.push_back({id, r.birth});
     return;
   }
   if (t.heap.size() >= most) {
-    std::erase_if(t.heap, [&](const Watch& w) { return versions_[w.id] != w.version; });
+    std::erase_if(t.heap, [&](const Watch& w) { return records_[w.id].version != w.version; });
     std::make_heap(t.heap.begin(), t.heap.end(), later<Watch, Watch>);
   }
-  t.heap.push_back({t.odometer + share, id, version});
+  t.heap.push_back({t.odometer + share, id, r.version});
   std::push_heap(t.heap.begin(), t.heap.end(), later<Watch, Watch>);
   t.next = t.heap.front().due;
+}
+
+void SlackPairs::wake(Track& t, int slot) {
+  for (const Still& w : t.still) {
+    Record& r = records_[w.id];
+    if (r.birth != w.birth) continue;
+    (r.pair.slotA == slot ? r.stillA : r.stillB) = false;
+    if (r.live) due_.push_back({w.id, r.version});
+  }
+  t.still.clear();
 }
 
 void SlackPairs::moved(int slot, double distance) {
   Track& t = track(slot);
   t.movedPass = pass_;
-  for (const Still& w : t.still) makeDue(w.id, w.version);
-  t.still.clear();
+  if (!t.still.empty()) wake(t, slot);
   if (!(distance < std::numeric_limits<double>::infinity())) {
-    for (const Watch& w : t.heap) makeDue(w.id, w.version);
+    for (const Watch& w : t.heap) due_.push_back({w.id, w.version});
     t.heap.clear();
     t.next = std::numeric_limits<double>::infinity();
     return;
@@ -114,10 +132,9 @@ void SlackPairs::moved(int slot, double distance) {
   t.odometer = std::max(t.odometer + distance * (1.0 + 1e-9), std::nextafter(t.odometer, 1e300));
   if (!(t.next < t.odometer)) return;
   while (!t.heap.empty() && t.heap.front().due < t.odometer) {
-    const Watch w = t.heap.front();
+    due_.push_back({t.heap.front().id, t.heap.front().version});
     std::pop_heap(t.heap.begin(), t.heap.end(), later<Watch, Watch>);
     t.heap.pop_back();
-    makeDue(w.id, w.version);
   }
   t.next = t.heap.empty() ? std::numeric_limits<double>::infinity() : t.heap.front().due;
 }

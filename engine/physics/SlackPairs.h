@@ -60,8 +60,11 @@ class SlackPairs {
     double due;  // the odometer reading past which the pair is due
     std::uint32_t id, version;
   };
+  struct Call {
+    std::uint32_t id, version;  // stale once the pair was tested again or ended
+  };
   struct Still {
-    std::uint32_t id, version;
+    std::uint32_t id, birth;  // stale once the record holds another pair
   };
   struct Track {
     double odometer = 0.0;
@@ -73,49 +76,50 @@ class SlackPairs {
   };
   struct Record {
     ContactBook::Pair pair;
+    std::uint32_t version = 0, birth = 0;
     bool live = false;  // found by the broadphase
     bool overlap = false, reported = false;
     bool changed = false, ended = false;
+    bool stillA = false, stillB = false;  // listed in that member's still list
   };
 
   static std::uint64_t keyOf(const ContactBook::Pair& p) { return (std::uint64_t(p.a) << 32) | p.b; }
   Track& track(int slot);
-  void makeDue(std::uint32_t id, std::uint32_t version);
-  void file(Track& t, double share, std::uint32_t id, std::uint32_t version);
+  void file(int slot, double share, std::uint32_t id);
   void noteChange(std::uint32_t id);
   bool moving(int slot) const;
+  void wake(Track& t, int slot);
 
   std::vector<Record> records_;
-  // Apart from the records: a move reads these for every pair it passes, and many are stale.
-  std::vector<std::uint32_t> versions_;
-  std::vector<std::uint8_t> dueMarks_;
   std::vector<std::uint32_t> free_;
   std::unordered_map<std::uint64_t, std::uint32_t> byKey_;
   std::vector<Track> tracks_;
-  std::vector<std::uint32_t> due_, changed_, ended_;
+  std::vector<Call> due_;
+  std::vector<std::uint32_t> changed_, ended_;
   std::uint32_t pass_ = 1;
   std::size_t reported_ = 0;
 };
 
 template <class Test>
 void SlackPairs::settle(Test&& test) {
+  // Due pairs are scattered over the records: ask for a few ahead while testing one.
+  constexpr std::size_t kAhead = 8;
   for (std::size_t i = 0; i < due_.size(); ++i) {
-    const std::uint32_t id = due_[i];
-    dueMarks_[id] = 0;
-    Record& r = records_[id];
-    if (!r.live) continue;
+    if (i + kAhead < due_.size()) __builtin_prefetch(&records_[due_[i + kAhead].id]);
+    const Call call = due_[i];
+    Record& r = records_[call.id];
+    if (!r.live || r.version != call.version) continue;  // ended, or already tested in this pass
     const Verdict v = test(r.pair.slotA, r.pair.slotB);
     if (v.overlap != r.overlap) {
       r.overlap = v.overlap;
-      noteChange(id);
+      noteChange(call.id);
     }
     const double slack = v.slack > 0.0 && v.slack < std::numeric_limits<double>::infinity() ? v.slack : 0.0;
     const bool movesA = moving(r.pair.slotA), movesB = moving(r.pair.slotB);
     const double shareA = movesA == movesB ? 0.5 * slack : movesA ? slack : 0.0;
-    const std::uint32_t version = ++versions_[id];
-    // Both tracks were made by begin().
-    file(tracks_[static_cast<std::size_t>(r.pair.slotA)], shareA, id, version);
-    file(tracks_[static_cast<std::size_t>(r.pair.slotB)], slack - shareA, id, version);
+    ++r.version;
+    file(r.pair.slotA, shareA, call.id);  // both tracks were made by begin()
+    file(r.pair.slotB, slack - shareA, call.id);
   }
   due_.clear();
   ++pass_;
@@ -140,7 +144,8 @@ void SlackPairs::flush(Out&& out) {
     r.ended = false;
     if (r.live) continue;  // found again in the same pass
     byKey_.erase(keyOf(r.pair));
-    ++versions_[id];
+    ++r.version;
+    ++r.birth;
     free_.push_back(id);
   }
   ended_.clear();

@@ -82,8 +82,8 @@ TEST_F(TriggerSweepTest, SkippedTestsGiveTheNoticesOfTestingEveryPairEveryFrame)
   struct Mover {
     Collider* c;
     Vec3 from, to;
-    float step;       // metres per frame along from-to and back
-    int jumpEvery;    // > 0: every so many frames, a jump to a random place
+    float step;     // metres per frame along from-to and back
+    int jumpEvery;  // > 0: every so many frames, a jump to a random place
     bool turns = false;
     bool grows = false;
     float along = 0.f;
