@@ -22,7 +22,8 @@ namespace kl {
 // pass one sweep over the set drops the pairs left unstamped: they left, unless one side is no
 // longer registered (then they vanish). Only the pairs that changed are sorted, so notices come
 // in pair order. Cost: O(k) for k overlapping pairs plus O(c log c) for c changes; a sort of
-// every pair each pass (the first form) took a fifth of a 10,000-enemy frame.
+// every pair each pass (the first form) took a fifth of a 10,000-enemy frame. Pairs the world
+// keeps itself between passes (SlackPairs) are told only when they change (triggerChanged).
 // Data: one set per kind (trigger overlaps, solid contacts), a short list per registration slot.
 class ContactBook {
  public:

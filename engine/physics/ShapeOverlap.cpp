@@ -121,6 +121,10 @@ double sphereSlack(const ColliderShape& a, Vec3 centerA, Quat rotationA, ShapeRe
   const DVec3 at(sphereFirst ? centerB : centerA);
   const Quat turn = sphereFirst ? rotationB : rotationA;
   const double radius = sphereFirst ? a.radius : b.radius;
+  // A negative size turns the test's inequality around; such a pair is tested at every move.
+  if (!(radius >= 0.0) || !(other.radius >= 0.f) || !(other.halfHeight >= 0.f) ||
+      !(glm::all(glm::greaterThanEqual(other.halfExtents, Vec3(0.f)))))
+    return 0.0;
   double gap = 0.0;
   switch (other.kind) {
     case Kind::Sphere:
