@@ -65,6 +65,8 @@ class Component : public Object {
   void setEnabled(bool enabled);
   /// Enabled, its object active in hierarchy, in a running scene, not removed.
   bool isActiveAndEnabled() const { return running_; }
+  /// Being removed: GameObject::getComponent no longer finds it, though it is still alive.
+  bool removing() const { return removing_; }
 
   /// Lists the authored fields in declaration order (see Fields); derived classes call their
   /// base class's fields() first.
