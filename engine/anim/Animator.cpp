@@ -53,6 +53,7 @@ const AnimatorController* Animator::ready() {
       const float d = c->parameters[i].defaultValue;
       run_.params[i] = {d, static_cast<int>(std::lround(d)), d != 0.f};
     }
+    ++run_.paramStamp;
     run_.state = c->compiled().defaultState;
     run_.time = 0.0;
     run_.next = -1;
@@ -90,13 +91,22 @@ const Animator::Value* Animator::param(std::string_view name, int kindMask, cons
 }
 
 void Animator::setFloat(std::string_view name, float value) {
-  if (Value* v = param(name, kFloat, "float")) v->f = value;
+  if (Value* v = param(name, kFloat, "float")) {
+    v->f = value;
+    ++run_.paramStamp;
+  }
 }
 void Animator::setInteger(std::string_view name, int value) {
-  if (Value* v = param(name, kInt, "int")) v->i = value;
+  if (Value* v = param(name, kInt, "int")) {
+    v->i = value;
+    ++run_.paramStamp;
+  }
 }
 void Animator::setBool(std::string_view name, bool value) {
-  if (Value* v = param(name, kFlag, "bool or trigger")) v->b = value;
+  if (Value* v = param(name, kFlag, "bool or trigger")) {
+    v->b = value;
+    ++run_.paramStamp;
+  }
 }
 void Animator::setTrigger(const std::string& name) { setBool(name, true); }
 void Animator::resetTrigger(const std::string& name) { setBool(name, false); }
@@ -244,7 +254,7 @@ double Animator::clipLength(int state) const {
 void Animator::collectEvents(int state, double from, double to, std::vector<SceneCall>& fired) const {
   const AnimatorController* c = controller.get();
   const int clip = c->compiled().stateClip[state];
-  if (clip < 0 || run_.events.empty()) return;
+  if (clip < 0 || run_.events.empty() || c->clips[clip].events.empty()) return;
   const double len = clipLength(state);
   const bool loop = c->states[state].loop && len > 0;
   const auto& events = c->clips[clip].events;
@@ -273,11 +283,12 @@ void Animator::apply(int state, double t) {
   const AnimatorController* c = controller.get();
   const int clip = c->compiled().stateClip[state];
   if (clip < 0) return;
-  const double len = clipLength(state);
+  const double len = c->clips[clip].duration();
   const float at = static_cast<float>(c->states[state].loop && len > 0 ? std::fmod(t, len) : std::min(t, len));
   const auto& tracks = c->clips[clip].tracks;
+  const auto& bindings = run_.bindings[clip];
   for (std::size_t i = 0; i < tracks.size(); ++i) {
-    const PropertyBinding& b = run_.bindings[clip][i];
+    const PropertyBinding& b = bindings[i];
     if (b.valid() && tracks[i].sample(at, b.discrete(), run_.scratch)) b.write(run_.scratch);
   }
 }
@@ -306,6 +317,7 @@ void Animator::applyFade(double t, float w) {
 
 int Animator::pickTransition(double from, double to) const {
   const AnimatorController* c = controller.get();
+  if (run_.state == run_.quietState && run_.paramStamp == run_.quietStamp && c == run_.quietController) return -1;
   const auto& list = c->compiled().transitions;
   const double len = clipLength(run_.state);
   const bool loop = c->states[run_.state].loop && len > 0;
@@ -341,6 +353,7 @@ int Animator::pickTransition(double from, double to) const {
     }
     return true;
   };
+  bool timed = false;  // some transition waits for an exit time: the next step may differ
   for (int pass = 0; pass < 2; ++pass)
     for (std::size_t i = 0; i < list.size(); ++i) {
       const auto& t = list[i];
@@ -348,7 +361,13 @@ int Animator::pickTransition(double from, double to) const {
       if (pass == 0 ? !any : t.from != run_.state) continue;
       if (any && t.to == run_.state && !t.source->canTransitionToSelf) continue;
       if (holds(t)) return static_cast<int>(i);
+      timed = timed || t.source->hasExitTime;
     }
+  if (!timed) {
+    run_.quietState = run_.state;
+    run_.quietStamp = run_.paramStamp;
+    run_.quietController = c;
+  }
   return -1;
 }
 
@@ -357,6 +376,7 @@ void Animator::startTransition(int index, std::vector<SceneCall>& fired) {
   const auto& t = c->compiled().transitions[index];
   for (const auto& cond : t.conditions)
     if (c->parameters[cond.parameter].type == Type::Trigger) run_.params[cond.parameter].b = false;
+  ++run_.paramStamp;
   if (t.source->duration <= 0.f) {
     enter(t.to, fired);
     apply(t.to, 0.0);
@@ -408,7 +428,7 @@ void Animator::advance(float seconds) {
     apply(run_.state, run_.time);
     if (const int t = pickTransition(from, run_.time); t >= 0) startTransition(t, fired);
   }
-  invokeAll(fired);
+  if (!fired.empty()) invokeAll(fired);
 }
 
 }  // namespace kl

@@ -5,6 +5,7 @@
 #include "engine/core/Methods.h"
 #include "engine/core/Ref.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -94,6 +95,13 @@ class Animator : public Component {
     std::vector<Quat> fadeFromRotation;
     std::vector<float> scratch;
     std::vector<std::string> reported;
+    // Conditions read only parameters, so a state whose transitions have no exit time cannot
+    // leave until a parameter is set: quiet* remembers the last such state that found no
+    // transition, and the parameters' stamp then.
+    std::uint32_t paramStamp = 0;
+    std::uint32_t quietStamp = 0;
+    int quietState = -1;
+    const AnimatorController* quietController = nullptr;
     Runtime() = default;
     Runtime(const Runtime&) {}
     Runtime& operator=(const Runtime&) { return *this; }
