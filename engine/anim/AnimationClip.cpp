@@ -45,10 +45,19 @@ bool AnimationTrack::sample(float t, bool step, std::vector<float>& out) const {
       std::upper_bound(keys.begin(), keys.end(), t, [](float time, const Keyframe& k) { return time < k.time; });
   const Keyframe& a = next == keys.begin() ? *next : *(next - 1);
   const Keyframe& b = next == keys.end() ? keys.back() : *next;
-  out.assign(a.value.begin(), a.value.end());
-  if (step || &a == &b || b.time <= a.time || t <= a.time) return true;
+  // Every animated property of every enemy is sampled each frame: the buffer keeps its size.
+  const std::size_t n = a.value.size();
+  if (out.size() != n) out.resize(n);
+  const float* from = a.value.data();
+  float* v = out.data();
+  if (step || &a == &b || b.time <= a.time || t <= a.time) {
+    for (std::size_t i = 0; i < n; ++i) v[i] = from[i];
+    return true;
+  }
   const float w = (t - a.time) / (b.time - a.time);
-  for (std::size_t i = 0; i < out.size() && i < b.value.size(); ++i) out[i] += (b.value[i] - out[i]) * w;
+  const std::size_t m = std::min(n, b.value.size());
+  const float* to = b.value.data();
+  for (std::size_t i = 0; i < n; ++i) v[i] = i < m ? from[i] + (to[i] - from[i]) * w : from[i];
   return true;
 }
 
