@@ -169,17 +169,19 @@ void Animator::disabled() {
 
 void Animator::bind(const AnimatorController& c) {
   run_.bound = true;
-  run_.bindings.assign(c.clips.size(), {});
+  run_.bindings.clear();
+  run_.clipStart.assign(1, 0);
   run_.events.assign(c.clips.size(), {});
   for (std::size_t i = 0; i < c.clips.size(); ++i) {
     const AnimationClip& clip = c.clips[i];
     for (std::size_t k = 0; k < clip.tracks.size(); ++k) {
       std::string error;
-      run_.bindings[i].push_back(PropertyBinding::resolve(gameObject(), clip.tracks[k], error));
+      run_.bindings.push_back(PropertyBinding::resolve(gameObject(), clip.tracks[k], error));
       if (!error.empty())
         diagnostic("animator on " + gameObject().path() + ": clip \"" + clip.name + "\" tracks[" + std::to_string(k) +
                    "]: " + error + "; the track is skipped");
     }
+    run_.clipStart.push_back(static_cast<std::uint32_t>(run_.bindings.size()));
     for (std::size_t k = 0; k < clip.events.size(); ++k)
       run_.events[i].push_back(
           resolveCall(clip.events[k].call, "clip \"" + clip.name + "\" events[" + std::to_string(k) + "]"));
@@ -254,7 +256,7 @@ double Animator::clipLength(int state) const {
 void Animator::collectEvents(int state, double from, double to, std::vector<SceneCall>& fired) const {
   const AnimatorController* c = controller.get();
   const int clip = c->compiled().stateClip[state];
-  if (clip < 0 || run_.events.empty() || c->clips[clip].events.empty()) return;
+  if (clip < 0 || c->clips[clip].events.empty() || run_.events.empty()) return;
   const double len = clipLength(state);
   const bool loop = c->states[state].loop && len > 0;
   const auto& events = c->clips[clip].events;
@@ -286,7 +288,7 @@ void Animator::apply(int state, double t) {
   const double len = c->clips[clip].duration();
   const float at = static_cast<float>(c->states[state].loop && len > 0 ? std::fmod(t, len) : std::min(t, len));
   const auto& tracks = c->clips[clip].tracks;
-  const auto& bindings = run_.bindings[clip];
+  const PropertyBinding* bindings = bindingsOf(clip);
   for (std::size_t i = 0; i < tracks.size(); ++i) {
     const PropertyBinding& b = bindings[i];
     if (b.valid() && tracks[i].sample(at, b.discrete(), run_.scratch)) b.write(run_.scratch);
@@ -301,7 +303,7 @@ void Animator::applyFade(double t, float w) {
   const float at = static_cast<float>(c->states[run_.next].loop && len > 0 ? std::fmod(t, len) : std::min(t, len));
   const auto& tracks = c->clips[clip].tracks;
   for (std::size_t i = 0; i < tracks.size(); ++i) {
-    const PropertyBinding& b = run_.bindings[clip][i];
+    const PropertyBinding& b = bindingsOf(clip)[i];
     if (!b.valid() || !tracks[i].sample(at, b.discrete(), run_.scratch)) continue;
     std::vector<float>& v = run_.scratch;
     if (b.discrete() || i >= run_.fadeFrom.size() || run_.fadeFrom[i].size() != v.size()) {
@@ -388,11 +390,11 @@ void Animator::startTransition(int index, std::vector<SceneCall>& fired) {
   run_.fadeElapsed = 0.f;
   run_.fadeDuration = t.source->duration;
   const int clip = c->compiled().stateClip[t.to];
-  const std::size_t n = clip >= 0 ? run_.bindings[clip].size() : 0;
+  const std::size_t n = clip >= 0 ? run_.clipStart[clip + 1] - run_.clipStart[clip] : 0;
   run_.fadeFrom.assign(n, {});
   run_.fadeFromRotation.assign(n, Quat(1, 0, 0, 0));
   for (std::size_t i = 0; i < n; ++i) {
-    const PropertyBinding& b = run_.bindings[clip][i];
+    const PropertyBinding& b = bindingsOf(clip)[i];
     b.read(run_.fadeFrom[i]);
     if (b.isRotation()) run_.fadeFromRotation[i] = b.readRotation();
   }

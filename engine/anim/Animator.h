@@ -80,28 +80,31 @@ class Animator : public Component {
   // Everything the animator builds at run time; a copy starts afresh and binds to its own
   // objects.
   struct Runtime {
+    // What every step reads comes first, inside the lines the frame walk asks for ahead of the
+    // call (a crowd's animators are thousands of scattered objects).
+    std::vector<PropertyBinding> bindings;  // every clip's tracks, clip after clip
+    int state = -1;
+    int next = -1;  // cross-fade destination
+    double time = 0.0;
     bool ready = false;
     bool bound = false;
     bool entered = false;
-    std::vector<Value> params;
-    int state = -1;
-    double time = 0.0;
-    int next = -1;  // cross-fade destination
-    double nextTime = 0.0;
-    float fadeElapsed = 0.f, fadeDuration = 0.f;
-    std::vector<std::vector<PropertyBinding>> bindings;  // [clip][track]
-    std::vector<std::vector<SceneCall>> events;          // [clip][event]
-    std::vector<std::vector<float>> fadeFrom;            // [track of the destination clip]
-    std::vector<Quat> fadeFromRotation;
-    std::vector<float> scratch;
-    std::vector<std::string> reported;
     // Conditions read only parameters, so a state whose transitions have no exit time cannot
     // leave until a parameter is set: quiet* remembers the last such state that found no
     // transition, and the parameters' stamp then.
+    int quietState = -1;
     std::uint32_t paramStamp = 0;
     std::uint32_t quietStamp = 0;
-    int quietState = -1;
     const AnimatorController* quietController = nullptr;
+    std::vector<std::uint32_t> clipStart;  // [clip]: its first binding; one more at the end
+    std::vector<Value> params;
+    double nextTime = 0.0;
+    float fadeElapsed = 0.f, fadeDuration = 0.f;
+    std::vector<std::vector<SceneCall>> events;  // [clip][event]
+    std::vector<std::vector<float>> fadeFrom;    // [track of the destination clip]
+    std::vector<Quat> fadeFromRotation;
+    std::vector<float> scratch;
+    std::vector<std::string> reported;
     Runtime() = default;
     Runtime(const Runtime&) {}
     Runtime& operator=(const Runtime&) { return *this; }
@@ -121,6 +124,7 @@ class Animator : public Component {
   double clipLength(int state) const;
   int pickTransition(double from, double to) const;
   void startTransition(int index, std::vector<SceneCall>& fired);
+  const PropertyBinding* bindingsOf(int clip) const { return run_.bindings.data() + run_.clipStart[clip]; }
 
   mutable Runtime run_;
 };
