@@ -251,7 +251,7 @@ TurretAI::TargetPriority TurretAI::nextPriority(TargetPriority p) {
 }
 
 void TurretAI::AddEnemyToList(kl::GameObject& enemy) {
-  RangeEntry& r = rangeIndex_[key(enemy)];
+  RangeEntry& r = rangeIndex_.at(key(enemy));
   if (r.count++ == 0) r.index = static_cast<std::uint32_t>(enemiesInRange.size());
   auto* stats = enemy.getComponent<EnemyStats>();
   if (rangeParts_.size() != enemiesInRange.size()) rangeParts_.resize(enemiesInRange.size());
@@ -260,7 +260,9 @@ void TurretAI::AddEnemyToList(kl::GameObject& enemy) {
   const std::size_t entry = enemiesInRange.size() - 1;
   // One subscription per enemy and turret: an enemy going in and out of the range would
   // otherwise add a listener on every entry. The listener takes every entry the enemy has.
-  if (stats && subscribed_.insert(key(enemy)).second)
+  bool added = false;
+  if (stats) subscribed_.at(key(enemy), &added);
+  if (added)
     stats->removeFromList.push_back([self = kl::Ref<TurretAI>(this)](kl::GameObject& e) {
       if (TurretAI* t = self.get()) t->enemyRemoved(e);
     });
@@ -272,17 +274,17 @@ void TurretAI::enemyRemoved(kl::GameObject& enemy) {
   const std::uint64_t k = key(enemy);
   subscribed_.erase(k);  // the listener stays with the enemy: a later death sequence still reaches it
   do RemoveEnemyFromList(enemy);
-  while (rangeIndex_.count(k));
+  while (rangeIndex_.contains(k));
 }
 
 void TurretAI::RemoveEnemyFromList(kl::GameObject& enemy) {
   // Its first entry goes, as a search from the front would find it.
-  if (auto it = rangeIndex_.find(key(enemy)); it != rangeIndex_.end()) {
-    RangeEntry& r = it->second;
+  if (RangeEntry* found = rangeIndex_.find(key(enemy))) {
+    RangeEntry& r = *found;
     enemiesInRange[r.index].reset();
     ++rangeGaps_;
     if (--r.count == 0) {
-      rangeIndex_.erase(it);
+      rangeIndex_.erase(key(enemy));
     } else {
       while (enemiesInRange[r.index].get() != &enemy) ++r.index;
     }
@@ -305,7 +307,7 @@ void TurretAI::closeGaps() {
       if (h.generation != 0) rangeIndex_.erase(k);
       continue;
     }
-    RangeEntry& e = rangeIndex_[k];
+    RangeEntry& e = rangeIndex_.at(k);
     if (e.pass != rangePass_) {
       e.pass = rangePass_;
       e.index = static_cast<std::uint32_t>(out);

@@ -10,14 +10,13 @@
 #include "engine/core/Template.h"
 #include "game/common/BonusDamages.h"
 #include "game/common/EnemyType.h"
+#include "game/turrets/KeyTable.h"
 
 #include <cstdint>
 #include <limits>
 #include <memory>
 #include <span>
 #include <string_view>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 // Design note: targeting.
@@ -149,7 +148,7 @@ class TurretAI : public kl::Component {
     std::uint32_t count = 0;
     std::uint32_t pass = 0;
   };
-  std::unordered_map<std::uint64_t, RangeEntry> rangeIndex_;
+  KeyTable<RangeEntry> rangeIndex_;
   // Beside each entry of enemiesInRange: the enemy's stats and walker as they were found when it
   // entered. A rule other than the default ranks the whole list whenever its target leaves,
   // nearly every frame beside a crowd, and searching each enemy's components again made that
@@ -162,7 +161,7 @@ class TurretAI : public kl::Component {
   };
   mutable std::vector<RangeParts> rangeParts_;
   // Enemies whose removal event already reaches this turret.
-  std::unordered_set<std::uint64_t> subscribed_;
+  KeyTable<bool> subscribed_;
   std::uint32_t rangeGaps_ = 0;
   std::uint32_t rangePass_ = 0;
 };
