@@ -186,6 +186,13 @@ void Animator::bind(const AnimatorController& c) {
       run_.events[i].push_back(
           resolveCall(clip.events[k].call, "clip \"" + clip.name + "\" events[" + std::to_string(k) + "]"));
   }
+  // Clips edited after the controller was compiled keep their own starts.
+  run_.sharedStarts = run_.clipStart == c.compiled().trackStart;
+}
+
+const PropertyBinding* Animator::bindingsOf(const AnimatorController& c, int clip) const {
+  const std::vector<std::uint32_t>& start = run_.sharedStarts ? c.compiled().trackStart : run_.clipStart;
+  return run_.bindings.data() + start[static_cast<std::size_t>(clip)];
 }
 
 SceneCall Animator::resolveCall(const SceneCall& authored, const std::string& where) {
@@ -288,7 +295,7 @@ void Animator::apply(int state, double t) {
   const double len = c->clips[clip].duration();
   const float at = static_cast<float>(c->states[state].loop && len > 0 ? std::fmod(t, len) : std::min(t, len));
   const auto& tracks = c->clips[clip].tracks;
-  const PropertyBinding* bindings = bindingsOf(clip);
+  const PropertyBinding* bindings = bindingsOf(*c, clip);
   for (std::size_t i = 0; i < tracks.size(); ++i) {
     const PropertyBinding& b = bindings[i];
     if (b.valid() && tracks[i].sample(at, b.discrete(), run_.scratch)) b.write(run_.scratch);
@@ -303,7 +310,7 @@ void Animator::applyFade(double t, float w) {
   const float at = static_cast<float>(c->states[run_.next].loop && len > 0 ? std::fmod(t, len) : std::min(t, len));
   const auto& tracks = c->clips[clip].tracks;
   for (std::size_t i = 0; i < tracks.size(); ++i) {
-    const PropertyBinding& b = bindingsOf(clip)[i];
+    const PropertyBinding& b = bindingsOf(*c, clip)[i];
     if (!b.valid() || !tracks[i].sample(at, b.discrete(), run_.scratch)) continue;
     std::vector<float>& v = run_.scratch;
     if (b.discrete() || i >= run_.fadeFrom.size() || run_.fadeFrom[i].size() != v.size()) {
@@ -394,7 +401,7 @@ void Animator::startTransition(int index, std::vector<SceneCall>& fired) {
   run_.fadeFrom.assign(n, {});
   run_.fadeFromRotation.assign(n, Quat(1, 0, 0, 0));
   for (std::size_t i = 0; i < n; ++i) {
-    const PropertyBinding& b = bindingsOf(clip)[i];
+    const PropertyBinding& b = bindingsOf(*c, clip)[i];
     b.read(run_.fadeFrom[i]);
     if (b.isRotation()) run_.fadeFromRotation[i] = b.readRotation();
   }

@@ -89,6 +89,7 @@ class Animator : public Component {
     bool ready = false;
     bool bound = false;
     bool entered = false;
+    bool sharedStarts = false;  // clipStart is the controller's trackStart (read that, it is warm)
     // Conditions read only parameters, so a state whose transitions have no exit time cannot
     // leave until a parameter is set: quiet* remembers the last such state that found no
     // transition, and the parameters' stamp then.
@@ -124,7 +125,7 @@ class Animator : public Component {
   double clipLength(int state) const;
   int pickTransition(double from, double to) const;
   void startTransition(int index, std::vector<SceneCall>& fired);
-  const PropertyBinding* bindingsOf(int clip) const { return run_.bindings.data() + run_.clipStart[clip]; }
+  const PropertyBinding* bindingsOf(const AnimatorController& c, int clip) const;
 
   mutable Runtime run_;
 };
