@@ -163,6 +163,15 @@ void Animator::lateUpdate() {
   advance(unscaledTime ? t.unscaledDeltaTime : t.deltaTime);
 }
 
+void Animator::prefetch() const {
+  // The bindings, a block of its own per animator: the first clip's (usually the default
+  // state's, which plays most of the time) are at its start.
+  if (run_.bindings.empty()) return;
+  const char* p = reinterpret_cast<const char*>(run_.bindings.data());
+  __builtin_prefetch(p);
+  __builtin_prefetch(p + 64);
+}
+
 void Animator::disabled() {
   if (!keepStateOnDisable) run_.ready = false;
 }
@@ -298,7 +307,9 @@ void Animator::apply(int state, double t) {
   const PropertyBinding* bindings = bindingsOf(*c, clip);
   for (std::size_t i = 0; i < tracks.size(); ++i) {
     const PropertyBinding& b = bindings[i];
-    if (b.valid() && tracks[i].sample(at, b.discrete(), run_.scratch)) b.write(run_.scratch);
+    float v[4];  // a valid binding's keys have its width, at most 4
+    if (!b.valid()) continue;
+    if (const std::size_t n = tracks[i].sample(at, b.discrete(), v, 4)) b.write(v, n);
   }
 }
 

@@ -70,6 +70,7 @@ class Animator : public Component {
   void started() override;
   void lateUpdate() override;
   void disabled() override;
+  void prefetch() const override;
 
  private:
   struct Value {
