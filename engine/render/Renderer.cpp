@@ -158,6 +158,7 @@ std::unique_ptr<Renderer> Renderer::create(gl::ProcLoader loader, bool gles, std
   std::unique_ptr<Renderer> r(new Renderer);
   Gl& g = *r->gl_;
   g.gles = gles;
+  g.targets.setGles(gles);
   // Every stage is handed to the driver before any program is linked: a driver that compiles
   // on other threads works on all of them at once.
   auto step = r->startClock();
@@ -171,7 +172,7 @@ std::unique_ptr<Renderer> Renderer::create(gl::ProcLoader loader, bool gles, std
   }
   api().GenBuffers(1, &g.instanceBuffer);
   api().GenBuffers(1, &g.shadowInstanceBuffer);
-  g.flatBatch = std::make_unique<FlatBatch>([&g](const void* key) { return g.texture(key); });
+  g.flatBatch = std::make_unique<FlatBatch>([&g](const void* key) { return g.texture(key); }, &g.atlas);
   for (int i = 0; i < kMeshShapeCount; ++i) g.meshes.prepare(builtinMesh(static_cast<MeshShape>(i)));
   g.texture(&g.atlas);
   step("meshes + glyph atlas");
@@ -250,7 +251,7 @@ void Renderer::drawEffects(Scene& scene, const CameraView& camera) {
   a.Disable(CULL_FACE);
   a.DepthMask(FALSE);
   FlatBatch& batch = *g.flatBatch;
-  batch.begin(g.flat, camera.viewProjection(), &stats_.drawCalls);
+  batch.begin(g.flat, FrameTargets::flipY() * camera.viewProjection(), &stats_.drawCalls);
   // Lines and particles are plain data on their components: one walk finds them.
   const Vec3 right = camera.rotation * Vec3(1, 0, 0), up = camera.rotation * Vec3(0, 1, 0);
   scene.visit(false, [&](const GameObject& o) {
@@ -358,11 +359,13 @@ void Renderer::drawWorld(Scene& scene) {
   a.Enable(CULL_FACE);
   a.CullFace(BACK);
   // Meshes are wound so that cross(b - a, c - a) points outward; in a left-handed world seen
-  // through a left-handed projection that is clockwise on screen.
-  a.FrontFace(CW);
+  // through a left-handed projection that is clockwise on screen, and counter-clockwise in
+  // the upside-down frame buffers.
+  a.FrontFace(CCW);
   a.Disable(BLEND);
   g.lit.use();
-  a.UniformMatrix4fv(g.lit.uniform("uViewProjection"), 1, FALSE, glm::value_ptr(camera.viewProjection()));
+  const Mat4 viewProjection = FrameTargets::flipY() * camera.viewProjection();
+  a.UniformMatrix4fv(g.lit.uniform("uViewProjection"), 1, FALSE, glm::value_ptr(viewProjection));
   a.UniformMatrix4fv(g.lit.uniform("uLightViewProjection"), 1, FALSE, glm::value_ptr(lightViewProjection));
   a.Uniform1f(g.lit.uniform("uShadowNormalOffset"), texelWorld * 1.5f);
   const Vec3 dir = glm::normalize(toLight);
@@ -416,7 +419,7 @@ void Renderer::endRender(Scene& scene) {
     blendOn();
     const float w = float(g.targets.width()), h = float(g.targets.height());
     FlatBatch& batch = *g.flatBatch;
-    batch.begin(g.flat, glm::orthoLH_NO(0.f, w, 0.f, h, -1.f, 1.f), &stats_.drawCalls);
+    batch.begin(g.flat, FrameTargets::flipY() * glm::orthoLH_NO(0.f, w, 0.f, h, -1.f, 1.f), &stats_.drawCalls);
     auto paint = [&](const UiDrawItem& item) {
       if (item.worldSpace) return;
       if (item.kind == UiDrawItem::Kind::Image) {

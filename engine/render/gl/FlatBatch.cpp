@@ -11,9 +11,12 @@ namespace kl::gl {
 
 namespace {
 const void* offset(std::size_t bytes) { return reinterpret_cast<const void*>(static_cast<std::uintptr_t>(bytes)); }
+// The atlas's unit: 0 holds sprites, 1 the lit shader's shadow map.
+constexpr GLint kGlyphUnit = 2;
 }  // namespace
 
-FlatBatch::FlatBatch(std::function<GLuint(const void*)> texture) : texture_(std::move(texture)) {
+FlatBatch::FlatBatch(std::function<GLuint(const void*)> texture, const void* glyphs)
+    : texture_(std::move(texture)), glyphs_(glyphs) {
   const Api& g = api();
   g.GenVertexArrays(1, &vao_);
   g.BindVertexArray(vao_);
@@ -68,10 +71,23 @@ void FlatBatch::begin(GlProgram& program, const Mat4& matrix, int* drawCalls) {
   program.use();
   api().UniformMatrix4fv(program.uniform("uMatrix"), 1, FALSE, glm::value_ptr(matrix));
   api().Uniform1i(program.uniform("uTexture"), 0);
+  api().Uniform1i(program.uniform("uGlyphs"), kGlyphUnit);
   api().Uniform1i(program.uniform("uInstanced"), 0);
   key_ = nullptr;
   mode_ = FlatMode::Color;
   vertices_.clear();
+  bindTextures();
+}
+
+void FlatBatch::bindTextures() {
+  // Both units always hold a texture of the kind their sampler was first drawn with, whatever
+  // the mode reads: software GL builds the shader again for every other combination, and
+  // WebGL rejects a draw whose sampler finds a texture of another kind.
+  const Api& g = api();
+  g.ActiveTexture(TEXTURE0 + kGlyphUnit);
+  g.BindTexture(TEXTURE_2D, texture_(glyphs_));  // uploads glyphs packed since the last draw
+  g.ActiveTexture(TEXTURE0);
+  g.BindTexture(TEXTURE_2D, texture_(key_ == glyphs_ ? nullptr : key_));
 }
 
 void FlatBatch::state(const void* texture, FlatMode mode) {
@@ -91,8 +107,7 @@ void FlatBatch::flush() {
   if (vertices_.empty() || !program_) return;
   const Api& g = api();
   g.Uniform1i(program_->uniform("uMode"), static_cast<GLint>(mode_));
-  g.ActiveTexture(TEXTURE0);
-  g.BindTexture(TEXTURE_2D, texture_(key_));
+  bindTextures();
   g.BindVertexArray(vao_);
   g.BindBuffer(ARRAY_BUFFER, vbo_);
   g.BufferData(ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(FlatVertex)), vertices_.data(),

@@ -21,8 +21,9 @@ class GlProgram;
 class FlatBatch : public TriangleSink {
  public:
   /// `texture` turns a painter's picture key into a GL texture (nullptr: triangles without a
-  /// picture, which bind that texture all the same).
-  explicit FlatBatch(std::function<GLuint(const void*)> texture);
+  /// picture, which bind that texture all the same); `glyphs` is the key of the glyph atlas,
+  /// which the shader reads through a sampler of its own.
+  FlatBatch(std::function<GLuint(const void*)> texture, const void* glyphs);
   ~FlatBatch() override;
   FlatBatch(const FlatBatch&) = delete;
   FlatBatch& operator=(const FlatBatch&) = delete;
@@ -40,8 +41,11 @@ class FlatBatch : public TriangleSink {
 
  private:
   void flush();
+  // Binds the sprite unit and the atlas unit for the gathered state.
+  void bindTextures();
 
   std::function<GLuint(const void*)> texture_;
+  const void* glyphs_ = nullptr;
   GlProgram* program_ = nullptr;
   int* drawCalls_ = nullptr;
   const void* key_ = nullptr;
