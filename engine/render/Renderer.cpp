@@ -65,7 +65,9 @@ struct Renderer::Gl {
   ShadowMap shadowMap;
   MeshCache meshes;
   RenderBatcher batcher, shadowBatcher;
-  GLuint instanceBuffer = 0, shadowInstanceBuffer = 0;
+  // The instance records of each batch, in a buffer of its own per pass and batch number
+  // (made as more batches appear): see MeshCache.
+  std::vector<GLuint> batchBuffers[2];
   GlyphAtlas atlas;
   GLuint atlasTexture = 0;
   std::unordered_map<const Sprite*, GLuint> sprites;  // sprites live for the whole run
@@ -79,8 +81,8 @@ struct Renderer::Gl {
 
   ~Gl() {
     if (api().DeleteBuffers) {
-      api().DeleteBuffers(1, &instanceBuffer);
-      api().DeleteBuffers(1, &shadowInstanceBuffer);
+      for (const std::vector<GLuint>& buffers : batchBuffers)
+        if (!buffers.empty()) api().DeleteBuffers(static_cast<GLsizei>(buffers.size()), buffers.data());
       api().DeleteTextures(1, &atlasTexture);
       for (auto& [sprite, t] : sprites) api().DeleteTextures(1, &t);
     }
@@ -158,6 +160,7 @@ std::unique_ptr<Renderer> Renderer::create(gl::ProcLoader loader, bool gles, std
   std::unique_ptr<Renderer> r(new Renderer);
   Gl& g = *r->gl_;
   g.gles = gles;
+  g.targets.setGles(gles);
   // Every stage is handed to the driver before any program is linked: a driver that compiles
   // on other threads works on all of them at once.
   auto step = r->startClock();
@@ -169,9 +172,7 @@ std::unique_ptr<Renderer> Renderer::create(gl::ProcLoader loader, bool gles, std
     if (!program->link(error)) return nullptr;
     step(name);
   }
-  api().GenBuffers(1, &g.instanceBuffer);
-  api().GenBuffers(1, &g.shadowInstanceBuffer);
-  g.flatBatch = std::make_unique<FlatBatch>([&g](const void* key) { return g.texture(key); });
+  g.flatBatch = std::make_unique<FlatBatch>([&g](const void* key) { return g.texture(key); }, &g.atlas);
   for (int i = 0; i < kMeshShapeCount; ++i) g.meshes.prepare(builtinMesh(static_cast<MeshShape>(i)));
   g.texture(&g.atlas);
   step("meshes + glyph atlas");
@@ -200,12 +201,19 @@ std::function<void(const char*)> Renderer::startClock() {
 
 namespace {
 
-void upload(GLuint buffer, const std::vector<DrawInstance>& instances) {
+// Draws batch number `index` of a pass from its own buffer, which gets the batch's records.
+void drawBatch(std::vector<GLuint>& buffers, std::size_t index, const RenderBatcher::Batch& b,
+               const std::vector<DrawInstance>& instances, MeshCache& meshes) {
   const Api& g = api();
-  g.BindBuffer(ARRAY_BUFFER, buffer);
-  const auto bytes = static_cast<GLsizeiptr>(instances.size() * sizeof(DrawInstance));
-  g.BufferData(ARRAY_BUFFER, bytes, nullptr, STREAM_DRAW);  // orphan last frame's data
-  if (bytes) g.BufferSubData(ARRAY_BUFFER, 0, bytes, instances.data());
+  while (buffers.size() <= index) {
+    GLuint buffer = 0;
+    g.GenBuffers(1, &buffer);
+    buffers.push_back(buffer);
+  }
+  g.BindBuffer(ARRAY_BUFFER, buffers[index]);
+  const auto bytes = static_cast<GLsizeiptr>(b.count * sizeof(DrawInstance));
+  g.BufferData(ARRAY_BUFFER, bytes, instances.data() + b.first, STREAM_DRAW);  // orphans last frame's
+  meshes.drawInstanced(*b.key.mesh, buffers[index], b.count);
 }
 
 }  // namespace
@@ -250,7 +258,7 @@ void Renderer::drawEffects(Scene& scene, const CameraView& camera) {
   a.Disable(CULL_FACE);
   a.DepthMask(FALSE);
   FlatBatch& batch = *g.flatBatch;
-  batch.begin(g.flat, camera.viewProjection(), &stats_.drawCalls);
+  batch.begin(g.flat, FrameTargets::flipY() * camera.viewProjection(), &stats_.drawCalls);
   // Lines and particles are plain data on their components: one walk finds them.
   const Vec3 right = camera.rotation * Vec3(1, 0, 0), up = camera.rotation * Vec3(0, 1, 0);
   scene.visit(false, [&](const GameObject& o) {
@@ -332,7 +340,6 @@ void Renderer::drawWorld(Scene& scene) {
     g.shadowBatcher.build();
     g.shadowMap.ensure(quality_.shadowMapSize);
     lightViewProjection = ShadowMap::fit(camera, toLight, kShadowDistance, quality_.shadowMapSize, texelWorld);
-    upload(g.shadowInstanceBuffer, g.shadowBatcher.instances());
     g.shadowMap.begin();
     a.Enable(DEPTH_TEST);
     a.DepthFunc(LEQUAL);
@@ -342,8 +349,9 @@ void Renderer::drawWorld(Scene& scene) {
     a.PolygonOffset(1.5f, 3.f);
     g.shadow.use();
     a.UniformMatrix4fv(g.shadow.uniform("uLightViewProjection"), 1, FALSE, glm::value_ptr(lightViewProjection));
+    std::size_t index = 0;
     for (const RenderBatcher::Batch& b : g.shadowBatcher.opaque()) {
-      g.meshes.drawInstanced(*b.key.mesh, g.shadowInstanceBuffer, b.first, b.count);
+      drawBatch(g.batchBuffers[1], index++, b, g.shadowBatcher.instances(), g.meshes);
       ++stats_.drawCalls;
       ++stats_.shadowDrawCalls;
     }
@@ -351,18 +359,19 @@ void Renderer::drawWorld(Scene& scene) {
     g.targets.bindScene();
   }
 
-  upload(g.instanceBuffer, g.batcher.instances());
   a.Enable(DEPTH_TEST);
   a.DepthFunc(LEQUAL);
   a.DepthMask(TRUE);
   a.Enable(CULL_FACE);
   a.CullFace(BACK);
   // Meshes are wound so that cross(b - a, c - a) points outward; in a left-handed world seen
-  // through a left-handed projection that is clockwise on screen.
-  a.FrontFace(CW);
+  // through a left-handed projection that is clockwise on screen, and counter-clockwise in
+  // the upside-down frame buffers.
+  a.FrontFace(CCW);
   a.Disable(BLEND);
   g.lit.use();
-  a.UniformMatrix4fv(g.lit.uniform("uViewProjection"), 1, FALSE, glm::value_ptr(camera.viewProjection()));
+  const Mat4 viewProjection = FrameTargets::flipY() * camera.viewProjection();
+  a.UniformMatrix4fv(g.lit.uniform("uViewProjection"), 1, FALSE, glm::value_ptr(viewProjection));
   a.UniformMatrix4fv(g.lit.uniform("uLightViewProjection"), 1, FALSE, glm::value_ptr(lightViewProjection));
   a.Uniform1f(g.lit.uniform("uShadowNormalOffset"), texelWorld * 1.5f);
   const Vec3 dir = glm::normalize(toLight);
@@ -382,8 +391,9 @@ void Renderer::drawWorld(Scene& scene) {
   // plain sampler to read unit 0 must not get (WebGL rejects the draw).
   a.BindTexture(TEXTURE_2D, 0);
 
+  std::size_t index = 0;
   for (const RenderBatcher::Batch& b : g.batcher.opaque()) {
-    g.meshes.drawInstanced(*b.key.mesh, g.instanceBuffer, b.first, b.count);
+    drawBatch(g.batchBuffers[0], index++, b, g.batcher.instances(), g.meshes);
     ++stats_.drawCalls;
     stats_.instances += static_cast<int>(b.count);
   }
@@ -393,7 +403,7 @@ void Renderer::drawWorld(Scene& scene) {
     a.BlendFuncSeparate(SRC_ALPHA, ONE_MINUS_SRC_ALPHA, ONE, ONE_MINUS_SRC_ALPHA);
     a.DepthMask(FALSE);
     for (const RenderBatcher::Batch& b : g.batcher.transparent()) {
-      g.meshes.drawInstanced(*b.key.mesh, g.instanceBuffer, b.first, b.count);
+      drawBatch(g.batchBuffers[0], index++, b, g.batcher.instances(), g.meshes);
       ++stats_.drawCalls;
       stats_.instances += static_cast<int>(b.count);
     }
@@ -416,7 +426,7 @@ void Renderer::endRender(Scene& scene) {
     blendOn();
     const float w = float(g.targets.width()), h = float(g.targets.height());
     FlatBatch& batch = *g.flatBatch;
-    batch.begin(g.flat, glm::orthoLH_NO(0.f, w, 0.f, h, -1.f, 1.f), &stats_.drawCalls);
+    batch.begin(g.flat, FrameTargets::flipY() * glm::orthoLH_NO(0.f, w, 0.f, h, -1.f, 1.f), &stats_.drawCalls);
     auto paint = [&](const UiDrawItem& item) {
       if (item.worldSpace) return;
       if (item.kind == UiDrawItem::Kind::Image) {

@@ -6,6 +6,8 @@
 //                                               of (R, G, B) in every channel
 //   pngprobe FILE bounds X Y W H R G B TOL   -> "X0 Y0 X1 Y1", the box around those pixels
 //                                               (inclusive), or "none"
+//   pngprobe FILE differ OTHER TOL           -> how many pixels differ from OTHER's (same size)
+//                                               by more than TOL in some channel
 #include <stb_image.h>
 
 #include <algorithm>
@@ -17,7 +19,7 @@ namespace {
 
 int usage() {
   std::fprintf(stderr,
-               "usage: pngprobe FILE size | pixel X Y | count|bounds X Y W H R G B TOL\n"
+               "usage: pngprobe FILE size | pixel X Y | count|bounds X Y W H R G B TOL | differ OTHER TOL\n"
                "  (origin bottom left, y up)\n");
   return 2;
 }
@@ -76,6 +78,26 @@ int main(int argc, char** argv) {
       else
         std::printf("%d %d %d %d\n", x0, y0, x1, y1);
     }
+  } else if (what == "differ" && argc == 5) {
+    const int tolerance = number(argv[4], ok);
+    int ow = 0, oh = 0, oc = 0;
+    unsigned char* other = ok ? stbi_load(argv[3], &ow, &oh, &oc, 3) : nullptr;
+    if (!ok) {
+      result = usage();
+    } else if (!other || ow != w || oh != h) {
+      std::fprintf(stderr, "pngprobe: '%s' is not a readable %dx%d image\n", argv[3], w, h);
+      result = 1;
+    } else {
+      int count = 0;
+      for (std::size_t i = 0; i < static_cast<std::size_t>(w) * h; ++i)
+        for (int c = 0; c < 3; ++c)
+          if (std::abs(data[i * 3 + c] - other[i * 3 + c]) > tolerance) {
+            ++count;
+            break;
+          }
+      std::printf("%d\n", count);
+    }
+    stbi_image_free(other);
   } else {
     result = usage();
   }

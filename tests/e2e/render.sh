@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # The real window: keepline draws with Mesa's software GL under a private X server, takes
 # screenshots, and the pixels are checked where the camera must have put things.
-# Usage: render.sh KEEPLINE PNGPROBE (starts xvfb-run itself).
+# Usage: render.sh KEEPLINE PNGPROBE XGRAB (starts xvfb-run itself).
 if [ -z "${KL_UNDER_XVFB:-}" ]; then
   exec env KL_UNDER_XVFB=1 xvfb-run -a -s "-screen 0 1280x720x24" bash "$0" "$@"
 fi
 source "$(dirname "$0")/lib.sh"
 PROBE=${2:?path to pngprobe}
+XGRAB=${3:?path to xgrab}
 DATA="$WORK/data"
 FIXTURE=tests/e2e/fixtures/render
 export SDL_AUDIODRIVER=dummy
@@ -72,6 +73,33 @@ expect_run 0 --content "$FIXTURE" --window 160x90 --frames 10 --script "$s" --da
 [ "$("$PROBE" "$WORK/scripted.png" size 2>&1)" = "160 90" ] ||
   { echo "FAIL: the scripted screenshot is missing or has the wrong size"; failures=$((failures + 1)); }
 expect_pixel "$WORK/scripted.png" 53 54 "r > 150 && g < 80"  # the box, 9 pixels per unit
+
+# What the window shows is the frame the screenshots read, the right way up and in its own
+# colours: the frame buffer reaches the window as a copy of its rows, whose order and byte layout
+# the renderer chooses for that. A still scene, so every frame is the same.
+# (The last action, which changes nothing, keeps the run going until it is ended.)
+s=$(script windowShot "[{\"at\": 0, \"quality\": 1}, {\"at\": 0.5, \"screenshot\": \"$WORK/inside.png\"},
+  {\"at\": 25, \"quality\": 1}]")
+"$KEEPLINE" --content "$FIXTURE" --scene 1 --window 320x180 --seconds 30 --script "$s" --data-dir "$DATA" \
+  >"$WORK/out" 2>"$WORK/err" &
+game=$!
+wid=$(timeout 20 xdotool search --sync --onlyvisible --name '^Keepline$' | head -1)
+for _ in $(seq 100); do [ -s "$WORK/inside.png" ] && break; sleep 0.1; done
+sleep 0.5  # a few more frames: the window holds one presented after the screenshot
+if [ -z "$wid" ] || [ ! -s "$WORK/inside.png" ]; then
+  echo "FAIL: no window or no screenshot for the window check"
+  failures=$((failures + 1))
+elif ! "$XGRAB" "$wid" "$WORK/window.png"; then
+  echo "FAIL: the window could not be read"
+  failures=$((failures + 1))
+else
+  differ=$("$PROBE" "$WORK/window.png" differ "$WORK/inside.png" 2)
+  [ "$differ" = 0 ] || { echo "FAIL: $differ pixels of the window differ from the screenshot"; failures=$((failures + 1)); }
+  expect_pixel "$WORK/window.png" 160 104 "r > 150 && g > 150 && b < 90"  # the box's lit top, as above
+  expect_pixel "$WORK/window.png" 160 20 "$(green)"
+fi
+kill "$game" 2>/dev/null
+wait "$game" 2>/dev/null
 
 # Sound goes through SDL_mixer (the dummy driver here); without a sound device the run goes
 # on silently after one line saying so.

@@ -11,9 +11,12 @@ namespace kl::gl {
 
 namespace {
 const void* offset(std::size_t bytes) { return reinterpret_cast<const void*>(static_cast<std::uintptr_t>(bytes)); }
+// The atlas's unit: 0 holds sprites, 1 the lit shader's shadow map.
+constexpr GLint kGlyphUnit = 2;
 }  // namespace
 
-FlatBatch::FlatBatch(std::function<GLuint(const void*)> texture) : texture_(std::move(texture)) {
+FlatBatch::FlatBatch(std::function<GLuint(const void*)> texture, const void* glyphs)
+    : texture_(std::move(texture)), glyphs_(glyphs) {
   const Api& g = api();
   g.GenVertexArrays(1, &vao_);
   g.BindVertexArray(vao_);
@@ -68,57 +71,68 @@ void FlatBatch::begin(GlProgram& program, const Mat4& matrix, int* drawCalls) {
   program.use();
   api().UniformMatrix4fv(program.uniform("uMatrix"), 1, FALSE, glm::value_ptr(matrix));
   api().Uniform1i(program.uniform("uTexture"), 0);
+  api().Uniform1i(program.uniform("uGlyphs"), kGlyphUnit);
   api().Uniform1i(program.uniform("uInstanced"), 0);
   key_ = nullptr;
   mode_ = FlatMode::Color;
   vertices_.clear();
+  runs_.clear();
 }
 
 void FlatBatch::state(const void* texture, FlatMode mode) {
-  if (texture == key_ && mode == mode_) return;
-  flush();
   key_ = texture;
   mode_ = mode;
 }
 
 void FlatBatch::triangle(const FlatVertex& a, const FlatVertex& b, const FlatVertex& c) {
+  if (runs_.empty() || !runs_.back().quads.empty() || runs_.back().key != key_ || runs_.back().mode != mode_)
+    runs_.push_back({key_, mode_, vertices_.size(), 0, {}});
   vertices_.push_back(a);
   vertices_.push_back(b);
   vertices_.push_back(c);
-}
-
-void FlatBatch::flush() {
-  if (vertices_.empty() || !program_) return;
-  const Api& g = api();
-  g.Uniform1i(program_->uniform("uMode"), static_cast<GLint>(mode_));
-  g.ActiveTexture(TEXTURE0);
-  g.BindTexture(TEXTURE_2D, texture_(key_));
-  g.BindVertexArray(vao_);
-  g.BindBuffer(ARRAY_BUFFER, vbo_);
-  g.BufferData(ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(FlatVertex)), vertices_.data(),
-               STREAM_DRAW);
-  g.DrawArrays(TRIANGLES, 0, static_cast<GLsizei>(vertices_.size()));
-  if (drawCalls_) ++*drawCalls_;
-  vertices_.clear();
+  runs_.back().count += 3;
 }
 
 void FlatBatch::quads(std::span<const UiQuad> quads) {
-  if (quads.empty() || !program_) return;
-  flush();
-  const Api& g = api();
-  g.Uniform1i(program_->uniform("uMode"), static_cast<GLint>(FlatMode::Color));
-  g.Uniform1i(program_->uniform("uInstanced"), 1);
-  g.BindVertexArray(quadVao_);
-  g.BindBuffer(ARRAY_BUFFER, instanceVbo_);
-  g.BufferData(ARRAY_BUFFER, static_cast<GLsizeiptr>(quads.size_bytes()), quads.data(), STREAM_DRAW);
-  g.DrawArraysInstanced(TRIANGLES, 0, 6, static_cast<GLsizei>(quads.size()));
-  if (drawCalls_) ++*drawCalls_;
-  g.Uniform1i(program_->uniform("uInstanced"), 0);
+  if (!quads.empty()) runs_.push_back({nullptr, FlatMode::Color, 0, 0, quads});
 }
 
 void FlatBatch::end() {
-  flush();
-  api().BindVertexArray(0);
+  if (!program_) return;
+  const Api& g = api();
+  // Everything is drawn here, after the whole pass was painted: the glyphs its texts packed
+  // into the atlas go up in one upload before any draw reads the atlas. Uploading into a
+  // texture that queued draws still read makes software GL wait for them to finish.
+  g.ActiveTexture(TEXTURE0 + kGlyphUnit);
+  g.BindTexture(TEXTURE_2D, texture_(glyphs_));
+  g.ActiveTexture(TEXTURE0);
+  if (!vertices_.empty()) {
+    g.BindBuffer(ARRAY_BUFFER, vbo_);
+    g.BufferData(ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(FlatVertex)), vertices_.data(),
+                 STREAM_DRAW);
+  }
+  // Both units always hold a texture of the kind their sampler was first drawn with, whatever
+  // the mode reads: software GL builds the shader again for every other combination, and
+  // WebGL rejects a draw whose sampler finds a texture of another kind.
+  for (const Run& run : runs_) {
+    g.Uniform1i(program_->uniform("uMode"), static_cast<GLint>(run.mode));
+    g.BindTexture(TEXTURE_2D, texture_(run.key == glyphs_ ? nullptr : run.key));
+    if (run.quads.empty()) {
+      g.BindVertexArray(vao_);
+      g.DrawArrays(TRIANGLES, static_cast<GLint>(run.first), static_cast<GLsizei>(run.count));
+    } else {
+      g.Uniform1i(program_->uniform("uInstanced"), 1);
+      g.BindVertexArray(quadVao_);
+      g.BindBuffer(ARRAY_BUFFER, instanceVbo_);
+      g.BufferData(ARRAY_BUFFER, static_cast<GLsizeiptr>(run.quads.size_bytes()), run.quads.data(), STREAM_DRAW);
+      g.DrawArraysInstanced(TRIANGLES, 0, 6, static_cast<GLsizei>(run.quads.size()));
+      g.Uniform1i(program_->uniform("uInstanced"), 0);
+    }
+    if (drawCalls_) ++*drawCalls_;
+  }
+  runs_.clear();
+  vertices_.clear();
+  g.BindVertexArray(0);
   program_ = nullptr;
 }
 

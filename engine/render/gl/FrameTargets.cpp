@@ -2,6 +2,8 @@
 
 #include "engine/core/Log.h"
 
+#include <glm/gtc/matrix_transform.hpp>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -41,7 +43,10 @@ void FrameTargets::ensure(int width, int height, float scale, int samples) {
 
   g.GenTextures(1, &finalColor_);
   g.BindTexture(TEXTURE_2D, finalColor_);
-  g.TexImage2D(TEXTURE_2D, 0, static_cast<GLint>(RGBA8), width_, height_, 0, RGBA, UNSIGNED_BYTE, nullptr);
+  // Desktop GL picks a texture layout that matches the pixels it is given when the internal
+  // format is unsized: BGRA bytes, as the window has them.
+  g.TexImage2D(TEXTURE_2D, 0, static_cast<GLint>(gles_ ? RGBA8 : RGBA), width_, height_, 0, gles_ ? RGBA : BGRA,
+               UNSIGNED_BYTE, nullptr);
   g.TexParameteri(TEXTURE_2D, TEXTURE_MIN_FILTER, static_cast<GLint>(LINEAR));
   g.TexParameteri(TEXTURE_2D, TEXTURE_MAG_FILTER, static_cast<GLint>(LINEAR));
   g.GenFramebuffers(1, &finalFbo_);
@@ -78,6 +83,11 @@ void FrameTargets::ensure(int width, int height, float scale, int samples) {
   g.BindTexture(TEXTURE_2D, 0);  // never left where a draw into it could sample it
 }
 
+const Mat4& FrameTargets::flipY() {
+  static const Mat4 flip = glm::scale(Mat4(1.f), Vec3(1.f, -1.f, 1.f));
+  return flip;
+}
+
 void FrameTargets::bindScene() const {
   api().BindFramebuffer(FRAMEBUFFER, direct_ ? finalFbo_ : sceneFbo_);
   api().Viewport(0, 0, sceneWidth_, sceneHeight_);
@@ -102,7 +112,9 @@ void FrameTargets::finalToWindow() const {
   const Api& g = api();
   g.BindFramebuffer(READ_FRAMEBUFFER, finalFbo_);
   g.BindFramebuffer(DRAW_FRAMEBUFFER, 0);
-  g.BlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, COLOR_BUFFER_BIT, NEAREST);
+  // The window's rows run top to bottom: turning the buffer over in GL's terms copies it row
+  // for row.
+  g.BlitFramebuffer(0, 0, width_, height_, 0, height_, width_, 0, COLOR_BUFFER_BIT, NEAREST);
   g.BindFramebuffer(FRAMEBUFFER, 0);
 }
 
@@ -112,10 +124,10 @@ std::vector<std::uint8_t> FrameTargets::readFinal() const {
   g.BindFramebuffer(READ_FRAMEBUFFER, finalFbo_);
   g.PixelStorei(PACK_ALIGNMENT, 1);
   g.ReadPixels(0, 0, width_, height_, RGBA, UNSIGNED_BYTE, rgba.data());
-  // GL's rows run bottom to top; image files run top to bottom.
+  // The buffer holds the picture top row first, as image files do.
   std::vector<std::uint8_t> rgb(static_cast<std::size_t>(width_) * height_ * 3);
   for (int y = 0; y < height_; ++y) {
-    const std::uint8_t* src = &rgba[static_cast<std::size_t>(height_ - 1 - y) * width_ * 4];
+    const std::uint8_t* src = &rgba[static_cast<std::size_t>(y) * width_ * 4];
     std::uint8_t* dst = &rgb[static_cast<std::size_t>(y) * width_ * 3];
     for (int x = 0; x < width_; ++x) std::memcpy(dst + x * 3, src + x * 4, 3);
   }

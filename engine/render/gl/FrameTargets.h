@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/Math.h"
 #include "engine/render/gl/GlApi.h"
 
 #include <cstdint>
@@ -13,6 +14,13 @@ namespace kl::gl {
 /// scale without multisampling is drawn into `final` directly (with a depth buffer). `final` is what
 /// the window shows and what a screenshot reads, so a screenshot taken between frames is the
 /// last finished frame.
+///
+/// Both buffers hold the picture upside down (top row first, as a window's memory does), and on
+/// desktop GL `final` has the window's byte order: putting the frame in the window is then a plain
+/// copy. An upright buffer, or another byte order, makes software GL (llvmpipe) flip it with a
+/// shader of its own, compiled before the first frame can show (40 ms of a first start) and run
+/// every frame. Whatever draws into these buffers puts flipY() after its projection, and turns
+/// its front faces around.
 class FrameTargets {
  public:
   FrameTargets() = default;
@@ -20,8 +28,12 @@ class FrameTargets {
   FrameTargets(const FrameTargets&) = delete;
   FrameTargets& operator=(const FrameTargets&) = delete;
 
+  /// On GL ES (and WebGL) `final` is plain RGBA: ES has no textures in the window's byte order.
+  void setGles(bool gles) { gles_ = gles; }
   /// (Re)makes the buffers when the window size, scale or sample count changed.
   void ensure(int width, int height, float scale, int samples);
+  /// Turns clip space upside down, for every draw into these buffers.
+  static const Mat4& flipY();
   void bindScene() const;
   /// Resolves (and scales) the scene into the final buffer.
   void sceneToFinal() const;
@@ -44,6 +56,7 @@ class FrameTargets {
   GLuint sceneFbo_ = 0, sceneColor_ = 0, sceneDepth_ = 0;
   GLuint finalFbo_ = 0, finalColor_ = 0;
   bool direct_ = false;  // the scene is drawn into the final buffer
+  bool gles_ = false;
 };
 
 }  // namespace kl::gl

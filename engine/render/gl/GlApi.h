@@ -33,7 +33,7 @@ inline constexpr GLenum POLYGON_OFFSET_FILL = 0x8037;
 inline constexpr GLenum UNPACK_ALIGNMENT = 0x0CF5, PACK_ALIGNMENT = 0x0D05;
 inline constexpr GLenum TEXTURE_2D = 0x0DE1;
 inline constexpr GLenum UNSIGNED_BYTE = 0x1401, UNSIGNED_INT = 0x1405, FLOAT = 0x1406;
-inline constexpr GLenum DEPTH_COMPONENT = 0x1902, RED = 0x1903, RGBA = 0x1908, RGB = 0x1907;
+inline constexpr GLenum DEPTH_COMPONENT = 0x1902, RED = 0x1903, RGBA = 0x1908, RGB = 0x1907, BGRA = 0x80E1;
 inline constexpr GLenum VENDOR = 0x1F00, RENDERER = 0x1F01, VERSION = 0x1F02;
 inline constexpr GLenum NEAREST = 0x2600, LINEAR = 0x2601, LINEAR_MIPMAP_LINEAR = 0x2703;
 inline constexpr GLenum TEXTURE_MAG_FILTER = 0x2800, TEXTURE_MIN_FILTER = 0x2801;

@@ -118,13 +118,17 @@ const std::string_view kFlatFragment = R"(
 in vec2 vUv;
 in vec4 vColor;
 uniform int uMode;
-uniform sampler2D uTexture;
+uniform sampler2D uTexture;  // sprites (and plain white)
+uniform sampler2D uGlyphs;   // the glyph atlas, on a unit of its own
 out vec4 fragColor;
+// Each sampler is read at one place only: software GL builds the shader once per kind of
+// texture bound to each sampler and inlines every read, so one atlas unit beside one sprite
+// unit makes every interface draw the same build.
 void main() {
   if (uMode == 1)
     fragColor = texture(uTexture, vUv) * vColor;
   else if (uMode == 2)
-    fragColor = vec4(vColor.rgb, vColor.a * texture(uTexture, vUv).r);
+    fragColor = vec4(vColor.rgb, vColor.a * texture(uGlyphs, vUv).r);
   else if (uMode == 3)
     fragColor = vec4(vColor.rgb, vColor.a * (1.0 - smoothstep(0.55, 1.0, length(vUv * 2.0 - 1.0))));
   else
