@@ -49,7 +49,7 @@ void EnemyAI::UpdateNextWayPoint() {
 
 void EnemyAI::update() {
   if (ended_) return;
-  kl::Transform& t = *body_;
+  kl::Transform& t = body_ ? *body_ : transform();
   const kl::Vec3 here = t.position();
   if (goalFor_ != nextWaypoint || !goalObject_) {
     // Without a way-point (gone, or an index past the list) the goal is where the enemy
@@ -66,7 +66,7 @@ void EnemyAI::update() {
   const kl::Vec3 p = kl::moveTowards(here, target, speed * dt);
   t.setPosition(p);
   const kl::Vec3 look = target - p;
-  const float len = glm::length(look);  // glm::distance(p, target), as it was written first
+  const float len = glm::length(look);  // which is glm::distance(p, target)
   if (len <= nextWaypointDistance) UpdateNextWayPoint();
   if (glm::dot(look, look) > 1e-12f) turn(t, look, len, dt * rotateSpeed);
 }
@@ -85,6 +85,8 @@ void EnemyAI::turn(kl::Transform& t, kl::Vec3 look, float len, float by) {
   }
   const kl::Quat from = t.rotation();
   const bool root = t.parent() == nullptr;
+  // Settled: the write would store the rotation it has (and the position written just before
+  // has marked the matrix stale already).
   if (root && isSettled_ && same(from, settled_) && same(facing, settledTo_) && same(by, settledBy_)) return;
   t.setRotation(kl::slerp(from, facing, by));
   isSettled_ = root && same(t.rotation(), from);

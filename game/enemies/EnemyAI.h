@@ -17,8 +17,9 @@
 /// is passed at once, as before): a crowd's step reads little more than its own transform.
 /// Turning is the dear part of a step; its two halves are remembered with the exact inputs
 /// they were made from, and taken again only while those stay the same bit for bit: the
-/// facing for a direction (constant along a straight leg), and a turn that has settled, where
-/// turning again would write back the rotation it stands at.
+/// facing for a direction (along a straight leg the direction often comes out the same to the
+/// last bit), and a turn that has settled, where turning again would write back the rotation
+/// it stands at.
 class EnemyAI : public kl::Component {
  public:
   float rotateSpeed = 2.f;
