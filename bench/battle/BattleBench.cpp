@@ -163,10 +163,14 @@ void print(const char* name, const Result& r) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // bench_battle [frames per round] [large | rule]: fewer frames for a quick look; "large" runs
-  // only the big battle (for a profile of its frame), a targeting rule's name the big battle
-  // with every turret on that rule.
+  // bench_battle [frames per round] [small | large | rule]: fewer frames for a quick look;
+  // "small" or "large" runs only that battle (for a profile of its frame), a targeting rule's
+  // name the big battle with every turret on that rule.
   const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 24;
+  if (argc > 2 && std::string_view(argv[2]) == "small") {
+    print("1,000 enemies + 100 turrets", battle(1000, 100, frames * 4));
+    return 0;
+  }
   if (argc > 2 && std::string_view(argv[2]) == "large") {
     print("10,000 enemies + 200 turrets", battle(10000, 200, frames));
     return 0;

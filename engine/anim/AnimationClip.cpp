@@ -38,18 +38,48 @@ float AnimationClip::duration() const {
   return end;
 }
 
-bool AnimationTrack::sample(float t, bool step, std::vector<float>& out) const {
-  if (keys.empty()) return false;
+namespace {
+
+// The keys around `t`: the last one not later than it (or the first) and the one after.
+std::pair<const Keyframe*, const Keyframe*> around(const std::vector<Keyframe>& keys, float t) {
   // First key later than t; keys are few per track, so a binary search is all the indexing.
   auto next =
       std::upper_bound(keys.begin(), keys.end(), t, [](float time, const Keyframe& k) { return time < k.time; });
   const Keyframe& a = next == keys.begin() ? *next : *(next - 1);
   const Keyframe& b = next == keys.end() ? keys.back() : *next;
-  out.assign(a.value.begin(), a.value.end());
-  if (step || &a == &b || b.time <= a.time || t <= a.time) return true;
+  return {&a, &b};
+}
+
+// Writes a's width of numbers into v.
+void blend(const Keyframe& a, const Keyframe& b, float t, bool step, float* v) {
+  const std::size_t n = a.value.size();
+  const float* from = a.value.data();
+  if (step || &a == &b || b.time <= a.time || t <= a.time) {
+    for (std::size_t i = 0; i < n; ++i) v[i] = from[i];
+    return;
+  }
   const float w = (t - a.time) / (b.time - a.time);
-  for (std::size_t i = 0; i < out.size() && i < b.value.size(); ++i) out[i] += (b.value[i] - out[i]) * w;
+  const std::size_t m = std::min(n, b.value.size());
+  const float* to = b.value.data();
+  for (std::size_t i = 0; i < n; ++i) v[i] = i < m ? from[i] + (to[i] - from[i]) * w : from[i];
+}
+
+}  // namespace
+
+bool AnimationTrack::sample(float t, bool step, std::vector<float>& out) const {
+  if (keys.empty()) return false;
+  const auto [a, b] = around(keys, t);
+  if (out.size() != a->value.size()) out.resize(a->value.size());
+  blend(*a, *b, t, step, out.data());
   return true;
+}
+
+std::size_t AnimationTrack::sample(float t, bool step, float* out, std::size_t capacity) const {
+  if (keys.empty()) return 0;
+  const auto [a, b] = around(keys, t);
+  if (a->value.size() > capacity) return 0;
+  blend(*a, *b, t, step, out);
+  return a->value.size();
 }
 
 }  // namespace kl

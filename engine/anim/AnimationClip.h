@@ -32,6 +32,9 @@ struct AnimationTrack {
 
   /// The value at `t` into `out` (resized to the keys' width); false when there are no keys.
   bool sample(float t, bool step, std::vector<float>& out) const;
+  /// The same into `out`, which holds `capacity` numbers: how many it wrote (0 without keys or
+  /// for keys wider than that).
+  std::size_t sample(float t, bool step, float* out, std::size_t capacity) const;
 };
 
 /// A call made when playback passes a time of the clip (a scene-bound call whose target path

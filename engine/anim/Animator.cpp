@@ -53,6 +53,7 @@ const AnimatorController* Animator::ready() {
       const float d = c->parameters[i].defaultValue;
       run_.params[i] = {d, static_cast<int>(std::lround(d)), d != 0.f};
     }
+    ++run_.paramStamp;
     run_.state = c->compiled().defaultState;
     run_.time = 0.0;
     run_.next = -1;
@@ -90,13 +91,22 @@ const Animator::Value* Animator::param(std::string_view name, int kindMask, cons
 }
 
 void Animator::setFloat(std::string_view name, float value) {
-  if (Value* v = param(name, kFloat, "float")) v->f = value;
+  if (Value* v = param(name, kFloat, "float")) {
+    v->f = value;
+    ++run_.paramStamp;
+  }
 }
 void Animator::setInteger(std::string_view name, int value) {
-  if (Value* v = param(name, kInt, "int")) v->i = value;
+  if (Value* v = param(name, kInt, "int")) {
+    v->i = value;
+    ++run_.paramStamp;
+  }
 }
 void Animator::setBool(std::string_view name, bool value) {
-  if (Value* v = param(name, kFlag, "bool or trigger")) v->b = value;
+  if (Value* v = param(name, kFlag, "bool or trigger")) {
+    v->b = value;
+    ++run_.paramStamp;
+  }
 }
 void Animator::setTrigger(const std::string& name) { setBool(name, true); }
 void Animator::resetTrigger(const std::string& name) { setBool(name, false); }
@@ -153,27 +163,45 @@ void Animator::lateUpdate() {
   advance(unscaledTime ? t.unscaledDeltaTime : t.deltaTime);
 }
 
+void Animator::prefetch() const {
+  // The bindings, a block of its own per animator: the first clip's (usually the default
+  // state's, which plays most of the time) are at its start.
+  if (run_.bindings.empty()) return;
+  const char* p = reinterpret_cast<const char*>(run_.bindings.data());
+  __builtin_prefetch(p);
+  __builtin_prefetch(p + 64);
+}
+
 void Animator::disabled() {
   if (!keepStateOnDisable) run_.ready = false;
 }
 
 void Animator::bind(const AnimatorController& c) {
   run_.bound = true;
-  run_.bindings.assign(c.clips.size(), {});
+  run_.bindings.clear();
+  run_.clipStart.assign(1, 0);
   run_.events.assign(c.clips.size(), {});
   for (std::size_t i = 0; i < c.clips.size(); ++i) {
     const AnimationClip& clip = c.clips[i];
     for (std::size_t k = 0; k < clip.tracks.size(); ++k) {
       std::string error;
-      run_.bindings[i].push_back(PropertyBinding::resolve(gameObject(), clip.tracks[k], error));
+      run_.bindings.push_back(PropertyBinding::resolve(gameObject(), clip.tracks[k], error));
       if (!error.empty())
         diagnostic("animator on " + gameObject().path() + ": clip \"" + clip.name + "\" tracks[" + std::to_string(k) +
                    "]: " + error + "; the track is skipped");
     }
+    run_.clipStart.push_back(static_cast<std::uint32_t>(run_.bindings.size()));
     for (std::size_t k = 0; k < clip.events.size(); ++k)
       run_.events[i].push_back(
           resolveCall(clip.events[k].call, "clip \"" + clip.name + "\" events[" + std::to_string(k) + "]"));
   }
+  // Clips edited after the controller was compiled keep their own starts.
+  run_.sharedStarts = run_.clipStart == c.compiled().trackStart;
+}
+
+const PropertyBinding* Animator::bindingsOf(const AnimatorController& c, int clip) const {
+  const std::vector<std::uint32_t>& start = run_.sharedStarts ? c.compiled().trackStart : run_.clipStart;
+  return run_.bindings.data() + start[static_cast<std::size_t>(clip)];
 }
 
 SceneCall Animator::resolveCall(const SceneCall& authored, const std::string& where) {
@@ -244,7 +272,7 @@ double Animator::clipLength(int state) const {
 void Animator::collectEvents(int state, double from, double to, std::vector<SceneCall>& fired) const {
   const AnimatorController* c = controller.get();
   const int clip = c->compiled().stateClip[state];
-  if (clip < 0 || run_.events.empty()) return;
+  if (clip < 0 || c->clips[clip].events.empty() || run_.events.empty()) return;
   const double len = clipLength(state);
   const bool loop = c->states[state].loop && len > 0;
   const auto& events = c->clips[clip].events;
@@ -273,12 +301,15 @@ void Animator::apply(int state, double t) {
   const AnimatorController* c = controller.get();
   const int clip = c->compiled().stateClip[state];
   if (clip < 0) return;
-  const double len = clipLength(state);
+  const double len = c->clips[clip].duration();
   const float at = static_cast<float>(c->states[state].loop && len > 0 ? std::fmod(t, len) : std::min(t, len));
   const auto& tracks = c->clips[clip].tracks;
+  const PropertyBinding* bindings = bindingsOf(*c, clip);
   for (std::size_t i = 0; i < tracks.size(); ++i) {
-    const PropertyBinding& b = run_.bindings[clip][i];
-    if (b.valid() && tracks[i].sample(at, b.discrete(), run_.scratch)) b.write(run_.scratch);
+    const PropertyBinding& b = bindings[i];
+    float v[4];  // a valid binding's keys have its width, at most 4
+    if (!b.valid()) continue;
+    if (const std::size_t n = tracks[i].sample(at, b.discrete(), v, 4)) b.write(v, n);
   }
 }
 
@@ -290,7 +321,7 @@ void Animator::applyFade(double t, float w) {
   const float at = static_cast<float>(c->states[run_.next].loop && len > 0 ? std::fmod(t, len) : std::min(t, len));
   const auto& tracks = c->clips[clip].tracks;
   for (std::size_t i = 0; i < tracks.size(); ++i) {
-    const PropertyBinding& b = run_.bindings[clip][i];
+    const PropertyBinding& b = bindingsOf(*c, clip)[i];
     if (!b.valid() || !tracks[i].sample(at, b.discrete(), run_.scratch)) continue;
     std::vector<float>& v = run_.scratch;
     if (b.discrete() || i >= run_.fadeFrom.size() || run_.fadeFrom[i].size() != v.size()) {
@@ -306,6 +337,7 @@ void Animator::applyFade(double t, float w) {
 
 int Animator::pickTransition(double from, double to) const {
   const AnimatorController* c = controller.get();
+  if (run_.state == run_.quietState && run_.paramStamp == run_.quietStamp && c == run_.quietController) return -1;
   const auto& list = c->compiled().transitions;
   const double len = clipLength(run_.state);
   const bool loop = c->states[run_.state].loop && len > 0;
@@ -341,6 +373,7 @@ int Animator::pickTransition(double from, double to) const {
     }
     return true;
   };
+  bool timed = false;  // some transition waits for an exit time: the next step may differ
   for (int pass = 0; pass < 2; ++pass)
     for (std::size_t i = 0; i < list.size(); ++i) {
       const auto& t = list[i];
@@ -348,7 +381,13 @@ int Animator::pickTransition(double from, double to) const {
       if (pass == 0 ? !any : t.from != run_.state) continue;
       if (any && t.to == run_.state && !t.source->canTransitionToSelf) continue;
       if (holds(t)) return static_cast<int>(i);
+      timed = timed || t.source->hasExitTime;
     }
+  if (!timed) {
+    run_.quietState = run_.state;
+    run_.quietStamp = run_.paramStamp;
+    run_.quietController = c;
+  }
   return -1;
 }
 
@@ -357,6 +396,7 @@ void Animator::startTransition(int index, std::vector<SceneCall>& fired) {
   const auto& t = c->compiled().transitions[index];
   for (const auto& cond : t.conditions)
     if (c->parameters[cond.parameter].type == Type::Trigger) run_.params[cond.parameter].b = false;
+  ++run_.paramStamp;
   if (t.source->duration <= 0.f) {
     enter(t.to, fired);
     apply(t.to, 0.0);
@@ -368,11 +408,11 @@ void Animator::startTransition(int index, std::vector<SceneCall>& fired) {
   run_.fadeElapsed = 0.f;
   run_.fadeDuration = t.source->duration;
   const int clip = c->compiled().stateClip[t.to];
-  const std::size_t n = clip >= 0 ? run_.bindings[clip].size() : 0;
+  const std::size_t n = clip >= 0 ? run_.clipStart[clip + 1] - run_.clipStart[clip] : 0;
   run_.fadeFrom.assign(n, {});
   run_.fadeFromRotation.assign(n, Quat(1, 0, 0, 0));
   for (std::size_t i = 0; i < n; ++i) {
-    const PropertyBinding& b = run_.bindings[clip][i];
+    const PropertyBinding& b = bindingsOf(*c, clip)[i];
     b.read(run_.fadeFrom[i]);
     if (b.isRotation()) run_.fadeFromRotation[i] = b.readRotation();
   }
@@ -408,7 +448,7 @@ void Animator::advance(float seconds) {
     apply(run_.state, run_.time);
     if (const int t = pickTransition(from, run_.time); t >= 0) startTransition(t, fired);
   }
-  invokeAll(fired);
+  if (!fired.empty()) invokeAll(fired);
 }
 
 }  // namespace kl

@@ -5,6 +5,7 @@
 #include "engine/core/Methods.h"
 #include "engine/core/Ref.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -69,6 +70,7 @@ class Animator : public Component {
   void started() override;
   void lateUpdate() override;
   void disabled() override;
+  void prefetch() const override;
 
  private:
   struct Value {
@@ -79,18 +81,29 @@ class Animator : public Component {
   // Everything the animator builds at run time; a copy starts afresh and binds to its own
   // objects.
   struct Runtime {
+    // What every step reads comes first, inside the lines the frame walk asks for ahead of the
+    // call (a crowd's animators are thousands of scattered objects).
+    std::vector<PropertyBinding> bindings;  // every clip's tracks, clip after clip
+    int state = -1;
+    int next = -1;  // cross-fade destination
+    double time = 0.0;
     bool ready = false;
     bool bound = false;
     bool entered = false;
+    bool sharedStarts = false;  // clipStart is the controller's trackStart (read that, it is warm)
+    // Conditions read only parameters, so a state whose transitions have no exit time cannot
+    // leave until a parameter is set: quiet* remembers the last such state that found no
+    // transition, and the parameters' stamp then.
+    int quietState = -1;
+    std::uint32_t paramStamp = 0;
+    std::uint32_t quietStamp = 0;
+    const AnimatorController* quietController = nullptr;
+    std::vector<std::uint32_t> clipStart;  // [clip]: its first binding; one more at the end
     std::vector<Value> params;
-    int state = -1;
-    double time = 0.0;
-    int next = -1;  // cross-fade destination
     double nextTime = 0.0;
     float fadeElapsed = 0.f, fadeDuration = 0.f;
-    std::vector<std::vector<PropertyBinding>> bindings;  // [clip][track]
-    std::vector<std::vector<SceneCall>> events;          // [clip][event]
-    std::vector<std::vector<float>> fadeFrom;            // [track of the destination clip]
+    std::vector<std::vector<SceneCall>> events;  // [clip][event]
+    std::vector<std::vector<float>> fadeFrom;    // [track of the destination clip]
     std::vector<Quat> fadeFromRotation;
     std::vector<float> scratch;
     std::vector<std::string> reported;
@@ -113,6 +126,7 @@ class Animator : public Component {
   double clipLength(int state) const;
   int pickTransition(double from, double to) const;
   void startTransition(int index, std::vector<SceneCall>& fired);
+  const PropertyBinding* bindingsOf(const AnimatorController& c, int clip) const;
 
   mutable Runtime run_;
 };

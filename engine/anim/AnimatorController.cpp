@@ -96,6 +96,9 @@ void AnimatorController::compile() const {
       if (clips[i].name == name) return static_cast<int>(i);
     return -1;
   };
+  c.trackStart.assign(1, 0);
+  for (const AnimationClip& clip : clips)
+    c.trackStart.push_back(c.trackStart.back() + static_cast<std::uint32_t>(clip.tracks.size()));
   c.stateClip.assign(states.size(), -1);
   for (std::size_t i = 0; i < states.size(); ++i) {
     if (states[i].clip.empty()) continue;

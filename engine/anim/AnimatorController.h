@@ -82,6 +82,9 @@ class AnimatorController : public DataAsset {
       const Transition* source;
     };
     std::vector<int> stateClip;  // per state, -1 for none
+    // Per clip, the number of tracks of the clips before it (one more entry at the end): where
+    // an animator's flat list of bindings has the clip's.
+    std::vector<std::uint32_t> trackStart;
     std::vector<Trans> transitions;
     int defaultState = -1;
     std::vector<std::string> problems;

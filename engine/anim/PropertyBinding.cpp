@@ -136,9 +136,9 @@ bool PropertyBinding::read(std::vector<float>& out) const {
   return true;
 }
 
-void PropertyBinding::write(const std::vector<float>& v) const {
+void PropertyBinding::write(const float* v, std::size_t n) const {
   GameObject* o = object_.get();
-  if (!o || static_cast<int>(v.size()) < width_ || kind_ == Kind::None) return;
+  if (!o || static_cast<int>(n) < width_ || kind_ == Kind::None) return;
   Transform& t = o->transform();
   switch (kind_) {
     case Kind::Position:
@@ -171,7 +171,7 @@ void PropertyBinding::write(const std::vector<float>& v) const {
       type_->setFloat(field_, v[0]);
       break;
     default:
-      std::memcpy(field_, v.data(), sizeof(float) * static_cast<std::size_t>(width_));
+      std::memcpy(field_, v, sizeof(float) * static_cast<std::size_t>(width_));
   }
 }
 

@@ -33,7 +33,8 @@ class PropertyBinding {
   /// The property's current value (rotation as Euler degrees), false once the target is gone.
   bool read(std::vector<float>& out) const;
   /// Writes a value of width() numbers (shorter values are ignored).
-  void write(const std::vector<float>& v) const;
+  void write(const std::vector<float>& v) const { write(v.data(), v.size()); }
+  void write(const float* v, std::size_t n) const;
   /// Rotation only: the current local rotation, and writing one directly (for cross-fades).
   Quat readRotation() const;
   void writeRotation(Quat q) const;

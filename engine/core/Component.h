@@ -29,6 +29,7 @@ enum HookMask : std::uint8_t {
   HookDrawGui = 4,
   HookPhysics = 8,
   HookAll = 15,
+  HookPrefetch = 16,  // overrides prefetch(): the frame walks call it a few components ahead
 };
 
 /// A behaviour attached to a scene object. The engine calls the lower-case hooks at fixed
@@ -65,6 +66,8 @@ class Component : public Object {
   void setEnabled(bool enabled);
   /// Enabled, its object active in hierarchy, in a running scene, not removed.
   bool isActiveAndEnabled() const { return running_; }
+  /// Being removed: GameObject::getComponent no longer finds it, though it is still alive.
+  bool removing() const { return removing_; }
 
   /// Lists the authored fields in declaration order (see Fields); derived classes call their
   /// base class's fields() first.
@@ -87,6 +90,10 @@ class Component : public Object {
   virtual void triggerLeft(Collider&) {}
   virtual void contact(Collider&) {}
   virtual void focusLost() {}
+  /// Asks for the memory (beyond the component itself) that its update() or lateUpdate() reads
+  /// first, with __builtin_prefetch; reads nothing that may be gone. The frame walks call it a
+  /// few components before the hook, so a crowd's scattered data is loaded when it is needed.
+  virtual void prefetch() const {}
   virtual void disabled() {}
   virtual void removed() {}
 
@@ -101,6 +108,7 @@ class Component : public Object {
         !std::is_same_v<decltype(&T::triggerLeft), void (Component::*)(Collider&)> ||
         !std::is_same_v<decltype(&T::contact), void (Component::*)(Collider&)>)
       m |= HookPhysics;
+    if (!std::is_same_v<decltype(&T::prefetch), void (Component::*)() const>) m |= HookPrefetch;
     return m;
   }
   void setHooks(std::uint8_t mask) { hooks_ = mask; }

@@ -30,13 +30,17 @@ class HookList {
   template <class F>
   void forEach(F&& call) {
     // A crowd's components and objects lie all over memory: the walk asks for the components a
-    // few calls ahead, and for the transforms of those it asked for earlier, so that each call
-    // finds its own data loaded instead of waiting for it.
+    // few calls ahead, and for the transforms (and whatever else a component names in its
+    // prefetch()) of those it asked for earlier, so that each call finds its own data loaded
+    // instead of waiting for it.
     constexpr std::size_t kAhead = 4;
     for (std::size_t i = 0; i < items_.size(); ++i) {
       if (i + 2 * kAhead < items_.size()) prefetch(items_[i + 2 * kAhead]);
       if (i + kAhead < items_.size())
-        if (const Component* next = items_[i + kAhead]) prefetch(&next->owner_->transform());
+        if (const Component* next = items_[i + kAhead]) {
+          prefetch(&next->owner_->transform());
+          if (next->hooks_ & HookPrefetch) next->prefetch();
+        }
       if (Component* c = items_[i]) call(*c);
     }
   }

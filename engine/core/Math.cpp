@@ -5,11 +5,24 @@
 
 namespace kl {
 
+namespace {
+
+// glm::angleAxis, without the sine and cosine of a zero angle: most animated rotations turn
+// about one axis, and every enemy's walk writes one each frame. sin(+-0) is +-0 and cos(+-0)
+// is 1 exactly, so the quaternion is the same to the bit.
+Quat angleAxis(float angle, Vec3 axis) {
+  const float half = angle * 0.5f;
+  const float s = half == 0.f ? half : std::sin(half);
+  return Quat(half == 0.f ? 1.f : std::cos(half), axis * s);
+}
+
+}  // namespace
+
 Quat eulerDegrees(Vec3 d) {
   const Vec3 r = glm::radians(d);
-  const Quat qx = glm::angleAxis(r.x, Vec3(1, 0, 0));
-  const Quat qy = glm::angleAxis(r.y, Vec3(0, 1, 0));
-  const Quat qz = glm::angleAxis(r.z, Vec3(0, 0, 1));
+  const Quat qx = angleAxis(r.x, Vec3(1, 0, 0));
+  const Quat qy = angleAxis(r.y, Vec3(0, 1, 0));
+  const Quat qz = angleAxis(r.z, Vec3(0, 0, 1));
   return qy * qx * qz;
 }
 

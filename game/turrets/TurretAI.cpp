@@ -124,17 +124,35 @@ void TurretAI::SetTarget() {
     chooseByPriority();
     return;
   }
-  for (const auto& e : enemiesInRange)
-    if (kl::GameObject* o = e.get(); o && o->getComponent<EnemyStats>()) {
+  for (std::size_t i = 0; i < enemiesInRange.size(); ++i)
+    if (kl::GameObject* o = enemiesInRange[i].get(); o && statsAt(i, *o)) {
       target = *o;
       return;
     }
 }
 
-float TurretAI::pathLeft(const kl::GameObject& enemy) { return pathLeft(enemy, nullptr); }
+float TurretAI::pathLeft(const kl::GameObject& enemy) {
+  return pathLeft(enemy, enemy.getComponent<EnemyAI>(), nullptr);
+}
 
-float TurretAI::pathLeft(const kl::GameObject& enemy, PathLengths* lengths) {
-  const EnemyAI* walker = enemy.getComponent<EnemyAI>();
+EnemyStats* TurretAI::statsAt(std::size_t entry, const kl::GameObject& o) const {
+  if (rangeParts_.size() == enemiesInRange.size())
+    if (EnemyStats* s = rangeParts_[entry].stats.get(); s && !s->removing() && &s->gameObject() == &o) return s;
+  return o.getComponent<EnemyStats>();
+}
+
+EnemyAI* TurretAI::walkerAt(std::size_t entry, const kl::GameObject& o) const {
+  if (rangeParts_.size() != enemiesInRange.size()) return o.getComponent<EnemyAI>();
+  RangeParts& p = rangeParts_[entry];
+  if (!p.walkerFound) {  // only the path rule asks: the default never pays for the search
+    p.walkerFound = true;
+    p.walker = o.getComponent<EnemyAI>();
+  }
+  if (EnemyAI* w = p.walker.get(); w && !w->removing() && &w->gameObject() == &o) return w;
+  return o.getComponent<EnemyAI>();
+}
+
+float TurretAI::pathLeft(const kl::GameObject& enemy, const EnemyAI* walker, PathLengths* lengths) {
   if (!walker || walker->nextWaypoint < 0) return std::numeric_limits<float>::infinity();
   const auto& points = walker->wayPoints;
   const auto next = static_cast<std::size_t>(walker->nextWaypoint);
@@ -175,7 +193,7 @@ float TurretAI::score(const kl::GameObject& o, const EnemyStats& s, std::size_t 
     case TargetPriority::Weakest:
       return -s.health;
     case TargetPriority::ClosestToKeep:
-      return -pathLeft(o, lengths);
+      return -pathLeft(o, walkerAt(entry, o), lengths);
     case TargetPriority::FirstEntered:
       break;
   }
@@ -192,7 +210,7 @@ void TurretAI::chooseByPriority() {
   PathLengths lengths;
   for (std::size_t i = 0; i < enemiesInRange.size(); ++i) {
     kl::GameObject* o = enemiesInRange[i].get();
-    const EnemyStats* s = o ? o->getComponent<EnemyStats>() : nullptr;
+    const EnemyStats* s = o ? statsAt(i, *o) : nullptr;
     if (!s) continue;
     const float v = score(*o, *s, i, &lengths);
     if (o == current) currentScore = std::max(currentScore, v);
@@ -219,7 +237,7 @@ void TurretAI::challenge(kl::GameObject& newcomer, std::size_t entry) {
   // Only the newcomer can outrank a live target: the others were weighed when it was chosen.
   kl::GameObject* current = target.get();
   const EnemyStats* mine = current ? current->getComponent<EnemyStats>() : nullptr;
-  const EnemyStats* theirs = newcomer.getComponent<EnemyStats>();
+  const EnemyStats* theirs = statsAt(entry, newcomer);
   if (!mine || !theirs || current == &newcomer) return;
   // The newcomer is the latest entry, so it is last entered; the others compare their scores.
   if (targetPriority != TargetPriority::LastEntered && score(newcomer, *theirs, entry) <= score(*current, *mine, 0))
@@ -233,13 +251,18 @@ TurretAI::TargetPriority TurretAI::nextPriority(TargetPriority p) {
 }
 
 void TurretAI::AddEnemyToList(kl::GameObject& enemy) {
-  RangeEntry& r = rangeIndex_[key(enemy)];
+  RangeEntry& r = rangeIndex_.at(key(enemy));
   if (r.count++ == 0) r.index = static_cast<std::uint32_t>(enemiesInRange.size());
+  auto* stats = enemy.getComponent<EnemyStats>();
+  if (rangeParts_.size() != enemiesInRange.size()) rangeParts_.resize(enemiesInRange.size());
   enemiesInRange.emplace_back(enemy);
+  rangeParts_.push_back({stats, nullptr, false});
   const std::size_t entry = enemiesInRange.size() - 1;
   // One subscription per enemy and turret: an enemy going in and out of the range would
   // otherwise add a listener on every entry. The listener takes every entry the enemy has.
-  if (auto* stats = enemy.getComponent<EnemyStats>(); stats && subscribed_.insert(key(enemy)).second)
+  bool added = false;
+  if (stats) subscribed_.at(key(enemy), &added);
+  if (added)
     stats->removeFromList.push_back([self = kl::Ref<TurretAI>(this)](kl::GameObject& e) {
       if (TurretAI* t = self.get()) t->enemyRemoved(e);
     });
@@ -251,17 +274,17 @@ void TurretAI::enemyRemoved(kl::GameObject& enemy) {
   const std::uint64_t k = key(enemy);
   subscribed_.erase(k);  // the listener stays with the enemy: a later death sequence still reaches it
   do RemoveEnemyFromList(enemy);
-  while (rangeIndex_.count(k));
+  while (rangeIndex_.contains(k));
 }
 
 void TurretAI::RemoveEnemyFromList(kl::GameObject& enemy) {
   // Its first entry goes, as a search from the front would find it.
-  if (auto it = rangeIndex_.find(key(enemy)); it != rangeIndex_.end()) {
-    RangeEntry& r = it->second;
+  if (RangeEntry* found = rangeIndex_.find(key(enemy))) {
+    RangeEntry& r = *found;
     enemiesInRange[r.index].reset();
     ++rangeGaps_;
     if (--r.count == 0) {
-      rangeIndex_.erase(it);
+      rangeIndex_.erase(key(enemy));
     } else {
       while (enemiesInRange[r.index].get() != &enemy) ++r.index;
     }
@@ -274,6 +297,7 @@ void TurretAI::closeGaps() {
   // Entries of enemies removed meanwhile (retired without their removal event) read empty too:
   // they go with the gaps.
   ++rangePass_;
+  const bool parts = rangeParts_.size() == enemiesInRange.size();
   std::size_t out = 0;
   for (std::size_t i = 0; i < enemiesInRange.size(); ++i) {
     const kl::Ref<kl::GameObject> r = enemiesInRange[i];
@@ -283,14 +307,16 @@ void TurretAI::closeGaps() {
       if (h.generation != 0) rangeIndex_.erase(k);
       continue;
     }
-    RangeEntry& e = rangeIndex_[k];
+    RangeEntry& e = rangeIndex_.at(k);
     if (e.pass != rangePass_) {
       e.pass = rangePass_;
       e.index = static_cast<std::uint32_t>(out);
     }
+    if (parts) rangeParts_[out] = rangeParts_[i];
     enemiesInRange[out++] = r;
   }
   enemiesInRange.resize(out);
+  rangeParts_.resize(parts ? out : 0);
   rangeGaps_ = 0;
 }
 

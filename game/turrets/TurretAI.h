@@ -10,14 +10,13 @@
 #include "engine/core/Template.h"
 #include "game/common/BonusDamages.h"
 #include "game/common/EnemyType.h"
+#include "game/turrets/KeyTable.h"
 
 #include <cstdint>
 #include <limits>
 #include <memory>
 #include <span>
 #include <string_view>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 // Design note: targeting.
@@ -36,6 +35,7 @@
 // takes over from a live target. So an entry costs one comparison and only the loss of the
 // target (or a change of rule) a pass over the list: a full pass at every entry and exit made a
 // 10,000-enemy frame several times slower.
+class EnemyAI;
 class EnemyStats;
 
 class TurretAI : public kl::Component {
@@ -131,7 +131,10 @@ class TurretAI : public kl::Component {
     std::size_t count = 0;
     std::vector<float> toEnd;
   };
-  static float pathLeft(const kl::GameObject& enemy, PathLengths* lengths);
+  static float pathLeft(const kl::GameObject& enemy, const EnemyAI* walker, PathLengths* lengths);
+  // What a ranking reads of an enemy, found through the entry's remembered parts.
+  EnemyStats* statsAt(std::size_t entry, const kl::GameObject& o) const;
+  EnemyAI* walkerAt(std::size_t entry, const kl::GameObject& o) const;
   float score(const kl::GameObject& o, const EnemyStats& s, std::size_t entry, PathLengths* lengths = nullptr) const;
   void enemyRemoved(kl::GameObject& enemy);
   static std::uint64_t key(const kl::GameObject& o) {
@@ -145,9 +148,20 @@ class TurretAI : public kl::Component {
     std::uint32_t count = 0;
     std::uint32_t pass = 0;
   };
-  std::unordered_map<std::uint64_t, RangeEntry> rangeIndex_;
+  KeyTable<RangeEntry> rangeIndex_;
+  // Beside each entry of enemiesInRange: the enemy's stats and walker as they were found when it
+  // entered. A rule other than the default ranks the whole list whenever its target leaves,
+  // nearly every frame beside a crowd, and searching each enemy's components again made that
+  // pass most of a 10,000-enemy frame. An entry still holds while its part lives and is not
+  // being removed (parts are only ever appended, so it is still the first of its type).
+  struct RangeParts {
+    kl::Ref<EnemyStats> stats;
+    kl::Ref<EnemyAI> walker;
+    bool walkerFound = false;
+  };
+  mutable std::vector<RangeParts> rangeParts_;
   // Enemies whose removal event already reaches this turret.
-  std::unordered_set<std::uint64_t> subscribed_;
+  KeyTable<bool> subscribed_;
   std::uint32_t rangeGaps_ = 0;
   std::uint32_t rangePass_ = 0;
 };

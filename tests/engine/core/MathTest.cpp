@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace kl {
 namespace {
@@ -22,6 +24,24 @@ TEST(Math, EulerAnglesRoundTrip) {
   }
   expectNear(eulerDegrees({0, 90, 0}) * Vec3(0, 0, 1), {1, 0, 0});   // yaw turns +Z to +X
   expectNear(eulerDegrees({90, 0, 0}) * Vec3(0, 0, 1), {0, -1, 0});  // pitch down
+}
+
+TEST(Math, EulerDegreesIsGlmsAxisProductToTheBitSignedZerosIncluded) {
+  // Animated rotations are written every frame; their quaternions feed the world matrices and
+  // the replay hashes, so the quick path for zero angles must not move a single bit.
+  const Vec3 cases[] = {{0, 0, -4}, {-0.f, 0, 4}, {0, -0.f, -0.f}, {-0.f, -0.f, -0.f},   {90, 0, 0},  {0, 0, 90},
+                        {55, 0, 0}, {10, 20, 30}, {-0.f, 180, 0},  {1e-30f, 0, -1e-30f}, {350, 0, 5}, {0, 360, 0}};
+  auto bits = [](Quat q) {
+    std::uint32_t u[4];
+    std::memcpy(u, &q, sizeof u);
+    return std::vector<std::uint32_t>(u, u + 4);
+  };
+  for (Vec3 e : cases) {
+    const Vec3 r = glm::radians(e);
+    const Quat glmWay =
+        glm::angleAxis(r.y, Vec3(0, 1, 0)) * glm::angleAxis(r.x, Vec3(1, 0, 0)) * glm::angleAxis(r.z, Vec3(0, 0, 1));
+    EXPECT_EQ(bits(eulerDegrees(e)), bits(glmWay)) << e.x << " " << e.y << " " << e.z;
+  }
 }
 
 TEST(Math, LookRotationPointsForwardAlongTheDirection) {
