@@ -22,7 +22,8 @@ namespace kl {
 // pass one sweep over the set drops the pairs left unstamped: they left, unless one side is no
 // longer registered (then they vanish). Only the pairs that changed are sorted, so notices come
 // in pair order. Cost: O(k) for k overlapping pairs plus O(c log c) for c changes; a sort of
-// every pair each pass (the first form) took a fifth of a 10,000-enemy frame.
+// every pair each pass (the first form) took a fifth of a 10,000-enemy frame. Pairs the world
+// keeps itself between passes (SlackPairs) are told only when they change (triggerChanged).
 // Data: one set per kind (trigger overlaps, solid contacts), a short list per registration slot.
 class ContactBook {
  public:
@@ -45,6 +46,9 @@ class ContactBook {
   void addContact(const Pair& p) {
     if (contacts_.mark(p, pass_)) enteredContacts_.push_back(p);
   }
+  /// A trigger pair kept outside the book (never also recorded with addTrigger) started or
+  /// stopped overlapping in this pass: told in the same order as the book's own.
+  void triggerChanged(const Pair& p, bool entered) { (entered ? enteredTriggers_ : leftTriggers_).push_back(p); }
 
   /// Closes the pass: appends leaves, then enters, then contact starts, each in pair order.
   /// `alive(serial, slot)` says whether that registration still exists.
@@ -57,6 +61,7 @@ class ContactBook {
     contacts_.clear();
     enteredTriggers_.clear();
     enteredContacts_.clear();
+    leftTriggers_.clear();
   }
   std::size_t triggerOverlaps() const { return triggers_.size(); }
 
@@ -92,7 +97,7 @@ class ContactBook {
   };
 
   PairSet triggers_, contacts_;
-  std::vector<Pair> enteredTriggers_, enteredContacts_, gone_;
+  std::vector<Pair> enteredTriggers_, enteredContacts_, leftTriggers_, gone_;
   std::uint32_t pass_ = 1;
 };
 
@@ -134,6 +139,8 @@ template <class Alive>
 void ContactBook::endPass(Alive&& alive, std::vector<Event>& out) {
   gone_.clear();
   triggers_.sweep(pass_, gone_);
+  gone_.insert(gone_.end(), leftTriggers_.begin(), leftTriggers_.end());
+  leftTriggers_.clear();
   std::sort(gone_.begin(), gone_.end());
   for (const Pair& p : gone_)
     if (alive(p.a, p.slotA) && alive(p.b, p.slotB)) out.push_back({Change::Left, p});

@@ -23,6 +23,35 @@ std::uint64_t mix(std::uint64_t k) {
   return k ^ (k >> 31);
 }
 
+// How far a proxy's box may move before it looks for claimed seekers again, and a claimed
+// seeker's before the claimed grid is built again: a walker crosses a metre in half a second,
+// and its near list then holds the ranges within a metre of it, each tested only when due.
+constexpr float kWiden = 1.f;
+constexpr float kWidenClaimed = 0.5f;
+
+struct CellRange {
+  float x0, x1, z0, z1;
+  bool hashable;
+  double count() const { return hashable ? (double(x1) - x0 + 1) * (double(z1) - z0 + 1) : 0; }
+};
+
+CellRange cellsOf(const btVector3& lo, const btVector3& hi, float cell) {
+  CellRange r{std::floor(lo.x() / cell), std::floor(hi.x() / cell), std::floor(lo.z() / cell),
+              std::floor(hi.z() / cell), false};
+  r.hashable = std::abs(r.x0) < kMaxCellIndex && std::abs(r.x1) < kMaxCellIndex && std::abs(r.z0) < kMaxCellIndex &&
+               std::abs(r.z1) < kMaxCellIndex;
+  return r;
+}
+
+bool inside(const btVector3& lo, const btVector3& hi, const btVector3& outerLo, const btVector3& outerHi) {
+  return lo.x() >= outerLo.x() && lo.y() >= outerLo.y() && lo.z() >= outerLo.z() && hi.x() <= outerHi.x() &&
+         hi.y() <= outerHi.y() && hi.z() <= outerHi.z();
+}
+
+bool passFilter(const btBroadphaseProxy& p, const btBroadphaseProxy& s) {
+  return (p.m_collisionFilterGroup & s.m_collisionFilterMask) && (s.m_collisionFilterGroup & p.m_collisionFilterMask);
+}
+
 }  // namespace
 
 GridBroadphase::GridBroadphase(int seekerGroups) : seekerGroups_(seekerGroups) {}
@@ -46,16 +75,30 @@ btBroadphaseProxy* GridBroadphase::createProxy(const btVector3& aabbMin, const b
   p->m_uniqueId = nextId_++;
   p->tag = shortcut_ ? shortcut_->tag(userPtr) : -1;
   p->seeker = isSeeker(group);
+  p->claimed = p->seeker && shortcut_ && shortcut_->claims(p->tag);
   p->visit = 0;
+  p->near.clear();
   p->liveIndex = static_cast<int>(live_.size());
   (void)shapeType;
   live_.push_back(p);
+  if (shortcut_) {
+    widen(*p);
+    if (p->claimed) claimedStale_ = true;
+    p->queued = true;
+    queue_.push_back(p);
+  }
   return p;
 }
 
 void GridBroadphase::destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) {
   auto* p = static_cast<Proxy*>(proxy);
   pairs_.removeOverlappingPairsContainingProxy(p, dispatcher);
+  // Its own near pairs end now; those listed under other proxies end when they look again,
+  // which all do before the next pass decides anything (the claimed grid is stale).
+  for (const Near& n : p->near) shortcut_->end(n.pair);
+  p->near.clear();
+  if (p->claimed) claimedStale_ = true;
+  p->queued = false;
   Proxy* last = live_.back();
   live_[p->liveIndex] = last;
   last->liveIndex = p->liveIndex;
@@ -67,8 +110,22 @@ void GridBroadphase::destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispat
 
 void GridBroadphase::setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax,
                              btDispatcher*) {
-  proxy->m_aabbMin = aabbMin;
-  proxy->m_aabbMax = aabbMax;
+  auto* p = static_cast<Proxy*>(proxy);
+  p->m_aabbMin = aabbMin;
+  p->m_aabbMax = aabbMax;
+  if (!shortcut_ || inside(aabbMin, aabbMax, p->wideMin, p->wideMax)) return;
+  if (p->claimed) {
+    claimedStale_ = true;
+  } else if (!p->queued) {
+    p->queued = true;
+    queue_.push_back(p);
+  }
+}
+
+void GridBroadphase::widen(Proxy& p) const {
+  const float m = p.claimed ? kWidenClaimed : kWiden;
+  p.wideMin = p.m_aabbMin - btVector3(m, m, m);
+  p.wideMax = p.m_aabbMax + btVector3(m, m, m);
 }
 
 void GridBroadphase::getAabb(btBroadphaseProxy* proxy, btVector3& aabbMin, btVector3& aabbMax) const {
@@ -105,61 +162,137 @@ void GridBroadphase::getBroadphaseAabb(btVector3& aabbMin, btVector3& aabbMax) c
   }
 }
 
+void GridBroadphase::Grid::build(const std::vector<Proxy*>& seekers, float cellSize, bool widened) {
+  cell = cellSize;
+  wide.clear();
+  entries.clear();
+  for (Proxy* s : seekers) {
+    const CellRange r = widened ? cellsOf(s->wideMin, s->wideMax, cell) : cellsOf(s->m_aabbMin, s->m_aabbMax, cell);
+    if (!r.hashable || r.x1 - r.x0 >= kWideCells || r.z1 - r.z0 >= kWideCells) {
+      wide.push_back(s);
+      continue;
+    }
+    for (int ix = int(r.x0); ix <= int(r.x1); ++ix)
+      for (int iz = int(r.z0); iz <= int(r.z1); ++iz) entries.emplace_back(cellKey(ix, iz), s);
+  }
+  // Stable: within a cell, seekers keep their creation order (deterministic pair order).
+  std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+
+  const std::size_t slots = std::bit_ceil(std::max<std::size_t>(16, entries.size() * 2));
+  table.assign(slots, Cell{});
+  mask = slots - 1;
+  for (std::size_t i = 0; i < entries.size();) {
+    std::size_t j = i;
+    while (j < entries.size() && entries[j].first == entries[i].first) ++j;
+    std::uint64_t h = mix(entries[i].first) & mask;
+    while (table[h].end != 0) h = (h + 1) & mask;
+    table[h] = {entries[i].first, std::uint32_t(i), std::uint32_t(j)};
+    i = j;
+  }
+}
+
+const GridBroadphase::Cell* GridBroadphase::Grid::find(std::uint64_t key) const {
+  if (table.empty()) return nullptr;
+  for (std::uint64_t h = mix(key) & mask;; h = (h + 1) & mask) {
+    const Cell& c = table[h];
+    if (c.end == 0) return nullptr;
+    if (c.key == key) return &c;
+  }
+}
+
 void GridBroadphase::buildGrid() {
   seekers_.clear();
-  wide_.clear();
-  entries_.clear();
+  hashed_ = 0;
+  std::vector<float> widths;
   for (Proxy* p : live_)
-    if (p->seeker) seekers_.push_back(p);
+    if (p->seeker && !p->claimed) seekers_.push_back(p);
   if (seekers_.empty()) return;
 
-  std::vector<float> widths;
-  widths.reserve(seekers_.size());
-  for (Proxy* s : seekers_) {
-    const btVector3 d = s->m_aabbMax - s->m_aabbMin;
-    widths.push_back(std::max(d.x(), d.z()));
-  }
+  // The cells are sized and counted as if the claimed seekers were hashed too, so that a proxy
+  // meets the others in the same order as when every seeker was in this grid.
+  widths.reserve(seekers_.size() + claimed_.size());
+  for (const auto* list : {&seekers_, &claimed_})
+    for (Proxy* s : *list) {
+      const btVector3 d = s->m_aabbMax - s->m_aabbMin;
+      widths.push_back(std::max(d.x(), d.z()));
+    }
   auto p90 = widths.begin() + static_cast<std::ptrdiff_t>(widths.size() * 9 / 10);
   std::nth_element(widths.begin(), p90, widths.end());
   // Half the common width: a proxy then meets fewer seekers whose boxes miss its own than with
   // cells as wide as the seekers (a third of its candidates instead of three quarters).
   const float cell = 0.5f * *p90;
-  cell_ = std::isfinite(cell) && cell > 0.25f ? cell : 0.25f;
-
-  for (Proxy* s : seekers_) {
-    const float x0 = std::floor(s->m_aabbMin.x() / cell_), x1 = std::floor(s->m_aabbMax.x() / cell_);
-    const float z0 = std::floor(s->m_aabbMin.z() / cell_), z1 = std::floor(s->m_aabbMax.z() / cell_);
-    const bool hashable = std::abs(x0) < kMaxCellIndex && std::abs(x1) < kMaxCellIndex &&
-                          std::abs(z0) < kMaxCellIndex && std::abs(z1) < kMaxCellIndex;
-    if (!hashable || x1 - x0 >= kWideCells || z1 - z0 >= kWideCells) {
-      wide_.push_back(s);
-      continue;
-    }
-    for (int ix = int(x0); ix <= int(x1); ++ix)
-      for (int iz = int(z0); iz <= int(z1); ++iz) entries_.emplace_back(cellKey(ix, iz), s);
-  }
-  // Stable: within a cell, seekers keep their creation order (deterministic pair order).
-  std::stable_sort(entries_.begin(), entries_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-
-  const std::size_t slots = std::bit_ceil(std::max<std::size_t>(16, entries_.size() * 2));
-  table_.assign(slots, Cell{});
-  tableMask_ = slots - 1;
-  for (std::size_t i = 0; i < entries_.size();) {
-    std::size_t j = i;
-    while (j < entries_.size() && entries_[j].first == entries_[i].first) ++j;
-    std::uint64_t h = mix(entries_[i].first) & tableMask_;
-    while (table_[h].end != 0) h = (h + 1) & tableMask_;
-    table_[h] = {entries_[i].first, std::uint32_t(i), std::uint32_t(j)};
-    i = j;
+  grid_.build(seekers_, std::isfinite(cell) && cell > 0.25f ? cell : 0.25f, false);
+  hashed_ = grid_.entries.size();
+  for (Proxy* s : claimed_) {
+    const CellRange r = cellsOf(s->m_aabbMin, s->m_aabbMax, grid_.cell);
+    if (r.hashable && r.x1 - r.x0 < kWideCells && r.z1 - r.z0 < kWideCells) hashed_ += std::size_t(r.count());
   }
 }
 
-const GridBroadphase::Cell* GridBroadphase::findCell(std::uint64_t key) const {
-  for (std::uint64_t h = mix(key) & tableMask_;; h = (h + 1) & tableMask_) {
-    const Cell& c = table_[h];
-    if (c.end == 0) return nullptr;
-    if (c.key == key) return &c;
+void GridBroadphase::buildClaimed() {
+  claimed_.clear();
+  for (Proxy* p : live_)
+    if (p->claimed) {
+      widen(*p);
+      claimed_.push_back(p);
+    }
+  std::vector<float> widths;
+  widths.reserve(claimed_.size());
+  for (Proxy* s : claimed_) {
+    const btVector3 d = s->wideMax - s->wideMin;
+    widths.push_back(std::max(d.x(), d.z()));
   }
+  float cell = 1.f;
+  if (!widths.empty()) {
+    auto p90 = widths.begin() + static_cast<std::ptrdiff_t>(widths.size() * 9 / 10);
+    std::nth_element(widths.begin(), p90, widths.end());
+    cell = 0.5f * *p90;
+  }
+  claimedGrid_.build(claimed_, std::isfinite(cell) && cell > 0.25f ? cell : 0.25f, true);
+  claimedStale_ = false;
+  // Every proxy looks again: its near seekers may have moved, come or gone.
+  queue_.clear();
+  for (Proxy* p : live_) {
+    p->queued = true;
+    queue_.push_back(p);
+  }
+}
+
+void GridBroadphase::lookAgain(Proxy& p) {
+  widen(p);
+  found_.clear();
+  const std::uint32_t seen = ++visit_;
+  auto look = [&](Proxy& s) {
+    if (&s == &p || s.visit == seen) return;
+    if (p.claimed && s.m_uniqueId < p.m_uniqueId) return;  // listed under s
+    if (!passFilter(p, s) || !TestAabbAgainstAabb2(p.wideMin, p.wideMax, s.wideMin, s.wideMax)) return;
+    s.visit = seen;
+    found_.push_back(&s);
+  };
+  const CellRange r = cellsOf(p.wideMin, p.wideMax, claimedGrid_.cell);
+  if (!r.hashable || r.count() > double(claimedGrid_.entries.size())) {
+    for (Proxy* s : claimed_) look(*s);
+  } else {
+    for (int ix = int(r.x0); ix <= int(r.x1); ++ix)
+      for (int iz = int(r.z0); iz <= int(r.z1); ++iz)
+        if (const Cell* c = claimedGrid_.find(cellKey(ix, iz)))
+          for (std::uint32_t i = c->begin; i < c->end; ++i) look(*claimedGrid_.entries[i].second);
+    for (Proxy* s : claimedGrid_.wide) look(*s);
+  }
+  // Keep the near pairs still found, end the others, begin the new ones.
+  const std::uint32_t kept = ++visit_;
+  std::size_t n = 0;
+  for (const Near& e : p.near) {
+    if (e.seeker->m_uniqueId == e.seekerId && e.seeker->visit == seen) {
+      e.seeker->visit = kept;
+      p.near[n++] = e;
+    } else {
+      shortcut_->end(e.pair);
+    }
+  }
+  p.near.resize(n);
+  for (Proxy* s : found_)
+    if (s->visit == seen) p.near.push_back({s, s->m_uniqueId, shortcut_->begin(p.tag, s->tag)});
 }
 
 void GridBroadphase::consider(Proxy& p, Proxy& s, btDispatcher*) {
@@ -167,8 +300,7 @@ void GridBroadphase::consider(Proxy& p, Proxy& s, btDispatcher*) {
   if (p.seeker && p.m_uniqueId > s.m_uniqueId) return;  // s takes this pair from its side
   if (s.visit == visit_) return;
   s.visit = visit_;
-  if (!(p.m_collisionFilterGroup & s.m_collisionFilterMask) || !(s.m_collisionFilterGroup & p.m_collisionFilterMask))
-    return;
+  if (!passFilter(p, s)) return;
   if (!TestAabbAgainstAabb2(p.m_aabbMin, p.m_aabbMax, s.m_aabbMin, s.m_aabbMax)) return;
   if (shortcut_ && shortcut_->take(p.tag, s.tag)) return;
   if (btBroadphasePair* pair = pairs_.addOverlappingPair(&p, &s)) pair->m_internalTmpValue = stamp_;
@@ -176,25 +308,33 @@ void GridBroadphase::consider(Proxy& p, Proxy& s, btDispatcher*) {
 
 void GridBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
   ++stamp_;
+  if (shortcut_) {
+    if (claimedStale_) buildClaimed();
+    for (std::size_t i = 0; i < queue_.size(); ++i) {
+      Proxy* p = queue_[i];
+      if (!p->queued) continue;  // destroyed since (and perhaps made anew and queued again)
+      p->queued = false;
+      lookAgain(*p);
+    }
+    queue_.clear();
+    shortcut_->settle();
+  }
   buildGrid();
   if (!seekers_.empty()) {
     for (Proxy* p : live_) {
+      if (p->claimed) continue;  // every pair it has is near, or none
       ++visit_;
-      const float x0 = std::floor(p->m_aabbMin.x() / cell_), x1 = std::floor(p->m_aabbMax.x() / cell_);
-      const float z0 = std::floor(p->m_aabbMin.z() / cell_), z1 = std::floor(p->m_aabbMax.z() / cell_);
-      const bool hashable = std::abs(x0) < kMaxCellIndex && std::abs(x1) < kMaxCellIndex &&
-                            std::abs(z0) < kMaxCellIndex && std::abs(z1) < kMaxCellIndex;
-      const double cells = hashable ? (double(x1) - x0 + 1) * (double(z1) - z0 + 1) : 0;
-      if (!hashable || cells > double(entries_.size())) {
+      const CellRange r = cellsOf(p->m_aabbMin, p->m_aabbMax, grid_.cell);
+      if (!r.hashable || r.count() > double(hashed_)) {
         // A box wider than the whole grid (the ground, say): cheaper to test every seeker.
         for (Proxy* s : seekers_) consider(*p, *s, dispatcher);
         continue;
       }
-      for (int ix = int(x0); ix <= int(x1); ++ix)
-        for (int iz = int(z0); iz <= int(z1); ++iz)
-          if (const Cell* c = findCell(cellKey(ix, iz)))
-            for (std::uint32_t i = c->begin; i < c->end; ++i) consider(*p, *entries_[i].second, dispatcher);
-      for (Proxy* s : wide_) consider(*p, *s, dispatcher);
+      for (int ix = int(r.x0); ix <= int(r.x1); ++ix)
+        for (int iz = int(r.z0); iz <= int(r.z1); ++iz)
+          if (const Cell* c = grid_.find(cellKey(ix, iz)))
+            for (std::uint32_t i = c->begin; i < c->end; ++i) consider(*p, *grid_.entries[i].second, dispatcher);
+      for (Proxy* s : grid_.wide) consider(*p, *s, dispatcher);
     }
   }
   // Pairs not found in this pass no longer overlap.

@@ -25,6 +25,15 @@ namespace kl {
 // exactly itself, without Bullet's per-pair manifolds); other found pairs are added to (or
 // stamped in) Bullet's pair cache, and pairs not stamped in a pass are removed. Cost per pass: linear in proxies plus
 // found pairs. Rays and box queries are rare (taps, explosions) and walk every proxy.
+// Seekers whose every pair the shortcut takes (the turrets' range spheres: "claimed") stay out
+// of that pass: finding 450,000 pairs of a crowd afresh each pass was a third of its frame.
+// They sit in a grid of their own by boxes widened by a margin, rebuilt only when one of them
+// moves out of its widened box, comes or goes. Each proxy keeps the claimed seekers near it
+// (widened boxes overlapping) and looks again only when its box leaves its own widened box; the
+// shortcut is told which pairs come near (begin) and which drift apart (end), and decides the
+// near ones itself (settle). Widened boxes hold the true ones, so every pair whose boxes overlap
+// is near. Cost per pass: the proxies that left their widened boxes, and the pairs they gain
+// or lose.
 class GridBroadphase : public btBroadphaseInterface {
  public:
   /// Decides found pairs outside Bullet's narrowphase. `tag` is asked once per proxy, when it
@@ -37,6 +46,15 @@ class GridBroadphase : public btBroadphaseInterface {
     virtual ~Shortcut() = default;
     virtual int tag(const void* clientObject) const = 0;
     virtual bool take(int tagA, int tagB) = 0;
+    /// True when the shortcut takes every pair of the proxy tagged so (asked once, when it is
+    /// made). Such pairs are not found pass by pass: they begin when the proxies come near,
+    /// with an id the shortcut returns, and end by that id.
+    virtual bool claims(int tag) const { return (void)tag, false; }
+    virtual std::uint32_t begin(int tagA, int tagB) { return (void)tagA, (void)tagB, 0; }
+    virtual void end(std::uint32_t pair) { (void)pair; }
+    /// Called once a pass, after the near pairs are up to date and before the other pairs
+    /// are found: decide the near pairs now.
+    virtual void settle() {}
   };
 
   /// `seekerGroups`: filter-group bits that make a proxy a seeker.
@@ -61,21 +79,44 @@ class GridBroadphase : public btBroadphaseInterface {
   void setShortcut(Shortcut* s) { shortcut_ = s; }
 
  private:
+  struct Proxy;
+  struct Near {
+    Proxy* seeker;
+    int seekerId;  // the seeker proxy's unique id: a proxy made anew in its place is another
+    std::uint32_t pair;
+  };
   struct Proxy : btBroadphaseProxy {
     int liveIndex = -1;
     int tag = -1;  // the shortcut's tag for the client object
     bool seeker = false;
+    bool claimed = false;
+    bool queued = false;  // waits to look for claimed seekers again
     std::uint32_t visit = 0;
+    btVector3 wideMin{0, 0, 0}, wideMax{0, 0, 0};  // the box widened, when last looked at
+    std::vector<Near> near;                        // claimed seekers near it
   };
   struct Cell {
     std::uint64_t key = 0;
-    std::uint32_t begin = 0, end = 0;  // range in entries_; end == 0 marks an empty slot
+    std::uint32_t begin = 0, end = 0;  // range in entries; end == 0 marks an empty slot
+  };
+  // Seekers hashed by cells over x and z.
+  struct Grid {
+    float cell = 1.f;
+    std::vector<Proxy*> wide;
+    std::vector<std::pair<std::uint64_t, Proxy*>> entries;
+    std::vector<Cell> table;
+    std::uint64_t mask = 0;
+    /// Hashes `seekers` by their boxes (widened ones with `widened`); too wide ones go to `wide`.
+    void build(const std::vector<Proxy*>& seekers, float cellSize, bool widened);
+    const Cell* find(std::uint64_t key) const;
   };
 
   void buildGrid();
-  const Cell* findCell(std::uint64_t key) const;
+  void buildClaimed();
+  void lookAgain(Proxy& p);
   void consider(Proxy& p, Proxy& s, btDispatcher* dispatcher);
   bool isSeeker(int group) const { return (group & seekerGroups_) != 0; }
+  void widen(Proxy& p) const;
 
   int seekerGroups_;
   Shortcut* shortcut_ = nullptr;
@@ -86,12 +127,14 @@ class GridBroadphase : public btBroadphaseInterface {
   int nextId_ = 1;
   int stamp_ = 0;
   std::uint32_t visit_ = 0;
-  // Grid of seekers, rebuilt every pass.
-  float cell_ = 1.f;
-  std::vector<Proxy*> seekers_, wide_;
-  std::vector<std::pair<std::uint64_t, Proxy*>> entries_;
-  std::vector<Cell> table_;
-  std::uint64_t tableMask_ = 0;
+  // Grid of the other seekers, rebuilt every pass.
+  std::vector<Proxy*> seekers_;
+  Grid grid_;
+  std::size_t hashed_ = 0;  // entries the pass grid would hold with the claimed seekers in it
+  // Grid of claimed seekers by their widened boxes, and the proxies that must look again.
+  std::vector<Proxy*> claimed_, queue_, found_;
+  Grid claimedGrid_;
+  bool claimedStale_ = false;
 };
 
 }  // namespace kl

@@ -6,11 +6,13 @@
 #include "engine/physics/GridBroadphase.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/ShapeOverlap.h"
+#include "engine/physics/SlackPairs.h"
 
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace kl {
 
@@ -79,27 +81,52 @@ struct PhysicsWorld::Entry {
 
 // Decides trigger pairs with a sphere on either side during the broadphase pass, so the crowd
 // walking through range spheres costs no Bullet manifolds. Other trigger pairs (box against
-// box, ...) and all solid pairs go on to Bullet's narrowphase.
-// Decides trigger pairs with a sphere on either side during the broadphase pass, so the crowd
-// walking through range spheres costs no Bullet manifolds. Other trigger pairs (box against
 // box, ...) and all solid pairs go on to Bullet's narrowphase. A pair found overlapping goes
 // straight into the book: the step's collect() closes the pass after the narrowphase's pairs.
+// Every pair of a sphere trigger is claimed: the broadphase tells when it comes near and
+// SlackPairs says when it is due for a test, from how far its members moved since the last.
 struct PhysicsWorld::SphereTriggers : GridBroadphase::Shortcut {
   PhysicsWorld& world;
+  SlackPairs slack;
   explicit SphereTriggers(PhysicsWorld& w) : world(w) {}
   int tag(const void* client) const override { return static_cast<const btCollisionObject*>(client)->getUserIndex(); }
+  static std::optional<bool> decide(const Placed& a, const Placed& b) {
+    if (!a.trigger && !b.trigger) return std::nullopt;
+    const bool turned = a.shape.kind != ColliderShape::Kind::Sphere || b.shape.kind != ColliderShape::Kind::Sphere;
+    const Quat none(1, 0, 0, 0);
+    return sphereOverlapQuick(a.shape, a.origin, turned ? a.rotation : none, a.reach, b.shape, b.origin,
+                              turned ? b.rotation : none, b.reach);
+  }
   bool take(int sa, int sb) override {
     if (sa < 0 || sb < 0) return false;
     const Placed& a = world.placed_[static_cast<std::size_t>(sa)];
     const Placed& b = world.placed_[static_cast<std::size_t>(sb)];
-    if (!a.trigger && !b.trigger) return false;
-    const bool turned = a.shape.kind != ColliderShape::Kind::Sphere || b.shape.kind != ColliderShape::Kind::Sphere;
-    const Quat none(1, 0, 0, 0);
-    const std::optional<bool> overlap = sphereOverlapQuick(a.shape, a.origin, turned ? a.rotation : none, a.reach,
-                                                           b.shape, b.origin, turned ? b.rotation : none, b.reach);
+    const std::optional<bool> overlap = decide(a, b);
     if (!overlap) return false;
     if (*overlap) world.book_.addTrigger(orient(a, sa, b, sb));
     return true;
+  }
+  bool claims(int s) const override {
+    // Asked as the proxy is made, before place(): the entry already has the new shape.
+    if (s < 0) return false;
+    const Entry& e = world.entries_[static_cast<std::size_t>(s)];
+    return e.trigger && e.shape.kind == ColliderShape::Kind::Sphere;
+  }
+  std::uint32_t begin(int sa, int sb) override {
+    const Entry& a = world.entries_[static_cast<std::size_t>(sa)];
+    const Entry& b = world.entries_[static_cast<std::size_t>(sb)];
+    const bool swap = a.trigger != b.trigger ? b.trigger : b.serial < a.serial;
+    return slack.begin(swap ? ContactBook::Pair{b.serial, a.serial, sb, sa}
+                            : ContactBook::Pair{a.serial, b.serial, sa, sb});
+  }
+  void end(std::uint32_t pair) override { slack.end(pair); }
+  void settle() override {
+    slack.settle([this](int sa, int sb) {
+      const Placed& a = world.placed_[static_cast<std::size_t>(sa)];
+      const Placed& b = world.placed_[static_cast<std::size_t>(sb)];
+      return SlackPairs::Verdict{decide(a, b).value_or(false), sphereSlack(a.shape, a.origin, a.rotation, a.reach,
+                                                                           b.shape, b.origin, b.rotation, b.reach)};
+    });
   }
 };
 
@@ -346,8 +373,15 @@ void PhysicsWorld::writeBack() {
 void PhysicsWorld::place(int slot) {
   const Entry& e = entries_[static_cast<std::size_t>(slot)];
   const btTransform& pose = e.object->getWorldTransform();
-  placed_[static_cast<std::size_t>(slot)] = {
-      e.shape, vec(pose.getOrigin()), quat(pose.getRotation()), reachOf(e.shape), e.serial, e.trigger};
+  Placed& p = placed_[static_cast<std::size_t>(slot)];
+  const Placed was = p;
+  p = {e.shape, vec(pose.getOrigin()), quat(pose.getRotation()), reachOf(e.shape), e.serial, e.trigger};
+  const bool same = was.serial == p.serial && was.trigger == p.trigger && was.shape == p.shape;
+  // A sphere's turn changes nothing the trigger tests read (a turret's range turns with its head).
+  if (same && was.origin == p.origin && (was.rotation == p.rotation || p.shape.kind == ColliderShape::Kind::Sphere))
+    return;
+  sphereTriggers_->slack.moved(slot, same ? shapeMoved(p.shape, was.origin, was.rotation, p.origin, p.rotation)
+                                          : std::numeric_limits<double>::infinity());
 }
 
 // ---- the step ----
@@ -392,6 +426,7 @@ void PhysicsWorld::collect() {
     else if (a.motion == Motion::Dynamic || b.motion == Motion::Dynamic)
       book_.addContact(orient(sa, sb));
   }
+  sphereTriggers_->slack.flush([this](const ContactBook::Pair& p, bool entered) { book_.triggerChanged(p, entered); });
   changes_.clear();
   book_.endPass(
       [this](std::uint32_t serial, std::int32_t slot) {
@@ -443,9 +478,14 @@ void PhysicsWorld::notify(ContactBook::Change change, const Ref<Collider>& self,
   receivers_.resize(begin);
 }
 
+std::size_t PhysicsWorld::triggerOverlapCount() const {
+  return book_.triggerOverlaps() + sphereTriggers_->slack.overlapping();
+}
+
 void PhysicsWorld::sceneEnding(Scene&) {
   pending_.clear();
   book_.clear();
+  sphereTriggers_->slack.forgetReported();
 }
 
 // ---- bodies ----

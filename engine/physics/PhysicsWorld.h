@@ -81,7 +81,7 @@ class PhysicsWorld : public EngineModule {
   float maxStep = 1.f / 30.f;
 
   std::size_t colliderCount() const { return count_; }
-  std::size_t triggerOverlapCount() const { return book_.triggerOverlaps(); }
+  std::size_t triggerOverlapCount() const;
 
   // ---- EngineModule ----
   void physicsStep(Scene&, const Time& time) override;

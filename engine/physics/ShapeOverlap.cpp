@@ -87,4 +87,90 @@ std::optional<bool> sphereOverlapQuick(const ColliderShape& a, Vec3 centerA, Qua
   return sphereOverlap(a, centerA, rotationA, b, centerB, rotationB);
 }
 
+namespace {
+
+using DVec3 = glm::dvec3;
+using DQuat = glm::dquat;
+
+double segmentDistance(DVec3 p, DVec3 a, DVec3 b) {
+  const DVec3 ab = b - a;
+  const double len2 = glm::dot(ab, ab);
+  const double t = len2 > 0.0 ? std::clamp(glm::dot(p - a, ab) / len2, 0.0, 1.0) : 0.0;
+  return glm::length(p - (a + ab * t));
+}
+
+DVec3 capsuleAxis(const ColliderShape& s, Quat rotation) {
+  DVec3 axis(0.0);
+  axis[s.axis] = s.halfHeight;
+  return DQuat(rotation) * axis;
+}
+
+double sum(Vec3 v) { return double(std::abs(v.x)) + std::abs(v.y) + std::abs(v.z); }
+
+}  // namespace
+
+double sphereSlack(const ColliderShape& a, Vec3 centerA, Quat rotationA, ShapeReach reachA, const ColliderShape& b,
+                   Vec3 centerB, Quat rotationB, ShapeReach reachB) {
+  if (a.kind != Kind::Sphere && b.kind != Kind::Sphere) return 0.0;
+  // Done in doubles from the same floats the test reads: what is left to cover is the test's
+  // own rounding, which grows with the coordinates and the sizes (as the quick test's margin).
+  const bool sphereFirst = a.kind == Kind::Sphere;
+  const ColliderShape& other = sphereFirst ? b : a;
+  const ShapeReach& reach = sphereFirst ? reachB : reachA;
+  const DVec3 c(sphereFirst ? centerA : centerB);
+  const DVec3 at(sphereFirst ? centerB : centerA);
+  const Quat turn = sphereFirst ? rotationB : rotationA;
+  const double radius = sphereFirst ? a.radius : b.radius;
+  // A negative size turns the test's inequality around; such a pair is tested at every move.
+  if (!(radius >= 0.0) || !(other.radius >= 0.f) || !(other.halfHeight >= 0.f) ||
+      !(glm::all(glm::greaterThanEqual(other.halfExtents, Vec3(0.f)))))
+    return 0.0;
+  double gap = 0.0;
+  switch (other.kind) {
+    case Kind::Sphere:
+      gap = glm::length(c - at) - (radius + other.radius);
+      break;
+    case Kind::Capsule: {
+      const DVec3 axis = capsuleAxis(other, turn);
+      gap = segmentDistance(c, at - axis, at + axis) - (radius + other.radius);
+      break;
+    }
+    case Kind::Box: {
+      const DVec3 local = glm::inverse(DQuat(turn)) * (c - at);
+      const DVec3 half(other.halfExtents);
+      gap = glm::length(local - glm::clamp(local, -half, half)) - radius;
+      break;
+    }
+  }
+  const double margin = 1e-4 * (std::abs(radius) + std::abs(reach.core) + std::abs(reach.extent)) +
+                        2e-5 * (sum(centerA) + sum(centerB)) + 1e-5 * std::abs(gap) + 1e-6;
+  const double slack = std::abs(gap) - margin;
+  return std::isfinite(slack) && slack > 0.0 ? slack : 0.0;
+}
+
+double shapeMoved(const ColliderShape& shape, Vec3 fromCenter, Quat fromRotation, Vec3 toCenter, Quat toRotation) {
+  // The shape is its core (a point, a segment, a box) grown by a radius; every point of a core
+  // is a blend of its corners, so no point moves farther than the farthest corner.
+  const DVec3 from(fromCenter), to(toCenter);
+  switch (shape.kind) {
+    case Kind::Sphere:
+      return glm::length(to - from);
+    case Kind::Capsule: {
+      const DVec3 a0 = capsuleAxis(shape, fromRotation), a1 = capsuleAxis(shape, toRotation);
+      return std::max(glm::length((to + a1) - (from + a0)), glm::length((to - a1) - (from - a0)));
+    }
+    case Kind::Box:
+      break;
+  }
+  const DQuat q0(fromRotation), q1(toRotation);
+  double far = 0.0;
+  for (int corner = 0; corner < 8; ++corner) {
+    const DVec3 local(corner & 1 ? shape.halfExtents.x : -shape.halfExtents.x,
+                      corner & 2 ? shape.halfExtents.y : -shape.halfExtents.y,
+                      corner & 4 ? shape.halfExtents.z : -shape.halfExtents.z);
+    far = std::max(far, glm::length((to + q1 * local) - (from + q0 * local)));
+  }
+  return far;
+}
+
 }  // namespace kl

@@ -28,4 +28,13 @@ ShapeReach reachOf(const ColliderShape& shape);
 std::optional<bool> sphereOverlapQuick(const ColliderShape& a, Vec3 centerA, Quat rotationA, ShapeReach reachA,
                                        const ColliderShape& b, Vec3 centerB, Quat rotationB, ShapeReach reachB);
 
+/// How far two shapes (at least one a sphere) may move, together, before sphereOverlap could
+/// answer otherwise than it does now: their distance from touching, less a margin for the
+/// rounding of that test and of this one. 0 near touching, and when neither is a sphere.
+double sphereSlack(const ColliderShape& a, Vec3 centerA, Quat rotationA, ShapeReach reachA, const ColliderShape& b,
+                   Vec3 centerB, Quat rotationB, ShapeReach reachB);
+
+/// A bound on how far any point of `shape` moved between two placements of it.
+double shapeMoved(const ColliderShape& shape, Vec3 fromCenter, Quat fromRotation, Vec3 toCenter, Quat toRotation);
+
 }  // namespace kl

@@ -2,13 +2,16 @@
 // pairs that come and go (each pass reported in a shuffled order, some pairs twice), every
 // leave, enter and contact start comes exactly once, in pair order, leaves before enters; pairs
 // of a registration that died vanish without a leave, and a new registration in a reused slot
-// enters afresh.
+// enters afresh. Pairs with an even slot on their b side are kept outside the book, as the world
+// keeps its sphere-trigger pairs, and told only when they change: their notices must fall into the
+// same order.
 
 #include "engine/physics/ContactBook.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <random>
 #include <set>
 #include <vector>
@@ -28,6 +31,7 @@ TEST(ContactBook, ReportsEveryChangeOnceInPairOrderOverManyPasses) {
   std::mt19937 rng(3);
   ContactBook book;
   std::set<Key> before, contactsBefore;
+  std::map<Key, ContactBook::Pair> outside;  // the pairs kept outside that overlap
   for (int pass = 0; pass < 400; ++pass) {
     // Now and then a registration dies and its slot is taken by a new one.
     std::set<std::uint32_t> dead;
@@ -54,7 +58,17 @@ TEST(ContactBook, ReportsEveryChangeOnceInPairOrderOverManyPasses) {
         contacts.push_back(p);
       }
     std::shuffle(reported.begin(), reported.end(), rng);
-    for (const auto& p : reported) book.addTrigger(p);
+    std::map<Key, ContactBook::Pair> outsideNow;
+    for (const auto& p : reported)
+      if (p.slotB % 2 == 0)
+        outsideNow[{p.a, p.b}] = p;
+      else
+        book.addTrigger(p);
+    for (const auto& [k, p] : outside)
+      if (!outsideNow.count(k)) book.triggerChanged(p, false);
+    for (const auto& [k, p] : outsideNow)
+      if (!outside.count(k)) book.triggerChanged(p, true);
+    outside = outsideNow;
     for (const auto& p : contacts) book.addContact(p);
     std::vector<ContactBook::Event> events;
     book.endPass([&](std::uint32_t s, std::int32_t slot) { return serial[static_cast<std::size_t>(slot)] == s; },
@@ -70,7 +84,7 @@ TEST(ContactBook, ReportsEveryChangeOnceInPairOrderOverManyPasses) {
     std::vector<std::pair<Change, Key>> got;
     for (const auto& e : events) got.push_back({e.change, {e.pair.a, e.pair.b}});
     ASSERT_EQ(got, expected) << "pass " << pass;
-    ASSERT_EQ(book.triggerOverlaps(), now.size());
+    ASSERT_EQ(book.triggerOverlaps() + outside.size(), now.size());
     before = now;
     contactsBefore = contactsNow;
   }

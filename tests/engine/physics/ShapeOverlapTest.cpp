@@ -96,6 +96,61 @@ TEST(ShapeOverlap, QuickTestAnswersAsTheExactOne) {
   EXPECT_GT(nearTouching, 1000);  // the sweep did reach the rounding edge
 }
 
+// The slack is what lets the world skip a pair: moved and turned by less than it in all, the
+// two shapes must get the same answer, even right at the test's rounding edge and far from the
+// origin; and clearly apart or inside, it must not be needlessly small.
+TEST(ShapeOverlap, MovesWithinTheSlackKeepTheAnswer) {
+  const ColliderShape others[] = {sphereOf(0.45f), boxOf({0.45f, 0.9f, 0.45f}), capsuleOf(0.45f, 0.45f, 1),
+                                  capsuleOf(0.2f, 2, 0), boxOf({0.01f, 3, 0.01f})};
+  std::mt19937 random(23);
+  std::uniform_real_distribution<float> unit(-1.f, 1.f);
+  auto turn = [&] { return glm::normalize(Quat(unit(random), unit(random), unit(random), unit(random))); };
+  int changed = 0, kept = 0, useful = 0;
+  for (const float far : {0.f, 40.f, 5000.f})
+    for (const ColliderShape& other : others)
+      for (int i = 0; i < 3000; ++i) {
+        const ColliderShape sphere = sphereOf(i % 2 ? 5.f : 0.3f);
+        const ShapeReach rs = reachOf(sphere), ro = reachOf(other);
+        const Vec3 base = Vec3(unit(random), unit(random) * 0.01f, unit(random)) * far;
+        const Quat rotation = turn();
+        const Vec3 dir = glm::normalize(Vec3(unit(random), unit(random), unit(random)) + Vec3(0, 0, 1e-3f));
+        const float edge = sphere.radius + ro.core + (i % 3 == 0 ? ro.extent : 0.f);
+        const float step = edge * (i % 4 == 0 ? 1e-6f : 0.6f) * unit(random);
+        const Vec3 at = base + dir * (edge + step);
+        const Quat none(1, 0, 0, 0);
+        const bool before = *sphereOverlap(sphere, at, none, other, base, rotation);
+        const double slack = sphereSlack(sphere, at, none, rs, other, base, rotation, ro);
+        useful += slack > 0.01 * edge;
+        // Somewhere up to the whole slack, shared in a random way between the two.
+        const float share = 0.5f + 0.5f * unit(random);
+        const Vec3 move = glm::normalize(Vec3(unit(random), unit(random), unit(random))) *
+                          float(slack * 0.999 * (0.5 + 0.5 * unit(random)));
+        const Vec3 at2 = at + move * share;
+        Vec3 base2 = base;
+        Quat rotation2 = rotation;
+        // The other shape moves or turns by what is left, as shapeMoved counts it.
+        const double left = slack - shapeMoved(sphere, at, none, at2, none);
+        for (float t = 1.f; t > 1e-4f; t *= 0.5f) {
+          const Vec3 b2 = base - move * (1 - share) * t;
+          const Quat r2 = glm::normalize(glm::slerp(rotation, turn(), 0.02f * t));
+          if (shapeMoved(other, base, rotation, b2, r2) < left) {
+            base2 = b2;
+            rotation2 = r2;
+            break;
+          }
+        }
+        const bool after = *sphereOverlap(sphere, at2, none, other, base2, rotation2);
+        changed += after != before;
+        kept += slack > 0.0;
+      }
+  EXPECT_EQ(changed, 0);
+  EXPECT_GT(kept, 20000);    // most placements are not at the edge
+  EXPECT_GT(useful, 15000);  // and have room to move
+  // Odd sizes turn the test around: no room at all.
+  EXPECT_EQ(sphereSlack(sphereOf(-3), {9, 0, 0}, {1, 0, 0, 0}, {}, sphereOf(0.5f), {}, {1, 0, 0, 0}, {}), 0.0);
+  EXPECT_EQ(sphereSlack(boxOf({1, 1, 1}), {}, {1, 0, 0, 0}, {}, boxOf({1, 1, 1}), {3, 0, 0}, {1, 0, 0, 0}, {}), 0.0);
+}
+
 TEST(ShapeOverlap, QuickTestLeavesOddShapesToTheExactOne) {
   const Quat none(1, 0, 0, 0);
   const float nan = std::numeric_limits<float>::quiet_NaN();
