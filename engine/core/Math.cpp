@@ -50,7 +50,10 @@ Vec3 toEulerDegrees(Quat q) {
 Quat lookRotation(Vec3 forward, Vec3 up) {
   const float len = glm::length(forward);
   if (len < 1e-6f) return Quat(1, 0, 0, 0);
-  const Vec3 f = forward / len;
+  return lookRotationOfDirection(forward / len, up);
+}
+
+Quat lookRotationOfDirection(Vec3 f, Vec3 up) {
   Vec3 r = glm::cross(up, f);  // left-handed: up x forward = right
   if (glm::length(r) < 1e-6f) {
     // Looking straight up or down: any right axis perpendicular to f will do.

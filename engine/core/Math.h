@@ -30,6 +30,9 @@ Vec3 toEulerDegrees(Quat q);
 /// The rotation whose forward (+Z) points along `forward` and whose up is as close to `up` as
 /// possible. A zero direction gives the identity.
 Quat lookRotation(Vec3 forward, Vec3 up = Vec3(0, 1, 0));
+/// lookRotation of `forward / length(forward)`, given that unit direction (a caller remembering
+/// facings by direction gets the same quaternion lookRotation makes).
+Quat lookRotationOfDirection(Vec3 direction, Vec3 up = Vec3(0, 1, 0));
 /// Moves `current` toward `target` by at most `maxDistance`, never past it.
 Vec3 moveTowards(Vec3 current, Vec3 target, float maxDistance);
 /// Unsigned angle between two vectors in degrees (0 for a zero vector).

@@ -5,11 +5,7 @@ namespace {
 
 // The handle table. Slots are reused through a free list; a slot's generation rises every time
 // it is released, so stale handles never resolve to the slot's next tenant.
-struct Slot {
-  Object* object = nullptr;
-  std::uint32_t generation = 1;
-  std::uint32_t nextFree = 0;
-};
+using Slot = detail::HandleSlot;
 
 struct Table {
   std::vector<Slot> slots{Slot{}};  // slot 0 stays unused: index 0 means "no slot"
@@ -19,8 +15,9 @@ struct Table {
 };
 
 Table& table() {
-  static Table t;
-  return t;
+  // Never destroyed: objects may go during static teardown, and resolve reads the slots inline.
+  static Table* t = new Table;
+  return *t;
 }
 
 Handle acquire(Object* o) {
@@ -32,6 +29,8 @@ Handle acquire(Object* o) {
   } else {
     index = static_cast<std::uint32_t>(t.slots.size());
     t.slots.push_back(Slot{});
+    detail::handleSlots = t.slots.data();
+    detail::handleSlotCount = static_cast<std::uint32_t>(t.slots.size());
   }
   Slot& s = t.slots[index];
   s.object = o;
@@ -61,13 +60,6 @@ void Object::retire() {
   if (!alive_) return;
   alive_ = false;
   release(handle_);
-}
-
-Object* Object::resolve(Handle h) {
-  const Table& t = table();
-  if (h.index == 0 || h.index >= t.slots.size()) return nullptr;
-  const Slot& s = t.slots[h.index];
-  return s.generation == h.generation ? s.object : nullptr;
 }
 
 std::size_t Object::liveCount() { return table().live; }

@@ -46,4 +46,25 @@ class Object {
   bool alive_ = true;
 };
 
+namespace detail {
+
+// A slot of the handle table (see Object.cpp). Its generation rises every time it is released.
+struct HandleSlot {
+  Object* object = nullptr;
+  std::uint32_t generation = 1;
+  std::uint32_t nextFree = 0;
+};
+// The table as resolve reads it, kept up to date by Object.cpp whenever the table grows. It is
+// read here, inline, because every weak link is resolved at each use, many per object per frame.
+inline constinit const HandleSlot* handleSlots = nullptr;
+inline constinit std::uint32_t handleSlotCount = 0;
+
+}  // namespace detail
+
+inline Object* Object::resolve(Handle h) {
+  if (h.index == 0 || h.index >= detail::handleSlotCount) return nullptr;
+  const detail::HandleSlot& s = detail::handleSlots[h.index];
+  return s.generation == h.generation ? s.object : nullptr;
+}
+
 }  // namespace kl

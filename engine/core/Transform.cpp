@@ -10,21 +10,6 @@
 
 namespace kl {
 
-void Transform::setLocalPosition(Vec3 p) {
-  localPosition_ = p;
-  markDirty();
-}
-
-void Transform::setLocalRotation(Quat q) {
-  localRotation_ = glm::normalize(q);
-  markDirty();
-}
-
-void Transform::setLocalScale(Vec3 s) {
-  localScale_ = s;
-  markDirty();
-}
-
 Vec3 Transform::localEulerAngles() const { return toEulerDegrees(localRotation_); }
 void Transform::setLocalEulerAngles(Vec3 d) { setLocalRotation(eulerDegrees(d)); }
 
@@ -44,27 +29,11 @@ const Mat4& Transform::localToWorld() const {
   return world_;
 }
 
-Vec3 Transform::position() const {
-  // A root's world position is its local one, as its matrix has it (adding +0 turns a -0 into
-  // the +0 the matrix holds), without making the matrix: objects moved every frame read their
-  // position far more often than anything reads their matrix. Non-finite values go through the
-  // matrix, which spreads them as it always has.
-  if (!parent_ && std::isfinite(localPosition_.x) && std::isfinite(localPosition_.y) &&
-      std::isfinite(localPosition_.z) && std::isfinite(localRotation_.x) && std::isfinite(localRotation_.y) &&
-      std::isfinite(localRotation_.z) && std::isfinite(localRotation_.w))
-    return localPosition_ + Vec3(0.f);
-  return Vec3(localToWorld()[3]);
-}
-
-Quat Transform::rotation() const {
+Quat Transform::worldRotation() const {
   Quat q = localRotation_;
   for (const Transform* p = parent_; p; p = p->parent_) q = p->localRotation_ * q;
   return q;
 }
-
-void Transform::setPosition(Vec3 p) { setLocalPosition(parent_ ? parent_->inverseTransformPoint(p) : p); }
-
-void Transform::setRotation(Quat q) { setLocalRotation(parent_ ? glm::inverse(parent_->rotation()) * q : q); }
 
 void Transform::setPositionAndRotation(Vec3 p, Quat q) {
   setPosition(p);

@@ -2,6 +2,7 @@
 
 #include "engine/core/Math.h"
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -25,16 +26,34 @@ class Transform {
   Vec3 localPosition() const { return localPosition_; }
   Quat localRotation() const { return localRotation_; }
   Vec3 localScale() const { return localScale_; }
-  void setLocalPosition(Vec3 p);
-  void setLocalRotation(Quat q);
-  void setLocalScale(Vec3 s);
+  // The setters and world getters have their root case here: a crowd moving every frame calls
+  // them for every member.
+  void setLocalPosition(Vec3 p) {
+    localPosition_ = p;
+    markDirty();
+  }
+  void setLocalRotation(Quat q) {
+    localRotation_ = glm::normalize(q);
+    markDirty();
+  }
+  void setLocalScale(Vec3 s) {
+    localScale_ = s;
+    markDirty();
+  }
   Vec3 localEulerAngles() const;
   void setLocalEulerAngles(Vec3 degrees);
 
-  Vec3 position() const;
-  Quat rotation() const;
-  void setPosition(Vec3 p);
-  void setRotation(Quat q);
+  Vec3 position() const {
+    // A root's world position is its local one, as its matrix has it (adding +0 turns a -0
+    // into the +0 the matrix holds), without making the matrix: objects moved every frame read
+    // their position far more often than anything reads their matrix. Non-finite values go
+    // through the matrix, which spreads them as it always has.
+    if (!parent_ && finite(localPosition_) && finite(localRotation_)) return localPosition_ + Vec3(0.f);
+    return Vec3(localToWorld()[3]);
+  }
+  Quat rotation() const { return parent_ ? worldRotation() : localRotation_; }
+  void setPosition(Vec3 p) { setLocalPosition(parent_ ? parent_->inverseTransformPoint(p) : p); }
+  void setRotation(Quat q) { setLocalRotation(parent_ ? glm::inverse(parent_->rotation()) * q : q); }
   void setPositionAndRotation(Vec3 p, Quat q);
   Vec3 eulerAngles() const;
   /// World scale, ignoring any shear from rotated, non-uniformly scaled parents.
@@ -70,20 +89,29 @@ class Transform {
   friend class GameObject;
   friend class Scene;
   void markDirty() { localDirty_ = true; }
+  Quat worldRotation() const;
+  template <class V>
+  static bool finite(const V& v) {
+    for (int i = 0; i < V::length(); ++i)
+      if (!std::isfinite(v[i])) return false;
+    return true;
+  }
 
+  // What a move reads and writes comes first, side by side, so moving an object touches one or
+  // two cache lines of it.
   GameObject* owner_;
   Transform* parent_ = nullptr;
-  std::vector<Transform*> children_;
   Vec3 localPosition_{0.f};
   Quat localRotation_{1, 0, 0, 0};
   Vec3 localScale_{1.f};
   // The world matrix and the stamp it was made with; it is stale when the local values changed
-  // since, or when the parent's matrix is newer than the one it was made from. Stamps come from
-  // one counter, so no two matrices ever share one.
+  // since (localDirty_), or when the parent's matrix is newer than the one it was made from.
+  // Stamps come from one counter, so no two matrices ever share one.
+  mutable bool localDirty_ = true;
+  std::vector<Transform*> children_;
   mutable Mat4 world_{1.f};
   mutable std::uint64_t worldStamp_ = 0;
   mutable std::uint64_t parentStamp_ = 0;
-  mutable bool localDirty_ = true;
   static inline std::uint64_t nextStamp_ = 0;
 };
 

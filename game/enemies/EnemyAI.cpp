@@ -6,6 +6,18 @@
 #include "game/battle/WayPointMap.h"
 #include "game/enemies/EnemyStats.h"
 
+#include <cstring>
+
+namespace {
+
+// Same bits: what an exact memo may compare (-0 and +0 differ, a NaN matches itself).
+template <class T>
+bool same(const T& a, const T& b) {
+  return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+}  // namespace
+
 void EnemyAI::fields(kl::Fields& f) {
   f("rotateSpeed", rotateSpeed);
   f("nextWaypointDistance", nextWaypointDistance);
@@ -14,6 +26,7 @@ void EnemyAI::fields(kl::Fields& f) {
 
 void EnemyAI::started() {
   clock_ = &time();
+  body_ = &transform();
   if (WayPointMap* map = scene().findFirst<WayPointMap>()) wayPoints = map->GetWayPointList();
   UpdateNextWayPoint();
 }
@@ -36,7 +49,7 @@ void EnemyAI::UpdateNextWayPoint() {
 
 void EnemyAI::update() {
   if (ended_) return;
-  kl::Transform& t = transform();
+  kl::Transform& t = body_ ? *body_ : transform();
   const kl::Vec3 here = t.position();
   if (goalFor_ != nextWaypoint || !goalObject_) {
     // Without a way-point (gone, or an index past the list) the goal is where the enemy
@@ -52,7 +65,34 @@ void EnemyAI::update() {
   const float dt = (clock_ ? *clock_ : time()).deltaTime;
   const kl::Vec3 p = kl::moveTowards(here, target, speed * dt);
   t.setPosition(p);
-  if (glm::distance(p, target) <= nextWaypointDistance) UpdateNextWayPoint();
   const kl::Vec3 look = target - p;
-  if (glm::dot(look, look) > 1e-12f) t.setRotation(kl::slerp(t.rotation(), kl::lookRotation(look), dt * rotateSpeed));
+  const float len = glm::length(look);  // which is glm::distance(p, target)
+  if (len <= nextWaypointDistance) UpdateNextWayPoint();
+  if (glm::dot(look, look) > 1e-12f) turn(t, look, len, dt * rotateSpeed);
+}
+
+void EnemyAI::turn(kl::Transform& t, kl::Vec3 look, float len, float by) {
+  // As lookRotation(look), from the direction alone.
+  kl::Quat facing(1, 0, 0, 0);
+  if (!(len < 1e-6f)) {
+    const kl::Vec3 dir = look / len;
+    if (!looked_ || !same(dir, lookFor_)) {
+      lookFor_ = dir;
+      facing_ = kl::lookRotationOfDirection(dir);
+      looked_ = true;
+    }
+    facing = facing_;
+  }
+  const kl::Quat from = t.rotation();
+  const bool root = t.parent() == nullptr;
+  // Settled: the write would store the rotation it has (and the position written just before
+  // has marked the matrix stale already).
+  if (root && isSettled_ && same(from, settled_) && same(facing, settledTo_) && same(by, settledBy_)) return;
+  t.setRotation(kl::slerp(from, facing, by));
+  isSettled_ = root && same(t.rotation(), from);
+  if (isSettled_) {
+    settled_ = from;
+    settledTo_ = facing;
+    settledBy_ = by;
+  }
 }

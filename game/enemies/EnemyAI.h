@@ -15,13 +15,18 @@
 /// enemy count as live for the win check. The position of the way-point it walks to is read
 /// once, when it turns to it (way-points stand still while a level runs; one that is removed
 /// is passed at once, as before): a crowd's step reads little more than its own transform.
+/// Turning is the dear part of a step; its two halves are remembered with the exact inputs
+/// they were made from, and taken again only while those stay the same bit for bit: the
+/// facing for a direction (along a straight leg the direction often comes out the same to the
+/// last bit), and a turn that has settled, where turning again would write back the rotation
+/// it stands at.
 class EnemyAI : public kl::Component {
  public:
   float rotateSpeed = 2.f;
   float nextWaypointDistance = 0.2f;
   float speed = 1.f;
-  std::vector<kl::Ref<kl::GameObject>> wayPoints;
   std::int32_t nextWaypoint = 0;
+  std::vector<kl::Ref<kl::GameObject>> wayPoints;
 
   void fields(kl::Fields& f) override;
   void started() override;
@@ -31,10 +36,23 @@ class EnemyAI : public kl::Component {
   void UpdateNextWayPoint();
 
  private:
+  void turn(kl::Transform& t, kl::Vec3 look, float len, float by);
+
   bool ended_ = false;
+  bool looked_ = false;
+  bool isSettled_ = false;
   // goal_ is the position of way-point goalFor_ (goalObject_) while that object lives.
   std::int32_t goalFor_ = -1;
   kl::Ref<kl::GameObject> goalObject_;
   kl::Vec3 goal_{0.f};
   const kl::Time* clock_ = nullptr;  // the engine's, taken when it starts
+  kl::Transform* body_ = nullptr;    // its object's, which never changes
+  // lookRotation(direction) is facing_ for the unit direction lookFor_ (when looked_).
+  kl::Vec3 lookFor_{0.f};
+  kl::Quat facing_{1, 0, 0, 0};
+  // Turning from settled_ toward settledTo_ by settledBy_ writes settled_ back (when
+  // isSettled_; a root only).
+  float settledBy_ = 0.f;
+  kl::Quat settled_{1, 0, 0, 0};
+  kl::Quat settledTo_{1, 0, 0, 0};
 };

@@ -173,6 +173,26 @@ TEST(Lifecycle, RemovalAtEndOfFrameAndRefsReadEmpty) {
   EXPECT_EQ(Object::liveCount(), liveBefore - 4);  // two objects and their components, freed
 }
 
+// Handles stay good while the table grows under them, and a slot's next tenant is not its
+// last one: stale handles read empty.
+TEST(Lifecycle, HandlesSurviveTableGrowthAndSlotReuse) {
+  Engine engine;
+  std::vector<GameObject*> made;
+  std::vector<Ref<GameObject>> refs;
+  for (int i = 0; i < 5000; ++i) {
+    made.push_back(&engine.scene().createObject("o"));
+    refs.emplace_back(made.back());
+  }
+  for (int i = 0; i < 5000; ++i) ASSERT_EQ(refs[i].get(), made[i]) << i;
+  for (int i = 0; i < 5000; i += 2) engine.scene().removeNow(*made[i]);
+  std::vector<Ref<GameObject>> next;
+  for (int i = 0; i < 2500; ++i) next.emplace_back(&engine.scene().createObject("n"));  // the freed slots
+  for (int i = 0; i < 5000; ++i) EXPECT_EQ(refs[i].get(), i % 2 ? made[i] : nullptr) << i;
+  for (const auto& r : next) EXPECT_EQ(r->name(), "n");
+  EXPECT_EQ(Object::resolve(Handle{}), nullptr);
+  EXPECT_EQ(Object::resolve(Handle{0xffffffu, 1}), nullptr);  // past the table
+}
+
 TEST(Lifecycle, DelayedRemovalWaitsGameSecondsAndFreezesAtTimeScaleZero) {
   Engine engine;
   GameObject& o = engine.scene().createObject("o");

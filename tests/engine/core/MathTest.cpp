@@ -49,6 +49,11 @@ TEST(Math, LookRotationPointsForwardAlongTheDirection) {
   for (Vec3 d : dirs) expectNear(lookRotation(d) * Vec3(0, 0, 1), glm::normalize(d));
   expectNear(lookRotation(Vec3(1, 0, 0)) * Vec3(0, 1, 0), {0, 1, 0});
   EXPECT_EQ(lookRotation(Vec3(0)), Quat(1, 0, 0, 0));
+  // From the unit direction, the same bits (callers remember facings by direction).
+  for (Vec3 d : {Vec3(3, 0, -4), Vec3(-0.f, 0, 7), Vec3(1e-3f, 2, 1e-3f), Vec3(0, -5, 0), Vec3(-2, 0.5f, 9)}) {
+    const Quat a = lookRotation(d), b = lookRotationOfDirection(d / glm::length(d));
+    EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0) << d.x << " " << d.y << " " << d.z;
+  }
 }
 
 TEST(Math, MoveTowardsAngleAndSlerp) {

@@ -202,6 +202,32 @@ TEST(EnemyAI, TurnsByAFractionOfTheRemainingAngleAndFreezesAtTimeScaleZero) {
   EXPECT_EQ(p.enemy->transform().rotation(), rot);
 }
 
+// A turn that has settled stays put bit for bit, and whatever moves the rotation or the goal
+// afterwards is turned from at once.
+TEST(EnemyAI, SettledTurnHoldsAndFollowsAnyChange) {
+  Path p({{0, 0, 0}, {1000, 0, 0}, {0, 0, 0}});
+  kl::Transform& t = p.enemy->transform();
+  kl::Quat last = t.rotation();
+  int still = 0;
+  for (int i = 0; i < 400 && still < 3; ++i) {
+    p.w.frames(1, 0.1f);
+    still = t.rotation() == last ? still + 1 : 0;
+    last = t.rotation();
+  }
+  ASSERT_EQ(still, 3);
+  EXPECT_LT(kl::angleDegrees(t.forward(), {1, 0, 0}), 0.1f);
+
+  const kl::Quat turnedAway = kl::lookRotation(kl::Vec3(0, 0, 1));
+  t.setRotation(turnedAway);
+  p.w.frames(1, 0.1f);
+  EXPECT_NEAR(kl::angleDegrees(t.forward(), {1, 0, 0}), 72.f, 1.f);  // a fifth of the way back
+
+  for (int i = 0; i < 400; ++i) p.w.frames(1, 0.1f);  // settled again
+  p.ai->nextWaypoint = 2;                             // now back to the start
+  p.w.frames(1, 0.1f);
+  EXPECT_GT(kl::angleDegrees(t.forward(), {1, 0, 0}), 1.f);
+}
+
 // The goal is read when the enemy turns to a way-point; one removed on the way is passed where
 // the enemy stands, and a way-point index set from outside (a bench placing enemies along the
 // path) is taken up on the next step.
