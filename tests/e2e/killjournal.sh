@@ -19,14 +19,31 @@ expect_err "--resume: there is no unfinished battle to resume in $WORK/empty"
 
 expect_run 0 "${run[@]}" --hash-every 1 --data-dir "$WORK/whole"
 grep '^hash ' "$WORK/out" | cut -d' ' -f2,3 >"$WORK/whole.hashes"
-# The battle is won within the first second or so of a headless run: kills land in 0.02..0.8 s.
+# A headless run wins the battle within a second or less, and the faster the build the sooner.
+# The battle's span on this machine: from its journal's appearance to the kept replay's. Each
+# kill waits for the journal, then lands at a random moment of that span, so that kills land in
+# the battle however fast the build is (a few still land after the win, when nothing is left).
+now_ms() { echo $(($(date +%s%N) / 1000000)); }
+wait_for() { # FILE PID: until FILE exists or PID has ended
+  while [ ! -e "$1" ] && kill -0 "$2" 2>/dev/null; do sleep 0.002; done
+}
+"$KEEPLINE" "${run[@]}" --data-dir "$WORK/timed" >/dev/null 2>&1 &
+pid=$!
+wait_for "$WORK/timed/battle.journal" $pid
+t0=$(now_ms)
+wait_for "$WORK/timed/level1.replay" $pid
+span=$(($(now_ms) - t0))
+wait "$pid" 2>/dev/null
+((span > 20)) || span=20
 killed=0 resumed=0 again=0 frames=""
 hash_at() { awk -v f="$1" '$1 == f { print $2 }' "$WORK/whole.hashes"; }
 for ((k = 0; k < KILLS; k++)); do
   rm -rf "$WORK/killed" "$WORK/replay" "$WORK/out" "$WORK/err"
   "$KEEPLINE" "${run[@]}" --data-dir "$WORK/killed" >/dev/null 2>&1 &
   pid=$!
-  sleep "0.$(printf '%03d' $((20 + RANDOM % 780)))"
+  wait_for "$WORK/killed/battle.journal" $pid
+  ms=$((RANDOM % span))
+  sleep "$((ms / 1000)).$(printf '%03d' $((ms % 1000)))"
   kill -KILL "$pid" 2>/dev/null
   wait "$pid" 2>/dev/null
   [ -f "$WORK/killed/battle.journal" ] || continue # killed before the level started or after the win
