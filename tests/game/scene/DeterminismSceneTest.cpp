@@ -8,7 +8,7 @@
 // (make it again when level 1 or the game rules change on purpose).
 
 #include "app/CommandLine.h"
-#include "app/Run.h"
+#include "tests/game/scene/RunKeepline.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -46,7 +46,6 @@ std::vector<Hash> hashesOf(const std::string& text) {
 std::vector<Hash> play(const std::string& script) {
   kl::test::TempDir data;
   kl::app::Options o;
-  o.headless = true;
   o.scene = 1;
   o.dt = 0.02f;
   o.seconds = 81;
@@ -54,11 +53,7 @@ std::vector<Hash> play(const std::string& script) {
   o.hashEvery = 60;
   o.script = script;
   o.dataDir = data.str();
-  o.content = KL_SOURCE_DIR "/content";
-  testing::internal::CaptureStdout();
-  const int code = kl::app::run(o);
-  std::fflush(stdout);
-  const std::string out = testing::internal::GetCapturedStdout();
+  const auto [code, out] = kl::test::runKeepline(o);
   EXPECT_EQ(code, 0) << out;
   return hashesOf(out);
 }

@@ -5,16 +5,15 @@
 
 #include "app/CommandLine.h"
 #include "app/Journal.h"
-#include "app/Run.h"
 #include "engine/core/Log.h"
 #include "engine/platform/DataDirectory.h"
 #include "game/menu/ResumePanel.h"
 #include "tests/game/scene/HeadlessGame.h"
+#include "tests/game/scene/RunKeepline.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -42,7 +41,6 @@ class ResumeScene : public testing::Test {
   std::string run(int scene, long long frames, const std::string& script, long long hashEvery = 0,
                   bool resume = false) {
     Options o;
-    o.headless = true;
     o.scene = scene;
     o.dt = 0.02f;
     o.frames = frames;
@@ -52,11 +50,7 @@ class ResumeScene : public testing::Test {
     o.resume = resume;
     o.log = "-";
     o.dataDir = dir_.str();
-    o.content = KL_SOURCE_DIR "/content";
-    testing::internal::CaptureStdout();
-    const int code = kl::app::run(o);
-    std::fflush(stdout);
-    const std::string out = testing::internal::GetCapturedStdout();
+    const auto [code, out] = test::runKeepline(o);
     EXPECT_EQ(code, 0) << out;
     return out;
   }
@@ -169,15 +163,10 @@ TEST_F(ResumeScene, AWinIsKeptAsTheLevelsReplayAndReplaysToTheSameWin) {
   EXPECT_FALSE(journalThere());
   // keepline --headless --replay FILE --hash-every 60: in a data directory of its own.
   Options o;
-  o.headless = true;
   o.replay = replay;
   o.hashEvery = 60;
   o.log = "-";
-  o.content = KL_SOURCE_DIR "/content";
-  testing::internal::CaptureStdout();
-  const int code = kl::app::run(o);
-  std::fflush(stdout);
-  const std::string out = testing::internal::GetCapturedStdout();
+  const auto [code, out] = test::runKeepline(o);
   ASSERT_EQ(code, 0) << out;
   EXPECT_TRUE(has(out, "you win")) << out;
   Journal j;
