@@ -121,12 +121,21 @@ struct PhysicsWorld::SphereTriggers : GridBroadphase::Shortcut {
   }
   void end(std::uint32_t pair) override { slack.end(pair); }
   void settle() override {
-    slack.settle([this](int sa, int sb) {
-      const Placed& a = world.placed_[static_cast<std::size_t>(sa)];
-      const Placed& b = world.placed_[static_cast<std::size_t>(sb)];
-      return SlackPairs::Verdict{decide(a, b).value_or(false), sphereSlack(a.shape, a.origin, a.rotation, a.reach,
-                                                                           b.shape, b.origin, b.rotation, b.reach)};
-    });
+    slack.settle(
+        [this](int sa, int sb) {
+          const Placed& a = world.placed_[static_cast<std::size_t>(sa)];
+          const Placed& b = world.placed_[static_cast<std::size_t>(sb)];
+          return SlackPairs::Verdict{decide(a, b).value_or(false), sphereSlack(a.shape, a.origin, a.rotation, a.reach,
+                                                                               b.shape, b.origin, b.rotation, b.reach)};
+        },
+        [this](int sa, int sb) {
+          const auto ask = [](const Placed& p) {
+            __builtin_prefetch(&p);
+            __builtin_prefetch(reinterpret_cast<const char*>(&p) + sizeof(Placed) - 1);
+          };
+          ask(world.placed_[static_cast<std::size_t>(sa)]);
+          ask(world.placed_[static_cast<std::size_t>(sb)]);
+        });
   }
 };
 

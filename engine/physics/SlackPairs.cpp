@@ -7,7 +7,14 @@ namespace kl {
 
 namespace {
 
-bool later(const auto& a, const auto& b) { return a.due > b.due; }
+// The nearest float not above `reading` (a reading is never negative): a watch rounded so
+// comes due no later than the reading itself.
+float downward(double reading) {
+  if (!(reading < double(std::numeric_limits<float>::max()))) return std::numeric_limits<float>::max();
+  float f = static_cast<float>(reading);
+  if (double(f) > reading) f = std::nextafter(f, 0.f);
+  return f;
+}
 
 }  // namespace
 
@@ -36,29 +43,43 @@ std::uint32_t SlackPairs::begin(const ContactBook::Pair& pair) {
       id = static_cast<std::uint32_t>(records_.size());
       records_.emplace_back();
     }
-    Record& r = records_[id];
-    const std::uint32_t version = r.version, birth = r.birth;
-    r = Record{};
-    r.version = version;
-    r.birth = birth;
+    records_[id] = Record{};
     byKey_.emplace(key, id);
   }
+  track(pair.slotA);
+  track(pair.slotB);  // both made before either block is taken (making one may move the other)
+  Track& a = tracks_[static_cast<std::size_t>(pair.slotA)];
+  Track& b = tracks_[static_cast<std::size_t>(pair.slotB)];
   Record& r = records_[id];
   r.pair = pair;
   r.live = true;
-  ++track(pair.slotA).pairs;
-  ++track(pair.slotB).pairs;
-  due_.push_back({id, ++r.version});
+  r.stillA = r.stillB = 0;
+  r.atA = static_cast<std::uint32_t>(a.block.size());
+  a.block.push_back({kNever, id});
+  r.atB = static_cast<std::uint32_t>(b.block.size());
+  b.block.push_back({kNever, id});
+  due_.push_back(id);
   return id;
+}
+
+void SlackPairs::unwatch(int slot, std::uint32_t at) {
+  // The block's last watch takes its place; the block's lowest reading stays a bound.
+  std::vector<Watch>& block = tracks_[static_cast<std::size_t>(slot)].block;
+  const std::size_t last = block.size() - 1;
+  if (at != last) {
+    block[at] = block[last];
+    Record& moved = records_[block[at].id];
+    (moved.pair.slotA == slot ? moved.atA : moved.atB) = at;
+  }
+  block.pop_back();
 }
 
 void SlackPairs::end(std::uint32_t id) {
   Record& r = records_[id];
   if (!r.live) return;
   r.live = false;
-  ++r.version;
-  --track(r.pair.slotA).pairs;
-  --track(r.pair.slotB).pairs;
+  unwatch(r.pair.slotA, r.atA);
+  unwatch(r.pair.slotB, r.atB);
   if (r.overlap) {
     r.overlap = false;
     noteChange(id);
@@ -76,67 +97,70 @@ void SlackPairs::noteChange(std::uint32_t id) {
   changed_.push_back(id);
 }
 
-void SlackPairs::file(int slot, double share, std::uint32_t id) {
+void SlackPairs::watch(Record& r, int slot, double share) {
   Track& t = tracks_[static_cast<std::size_t>(slot)];
-  Record& r = records_[id];
-  // The lists keep entries of pairs that have since been tested again or have ended; when
-  // they outnumber the live ones, drop them all at once.
-  const std::size_t most = 2 * std::size_t(t.pairs) + 32;
+  const bool isA = r.pair.slotA == slot;
+  std::uint32_t& still = isA ? r.stillA : r.stillB;
+  double reading = t.odometer + share;
   if (!(share > 0.0)) {
-    // Listed once while it stays there: a turret's range is listed in every pair it has, and
-    // the walkers' moves test those pairs again and again.
-    bool& listed = r.pair.slotA == slot ? r.stillA : r.stillB;
-    if (listed) return;
-    listed = true;
-    if (t.still.size() >= most)
-      std::erase_if(t.still, [&](const Still& w) {
-        Record& o = records_[w.id];
-        if (o.birth != w.birth) return true;
-        if (o.live) return false;
-        (o.pair.slotA == slot ? o.stillA : o.stillB) = false;
-        return true;
-      });
-    t.still.push_back({id, r.birth});
-    return;
+    // A turret's range is the still member of every pair it has, and the walkers' moves test
+    // those pairs again and again: its watch already says "at its next move".
+    if (still == t.moves + 1) return;
+    still = t.moves + 1;
+    reading = t.odometer;
+  } else {
+    still = 0;
   }
-  if (t.heap.size() >= most) {
-    std::erase_if(t.heap, [&](const Watch& w) { return records_[w.id].version != w.version; });
-    std::make_heap(t.heap.begin(), t.heap.end(), later<Watch, Watch>);
-  }
-  t.heap.push_back({t.odometer + share, id, r.version});
-  std::push_heap(t.heap.begin(), t.heap.end(), later<Watch, Watch>);
-  t.next = t.heap.front().due;
-}
-
-void SlackPairs::wake(Track& t, int slot) {
-  for (const Still& w : t.still) {
-    Record& r = records_[w.id];
-    if (r.birth != w.birth) continue;
-    (r.pair.slotA == slot ? r.stillA : r.stillB) = false;
-    if (r.live) due_.push_back({w.id, r.version});
-  }
-  t.still.clear();
+  const float due = downward(reading);
+  t.block[isA ? r.atA : r.atB].due = due;
+  if (due < t.next) t.next = due;
 }
 
 void SlackPairs::moved(int slot, double distance) {
+  // Only the odometer here: the blocks of the members that passed their lowest reading are
+  // walked together when the pass settles, each asked for ahead of its walk.
   Track& t = track(slot);
   t.movedPass = pass_;
-  if (!t.still.empty()) wake(t, slot);
+  ++t.moves;
   if (!(distance < std::numeric_limits<double>::infinity())) {
-    for (const Watch& w : t.heap) due_.push_back({w.id, w.version});
-    t.heap.clear();
-    t.next = std::numeric_limits<double>::infinity();
+    t.jumped = true;
+  } else {
+    // Strictly forward even for a move too small to add anything: a share of 0 means any move.
+    t.odometer = std::max(t.odometer + distance * (1.0 + 1e-9), std::nextafter(t.odometer, 1e300));
+    if (!(t.next < t.odometer)) return;
+  }
+  if (t.passed) return;
+  t.passed = true;
+  passed_.push_back(slot);
+}
+
+void SlackPairs::walk(Track& t) {
+  // Every watch the odometer passed is due; a jump makes all of them due.
+  t.passed = false;
+  if (t.jumped) {
+    t.jumped = false;
+    for (Watch& w : t.block) {
+      if (w.due == kNever) continue;  // already due
+      due_.push_back(w.id);
+      w.due = kNever;
+    }
+    t.next = kNever;
     return;
   }
-  // Strictly forward even for a move too small to add anything: a share of 0 means any move.
-  t.odometer = std::max(t.odometer + distance * (1.0 + 1e-9), std::nextafter(t.odometer, 1e300));
-  if (!(t.next < t.odometer)) return;
-  while (!t.heap.empty() && t.heap.front().due < t.odometer) {
-    due_.push_back({t.heap.front().id, t.heap.front().version});
-    std::pop_heap(t.heap.begin(), t.heap.end(), later<Watch, Watch>);
-    t.heap.pop_back();
+  // The smallest float not below the odometer: a float reading is below one exactly when it is
+  // below the other.
+  float odometer = static_cast<float>(std::min(t.odometer, double(std::numeric_limits<float>::max())));
+  if (double(odometer) < t.odometer) odometer = std::nextafter(odometer, kNever);
+  float lowest = kNever;
+  for (Watch& w : t.block) {
+    if (w.due < odometer) {
+      due_.push_back(w.id);
+      w.due = kNever;
+    } else {
+      lowest = std::min(lowest, w.due);
+    }
   }
-  t.next = t.heap.empty() ? std::numeric_limits<double>::infinity() : t.heap.front().due;
+  t.next = lowest;
 }
 
 void SlackPairs::forgetReported() {

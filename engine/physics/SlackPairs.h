@@ -20,14 +20,20 @@ namespace kl {
 // Algorithm: each member keeps an odometer, the sum of the bounds of its moves (by the triangle
 // inequality the true distance from where it was at a test is never more). A test splits the
 // pair's slack between its members, all of it to the one that is moving when the other stands
-// still (a turret's range never moves), half each otherwise, and files the pair under each
-// member at the odometer reading where its share runs out, in a min-heap. A member's move pops
-// the pairs whose reading it passed: they are due, and the next pass tests them again. A share
-// of 0 makes any move of that member due. Pairs are found and lost by the broadphase (begin and
-// end); a pair ended and begun again in one pass (a proxy made anew) keeps its answer.
-// Cost: per pass, one heap look per moved member plus O(log n) per due pair; a walking enemy
-// 3 m inside a range is tested again after about 3 m of walking, not 180 times.
-// Data: pair records by id, with a map from the two serials to the id; a heap per slot.
+// still (a turret's range never moves), half each otherwise, and sets the pair's watch under
+// each member to the odometer reading where its share runs out. A member keeps one watch per
+// pair in one block, and the lowest reading among them: a move that passes it walks the block
+// and hands on the pairs whose reading it passed (they are due, and the next pass tests them
+// again). A share of 0 sets the reading to where the odometer stands: any move makes it due.
+// Readings are floats rounded down: a pair may come due a little early, never late, and an
+// extra test gives the same answer. Pairs are found and lost by the broadphase (begin and end);
+// a pair ended and begun again in one pass (a proxy made anew) keeps its answer.
+// Cost: per pass, one look at the lowest reading per moved member, a walk of its block when it
+// passed it, and per due pair a test and two watches set. A walking enemy 3 m inside a range is
+// tested again after about 3 m of walking, not 180 times; a turret's range, which never moves,
+// costs nothing of its own (setting a watch that already says "at the next move" is skipped).
+// Data: pair records by id, with a map from the two serials to the id; a block of watches per
+// member, each record knowing where its two watches are.
 class SlackPairs {
  public:
   struct Verdict {
@@ -44,8 +50,14 @@ class SlackPairs {
   /// teleport or a new shape).
   void moved(int slot, double distance);
   /// Tests the due pairs: `test(slotA, slotB)` returns the Verdict of the pair now (either order).
+  /// `ahead(slotA, slotB)` is told of a pair a few places before its test (to ask for the memory
+  /// the test reads).
+  template <class Test, class Ahead>
+  void settle(Test&& test, Ahead&& ahead);
   template <class Test>
-  void settle(Test&& test);
+  void settle(Test&& test) {
+    settle(test, [](int, int) {});
+  }
   /// Hands every pair whose answer changed since the last flush to `out(pair, entered)`, and
   /// drops the pairs that ended.
   template <class Out>
@@ -56,70 +68,96 @@ class SlackPairs {
   std::size_t overlapping() const { return reported_; }
 
  private:
+  static constexpr float kNever = std::numeric_limits<float>::infinity();
   struct Watch {
-    double due;  // the odometer reading past which the pair is due
-    std::uint32_t id, version;
-  };
-  struct Call {
-    std::uint32_t id, version;  // stale once the pair was tested again or ended
-  };
-  struct Still {
-    std::uint32_t id, birth;  // stale once the record holds another pair
+    float due;  // the odometer reading past which the pair is due; kNever while it waits for a test
+    std::uint32_t id;
   };
   struct Track {
     double odometer = 0.0;
-    double next = std::numeric_limits<double>::infinity();  // the heap's first reading
+    double next = kNever;  // no watch of the block is due before this reading
     std::uint32_t movedPass = 0;
-    std::uint32_t pairs = 0;   // live pairs filed under it
-    std::vector<Watch> heap;   // pairs with a share of its move
-    std::vector<Still> still;  // pairs due at its first move (a share of 0)
+    std::uint32_t moves = 0;   // moves told so far
+    bool passed = false;       // listed to walk its block in the next pass
+    bool jumped = false;       // moved without a bound since its block was last walked
+    std::vector<Watch> block;  // one per live pair of this member
   };
   struct Record {
     ContactBook::Pair pair;
-    std::uint32_t version = 0, birth = 0;
-    bool live = false;  // found by the broadphase
+    std::uint32_t atA = 0, atB = 0;  // its watches in the members' blocks
+    // One more than the member's count of moves when its watch was set to that member's next
+    // move; 0 when it was not. While it matches, setting it so again changes nothing.
+    std::uint32_t stillA = 0, stillB = 0;
+    std::uint32_t tested = 0;  // the pass that last tested it
+    bool live = false;         // found by the broadphase
     bool overlap = false, reported = false;
     bool changed = false, ended = false;
-    bool stillA = false, stillB = false;  // listed in that member's still list
   };
 
   static std::uint64_t keyOf(const ContactBook::Pair& p) { return (std::uint64_t(p.a) << 32) | p.b; }
   Track& track(int slot);
-  void file(int slot, double share, std::uint32_t id);
+  void watch(Record& r, int slot, double share);
+  void unwatch(int slot, std::uint32_t at);
   void noteChange(std::uint32_t id);
   bool moving(int slot) const;
-  void wake(Track& t, int slot);
+  void walk(Track& t);
 
   std::vector<Record> records_;
   std::vector<std::uint32_t> free_;
   std::unordered_map<std::uint64_t, std::uint32_t> byKey_;
   std::vector<Track> tracks_;
-  std::vector<Call> due_;
+  std::vector<int> passed_;         // members whose odometer passed their block's lowest reading
+  std::vector<std::uint32_t> due_;  // may name a pair twice, or one ended since
   std::vector<std::uint32_t> changed_, ended_;
   std::uint32_t pass_ = 1;
   std::size_t reported_ = 0;
 };
 
-template <class Test>
-void SlackPairs::settle(Test&& test) {
-  // Due pairs are scattered over the records: ask for a few ahead while testing one.
-  constexpr std::size_t kAhead = 8;
-  for (std::size_t i = 0; i < due_.size(); ++i) {
-    if (i + kAhead < due_.size()) __builtin_prefetch(&records_[due_[i + kAhead].id]);
-    const Call call = due_[i];
-    Record& r = records_[call.id];
-    if (!r.live || r.version != call.version) continue;  // ended, or already tested in this pass
+template <class Test, class Ahead>
+void SlackPairs::settle(Test&& test, Ahead&& ahead) {
+  // Due pairs are scattered over the records, their members and their blocks: ask for the
+  // record far ahead, for what it names nearer, for the watches nearer still.
+  constexpr std::size_t kBlock = 4, kRecord = 16, kMembers = 8, kWatches = 4;
+  for (std::size_t i = 0; i < passed_.size(); ++i) {
+    if (i + kBlock < passed_.size()) {
+      const Watch* w = tracks_[static_cast<std::size_t>(passed_[i + kBlock])].block.data();
+      for (int line = 0; line < 4; ++line) __builtin_prefetch(w + 8 * line, 1);
+    }
+    if (i + 2 * kBlock < passed_.size())
+      __builtin_prefetch(&tracks_[static_cast<std::size_t>(passed_[i + 2 * kBlock])]);
+    walk(tracks_[static_cast<std::size_t>(passed_[i])]);
+  }
+  passed_.clear();
+  const std::size_t n = due_.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i + kRecord < n) __builtin_prefetch(&records_[due_[i + kRecord]]);
+    if (i + kMembers < n) {
+      const Record& r = records_[due_[i + kMembers]];
+      __builtin_prefetch(&tracks_[static_cast<std::size_t>(r.pair.slotA)]);
+      __builtin_prefetch(&tracks_[static_cast<std::size_t>(r.pair.slotB)]);
+      ahead(r.pair.slotA, r.pair.slotB);
+    }
+    if (i + kWatches < n) {
+      const Record& r = records_[due_[i + kWatches]];
+      if (r.live) {
+        __builtin_prefetch(tracks_[static_cast<std::size_t>(r.pair.slotA)].block.data() + r.atA, 1);
+        __builtin_prefetch(tracks_[static_cast<std::size_t>(r.pair.slotB)].block.data() + r.atB, 1);
+      }
+    }
+    const std::uint32_t id = due_[i];
+    Record& r = records_[id];
+    if (!r.live || r.tested == pass_) continue;  // ended, or already tested in this pass
+    r.tested = pass_;
     const Verdict v = test(r.pair.slotA, r.pair.slotB);
     if (v.overlap != r.overlap) {
       r.overlap = v.overlap;
-      noteChange(call.id);
+      noteChange(id);
     }
     const double slack = v.slack > 0.0 && v.slack < std::numeric_limits<double>::infinity() ? v.slack : 0.0;
     const bool movesA = moving(r.pair.slotA), movesB = moving(r.pair.slotB);
     const double shareA = movesA == movesB ? 0.5 * slack : movesA ? slack : 0.0;
-    ++r.version;
-    file(r.pair.slotA, shareA, call.id);  // both tracks were made by begin()
-    file(r.pair.slotB, slack - shareA, call.id);
+    watch(r, r.pair.slotA, shareA);
+    watch(r, r.pair.slotB, slack - shareA);
   }
   due_.clear();
   ++pass_;
@@ -144,8 +182,6 @@ void SlackPairs::flush(Out&& out) {
     r.ended = false;
     if (r.live) continue;  // found again in the same pass
     byKey_.erase(keyOf(r.pair));
-    ++r.version;
-    ++r.birth;
     free_.push_back(id);
   }
   ended_.clear();
