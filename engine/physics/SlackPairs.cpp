@@ -54,24 +54,28 @@ std::uint32_t SlackPairs::begin(const ContactBook::Pair& pair) {
   r.pair = pair;
   r.live = true;
   r.stillA = r.stillB = 0;
-  r.atA = static_cast<std::uint32_t>(a.block.size());
-  a.block.push_back({kNever, id});
-  r.atB = static_cast<std::uint32_t>(b.block.size());
-  b.block.push_back({kNever, id});
+  r.atA = static_cast<std::uint32_t>(a.dues.size());
+  a.dues.push_back(kNever);
+  a.ids.push_back(id);
+  r.atB = static_cast<std::uint32_t>(b.dues.size());
+  b.dues.push_back(kNever);
+  b.ids.push_back(id);
   due_.push_back(id);
   return id;
 }
 
 void SlackPairs::unwatch(int slot, std::uint32_t at) {
   // The block's last watch takes its place; the block's lowest reading stays a bound.
-  std::vector<Watch>& block = tracks_[static_cast<std::size_t>(slot)].block;
-  const std::size_t last = block.size() - 1;
+  Track& t = tracks_[static_cast<std::size_t>(slot)];
+  const std::size_t last = t.dues.size() - 1;
   if (at != last) {
-    block[at] = block[last];
-    Record& moved = records_[block[at].id];
+    t.dues[at] = t.dues[last];
+    t.ids[at] = t.ids[last];
+    Record& moved = records_[t.ids[at]];
     (moved.pair.slotA == slot ? moved.atA : moved.atB) = at;
   }
-  block.pop_back();
+  t.dues.pop_back();
+  t.ids.pop_back();
 }
 
 void SlackPairs::end(std::uint32_t id) {
@@ -112,7 +116,7 @@ void SlackPairs::watch(Record& r, int slot, double share) {
     still = 0;
   }
   const float due = downward(reading);
-  t.block[isA ? r.atA : r.atB].due = due;
+  t.dues[isA ? r.atA : r.atB] = due;
   if (due < t.next) t.next = due;
 }
 
@@ -139,10 +143,10 @@ void SlackPairs::walk(Track& t) {
   t.passed = false;
   if (t.jumped) {
     t.jumped = false;
-    for (Watch& w : t.block) {
-      if (w.due == kNever) continue;  // already due
-      due_.push_back(w.id);
-      w.due = kNever;
+    for (std::size_t i = 0; i < t.dues.size(); ++i) {
+      if (t.dues[i] == kNever) continue;  // already due
+      due_.push_back(t.ids[i]);
+      t.dues[i] = kNever;
     }
     t.next = kNever;
     return;
@@ -151,15 +155,17 @@ void SlackPairs::walk(Track& t) {
   // below the other.
   float odometer = static_cast<float>(std::min(t.odometer, double(std::numeric_limits<float>::max())));
   if (double(odometer) < t.odometer) odometer = std::nextafter(odometer, kNever);
+  // The lowest reading not passed, over the readings alone and without branches; then the few
+  // passed ones.
+  float* dues = t.dues.data();
+  const std::size_t n = t.dues.size();
   float lowest = kNever;
-  for (Watch& w : t.block) {
-    if (w.due < odometer) {
-      due_.push_back(w.id);
-      w.due = kNever;
-    } else {
-      lowest = std::min(lowest, w.due);
+  for (std::size_t i = 0; i < n; ++i) lowest = std::min(lowest, dues[i] < odometer ? kNever : dues[i]);
+  for (std::size_t i = 0; i < n; ++i)
+    if (dues[i] < odometer) {
+      due_.push_back(t.ids[i]);
+      dues[i] = kNever;
     }
-  }
   t.next = lowest;
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/physics/ContactBook.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <unordered_map>
@@ -69,18 +70,17 @@ class SlackPairs {
 
  private:
   static constexpr float kNever = std::numeric_limits<float>::infinity();
-  struct Watch {
-    float due;  // the odometer reading past which the pair is due; kNever while it waits for a test
-    std::uint32_t id;
-  };
   struct Track {
     double odometer = 0.0;
     double next = kNever;  // no watch of the block is due before this reading
     std::uint32_t movedPass = 0;
-    std::uint32_t moves = 0;   // moves told so far
-    bool passed = false;       // listed to walk its block in the next pass
-    bool jumped = false;       // moved without a bound since its block was last walked
-    std::vector<Watch> block;  // one per live pair of this member
+    std::uint32_t moves = 0;  // moves told so far
+    bool passed = false;      // listed to walk its block in the next pass
+    bool jumped = false;      // moved without a bound since its block was last walked
+    // A watch per live pair of this member: the odometer reading past which the pair is due
+    // (kNever while it waits for a test), and the pair. Apart, so a walk reads only readings.
+    std::vector<float> dues;
+    std::vector<std::uint32_t> ids;
   };
   struct Record {
     ContactBook::Pair pair;
@@ -117,11 +117,15 @@ template <class Test, class Ahead>
 void SlackPairs::settle(Test&& test, Ahead&& ahead) {
   // Due pairs are scattered over the records, their members and their blocks: ask for the
   // record far ahead, for what it names nearer, for the watches nearer still.
-  constexpr std::size_t kBlock = 4, kRecord = 16, kMembers = 8, kWatches = 4;
+  constexpr std::size_t kBlock = 8, kRecord = 16, kMembers = 8, kWatches = 4;
   for (std::size_t i = 0; i < passed_.size(); ++i) {
     if (i + kBlock < passed_.size()) {
-      const Watch* w = tracks_[static_cast<std::size_t>(passed_[i + kBlock])].block.data();
-      for (int line = 0; line < 4; ++line) __builtin_prefetch(w + 8 * line, 1);
+      const Track& t = tracks_[static_cast<std::size_t>(passed_[i + kBlock])];
+      const std::size_t lines = std::min<std::size_t>(t.dues.size() / 16 + 1, 16);
+      for (std::size_t line = 0; line < lines; ++line) {
+        __builtin_prefetch(t.dues.data() + 16 * line, 1);
+        __builtin_prefetch(t.ids.data() + 16 * line);
+      }
     }
     if (i + 2 * kBlock < passed_.size())
       __builtin_prefetch(&tracks_[static_cast<std::size_t>(passed_[i + 2 * kBlock])]);
@@ -140,8 +144,8 @@ void SlackPairs::settle(Test&& test, Ahead&& ahead) {
     if (i + kWatches < n) {
       const Record& r = records_[due_[i + kWatches]];
       if (r.live) {
-        __builtin_prefetch(tracks_[static_cast<std::size_t>(r.pair.slotA)].block.data() + r.atA, 1);
-        __builtin_prefetch(tracks_[static_cast<std::size_t>(r.pair.slotB)].block.data() + r.atB, 1);
+        __builtin_prefetch(tracks_[static_cast<std::size_t>(r.pair.slotA)].dues.data() + r.atA, 1);
+        __builtin_prefetch(tracks_[static_cast<std::size_t>(r.pair.slotB)].dues.data() + r.atB, 1);
       }
     }
     const std::uint32_t id = due_[i];
