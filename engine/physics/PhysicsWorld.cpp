@@ -450,7 +450,23 @@ void PhysicsWorld::collect() {
 void PhysicsWorld::dispatch() {
   // Swapped out, so that both lists keep their room for the next step.
   dispatching_.swap(pending_);
-  for (const Pending& ev : dispatching_) {
+  // The notices of a step name colliders all over memory: ask for their handles' slots a few
+  // notices ahead, for the colliders nearer.
+  constexpr std::size_t kSlots = 8, kColliders = 4;
+  const auto slotOf = [](const Ref<Collider>& r) {
+    const Handle h = r.handle();
+    if (h.index < detail::handleSlotCount) __builtin_prefetch(&detail::handleSlots[h.index]);
+  };
+  for (std::size_t i = 0; i < dispatching_.size(); ++i) {
+    if (i + kSlots < dispatching_.size()) {
+      slotOf(dispatching_[i + kSlots].a);
+      slotOf(dispatching_[i + kSlots].b);
+    }
+    if (i + kColliders < dispatching_.size()) {
+      if (const Collider* c = dispatching_[i + kColliders].a.get()) __builtin_prefetch(c);
+      if (const Collider* c = dispatching_[i + kColliders].b.get()) __builtin_prefetch(c);
+    }
+    const Pending& ev = dispatching_[i];
     notify(ev.change, ev.a, ev.b);
     notify(ev.change, ev.b, ev.a);
   }
@@ -463,9 +479,31 @@ void PhysicsWorld::notify(ContactBook::Change change, const Ref<Collider>& self,
   // Hooks may add or remove components: walk handles taken before the first call. Only
   // components that take notices are listed (the others would do nothing with them). The
   // handles share one buffer, used as a stack should a hook ever lead here again.
+  // A battle's thousands of notices go to the same few objects: the list of an object's
+  // receivers is kept while the object's components stay as they are, instead of walking them
+  // (one look at every component) for each notice.
   const std::size_t begin = receivers_.size();
-  for (const auto& c : s->gameObject().components())
-    if (c->hooks() & HookPhysics) receivers_.push_back(c->handle());
+  const GameObject& object = s->gameObject();
+  const std::size_t slot = static_cast<std::size_t>(s->binding_.slot);
+  if (slot >= heard_.size()) heard_.resize(slot + 1);
+  Heard& h = heard_[slot];
+  const std::uint32_t serial = entries_[slot].serial;
+  if (h.serial != serial || h.stamp != object.hierarchyStamp()) {
+    h.serial = serial;
+    h.stamp = object.hierarchyStamp();
+    h.count = 0;
+    for (const auto& c : object.components())
+      if (c->hooks() & HookPhysics) {
+        if (h.count < Heard::kHeardMost) h.handles[h.count] = c->handle();
+        if (h.count <= Heard::kHeardMost) ++h.count;
+      }
+  }
+  if (h.count <= Heard::kHeardMost) {
+    receivers_.insert(receivers_.end(), h.handles, h.handles + h.count);
+  } else {
+    for (const auto& c : object.components())
+      if (c->hooks() & HookPhysics) receivers_.push_back(c->handle());
+  }
   const std::size_t end = receivers_.size();
   for (std::size_t i = begin; i < end; ++i) {
     auto* c = static_cast<Component*>(Object::resolve(receivers_[i]));

@@ -145,6 +145,16 @@ class PhysicsWorld : public EngineModule {
   std::vector<ContactBook::Event> changes_;
   std::vector<Pending> pending_, dispatching_;
   std::vector<Handle> receivers_;  // see notify()
+  // The components of a collider's object that take notices, as last found, for as long as its
+  // object's components stay as they were (its hierarchy stamp); by slot, like entries_.
+  struct Heard {
+    std::uint32_t serial = 0;  // 0: never found
+    std::uint8_t count = 0;    // kHeardMost + 1: more than fit, walk the object
+    std::uint64_t stamp = 0;
+    static constexpr std::uint8_t kHeardMost = 3;
+    Handle handles[kHeardMost];
+  };
+  std::vector<Heard> heard_;
 };
 
 }  // namespace kl

@@ -142,11 +142,12 @@ void SlackPairs::settle(Test&& test, Ahead&& ahead) {
       ahead(r.pair.slotA, r.pair.slotB);
     }
     if (i + kWatches < n) {
+      // Only a moving member's watch: a still one's is seldom written (see watch()).
       const Record& r = records_[due_[i + kWatches]];
-      if (r.live) {
-        __builtin_prefetch(tracks_[static_cast<std::size_t>(r.pair.slotA)].dues.data() + r.atA, 1);
-        __builtin_prefetch(tracks_[static_cast<std::size_t>(r.pair.slotB)].dues.data() + r.atB, 1);
-      }
+      const Track& a = tracks_[static_cast<std::size_t>(r.pair.slotA)];
+      const Track& b = tracks_[static_cast<std::size_t>(r.pair.slotB)];
+      if (r.live && a.movedPass + 1 >= pass_) __builtin_prefetch(a.dues.data() + r.atA, 1);
+      if (r.live && b.movedPass + 1 >= pass_) __builtin_prefetch(b.dues.data() + r.atB, 1);
     }
     const std::uint32_t id = due_[i];
     Record& r = records_[id];
