@@ -131,7 +131,12 @@ double sphereSlack(const ColliderShape& a, Vec3 centerA, Quat rotationA, ShapeRe
       gap = glm::length(c - at) - (radius + other.radius);
       break;
     case Kind::Capsule: {
-      const DVec3 axis = capsuleAxis(other, turn);
+      // The axis turned in floats, as the test turns it: its rounding (a few parts in ten
+      // million of the half height) is far inside the margin's share for the shape's size, and
+      // a turn in doubles cost as much as the rest of the slack.
+      Vec3 half(0.f);
+      half[other.axis] = other.halfHeight;
+      const DVec3 axis(turn * half);
       gap = segmentDistance(c, at - axis, at + axis) - (radius + other.radius);
       break;
     }
