@@ -1,0 +1,137 @@
+// The pair bookkeeping that tests a pair again only when its members moved farther than its
+// slack, against testing every pair every pass, on points along a line (a pair overlaps when its
+// two points are nearer than the sum of their reaches). The movers cover what the readings'
+// rounding and the watch lists must survive: odometers in the hundreds of kilometres (where a
+// float steps by centimetres), creeping along a boundary, jumps (unbounded moves), members that
+// never move and hold many pairs, pairs that end and begin again, also within one pass.
+
+#include "engine/physics/SlackPairs.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <map>
+#include <random>
+#include <set>
+#include <vector>
+
+namespace {
+
+using kl::ContactBook;
+using kl::SlackPairs;
+
+struct Point {
+  double x = 0.0, reach = 1.0;
+  std::uint32_t serial = 0;
+};
+
+// `margin`: what the test keeps back from a pair's slack. A thin one leaves a pair due only when
+// its members truly near touching (late readings show), a wide one gives many pairs no slack at
+// all (due at any move of either member: a still member's many pairs show).
+void sweep(double margin) {
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  // 0..5 stand still (long reaches, many pairs each; 5 steps now and then); the others move in their own ways.
+  std::vector<Point> points(24);
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    points[i].serial = std::uint32_t(i + 1);
+    points[i].x = 40.0 * unit(rng);
+    points[i].reach = i < 6 ? 6.0 : 0.5 + unit(rng);
+  }
+  const auto overlaps = [&](int a, int b) {
+    return std::abs(points[std::size_t(a)].x - points[std::size_t(b)].x) <
+           points[std::size_t(a)].reach + points[std::size_t(b)].reach;
+  };
+  const auto test = [&](int a, int b) {
+    const double gap = std::abs(std::abs(points[std::size_t(a)].x - points[std::size_t(b)].x) -
+                                (points[std::size_t(a)].reach + points[std::size_t(b)].reach));
+    return SlackPairs::Verdict{overlaps(a, b), std::max(0.0, gap - margin)};
+  };
+
+  SlackPairs slack;
+  std::map<std::pair<int, int>, std::uint32_t> live;  // the pairs the "broadphase" holds
+  std::set<std::pair<int, int>> reported;
+  const auto pairOf = [&](int a, int b) {
+    return ContactBook::Pair{points[std::size_t(a)].serial, points[std::size_t(b)].serial, a, b};
+  };
+  const auto near = [&](int a, int b) {
+    return std::abs(points[std::size_t(a)].x - points[std::size_t(b)].x) <
+           points[std::size_t(a)].reach + points[std::size_t(b)].reach + 2.0;
+  };
+  int changes = 0;
+  for (int pass = 0; pass < 3000; ++pass) {
+    for (int i = 6; i < int(points.size()); ++i) {
+      Point& p = points[std::size_t(i)];
+      const double was = p.x;
+      const int kind = i % 6;
+      if (kind == 0 && pass % 97 == 0) {
+        p.x = 40.0 * unit(rng);  // a jump: told as an unbounded move
+        slack.moved(i, std::numeric_limits<double>::infinity());
+        continue;
+      }
+      if (kind == 1 && pass < 1000) {
+        // Far travel: a long way out and back each pass (told as one move of that length), so
+        // its odometer reaches hundreds of kilometres; then it creeps on from there.
+        p.x += 0.05 * (unit(rng) - 0.5);
+        if (p.x < -5.0 || p.x > 45.0) p.x = was;
+        slack.moved(i, 800.0 + std::abs(p.x - was));
+        continue;
+      } else if (kind == 1 || kind == 2) {
+        p.x += (kind == 1 ? 0.02 : 1e-4) * (unit(rng) - 0.5);  // creeps
+      } else {
+        p.x += (0.02 + 0.3 * kind) * (unit(rng) - 0.5);
+      }
+      if (p.x < -5.0 || p.x > 45.0) p.x = was;
+      if (p.x != was) slack.moved(i, std::abs(p.x - was));
+    }
+    // A still one steps now and then: each of its many pairs is due at once.
+    if (pass % 50 == 25) {
+      const double step = pass / 50 % 2 == 0 ? 0.7 : -0.7;
+      points[5].x += step;
+      slack.moved(5, std::abs(step));
+    }
+    // The broadphase: pairs come near and drift apart; a few end and begin again in one pass.
+    for (int a = 0; a < int(points.size()); ++a)
+      for (int b = a + 1; b < int(points.size()); ++b) {
+        if (a < 6 && b < 6) continue;  // still ones never pair with each other
+        const auto key = std::make_pair(a, b);
+        auto it = live.find(key);
+        if (near(a, b) && it == live.end()) {
+          live.emplace(key, slack.begin(pairOf(a, b)));
+        } else if (!near(a, b) && it != live.end()) {
+          slack.end(it->second);
+          live.erase(it);
+        } else if (it != live.end() && (a + b + pass) % 211 == 0) {
+          slack.end(it->second);
+          it->second = slack.begin(pairOf(a, b));
+        }
+      }
+    slack.settle(test);
+    slack.flush([&](const ContactBook::Pair& p, bool entered) {
+      const auto key = std::make_pair(int(p.slotA), int(p.slotB));
+      if (entered) {
+        EXPECT_TRUE(reported.insert(key).second) << "pass " << pass;
+      } else {
+        EXPECT_EQ(reported.erase(key), 1u) << "pass " << pass;
+      }
+      ++changes;
+    });
+    std::set<std::pair<int, int>> truth;
+    for (const auto& [key, id] : live)
+      if (overlaps(key.first, key.second)) truth.insert(key);
+    ASSERT_EQ(reported, truth) << "pass " << pass;
+    ASSERT_EQ(slack.overlapping(), truth.size());
+  }
+  EXPECT_GT(changes, 300);  // boundaries were crossed, not only stood near
+}
+
+TEST(SlackPairs, AnswersMatchTestingEveryPairEveryPass) {
+  for (const double margin : {1e-9, 0.01}) {
+    SCOPED_TRACE(margin);
+    sweep(margin);
+    if (HasFatalFailure()) return;
+  }
+}
+
+}  // namespace
