@@ -55,6 +55,22 @@ std::unique_ptr<btCollisionShape> makeShape(const ColliderShape& s) {
   return box;
 }
 
+// Bullet's step looks at every collision object for kinematic rigid bodies to remember the pose
+// of; here only dynamic bodies are rigid bodies (configure() makes the others plain collision
+// objects, and a body changing motion is added anew), and all of them are in the list of
+// non-static bodies: the crowd's thousands of colliders need not be looked at.
+class World : public btDiscreteDynamicsWorld {
+ public:
+  using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+  void saveKinematicState(btScalar timeStep) override {
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+      btRigidBody* body = m_nonStaticRigidBodies[i];
+      if (body->getActivationState() != ISLAND_SLEEPING && body->isKinematicObject())
+        body->saveKinematicState(timeStep);
+    }
+  }
+};
+
 }  // namespace
 
 struct PhysicsWorld::Entry {
@@ -144,8 +160,7 @@ PhysicsWorld::PhysicsWorld()
       dispatcher_(std::make_unique<btCollisionDispatcher>(config_.get())),
       broadphase_(std::make_unique<GridBroadphase>(kSeekers)),
       solver_(std::make_unique<btSequentialImpulseConstraintSolver>()),
-      world_(std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
-                                                       config_.get())) {
+      world_(std::make_unique<World>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get())) {
   world_->setGravity(bt(gravity_));
   sphereTriggers_ = std::make_unique<SphereTriggers>(*this);
   broadphase_->setShortcut(sphereTriggers_.get());
