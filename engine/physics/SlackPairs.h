@@ -70,9 +70,11 @@ class SlackPairs {
 
  private:
   static constexpr float kNever = std::numeric_limits<float>::infinity();
-  struct Track {
+  // What a move and a test read of a member fits one cache line (the pairs of its watches, read
+  // only for the due ones, lie beyond).
+  struct alignas(64) Track {
     double odometer = 0.0;
-    double next = kNever;  // no watch of the block is due before this reading
+    float next = kNever;  // no watch of the block is due before this reading
     std::uint32_t movedPass = 0;
     std::uint32_t moves = 0;  // moves told so far
     bool passed = false;      // listed to walk its block in the next pass
