@@ -318,12 +318,22 @@ void PhysicsWorld::sync(Entry& e, bool updateAabb) {
     }
     moved = true;
   }
+  // A walker mostly moves without turning: its basis (and the packed copy's rotation read back
+  // from it) stays as it is then. A body's basis is Bullet's own, which the transform only
+  // approximates: a move by code sets it from the transform, as it always has.
+  bool turned = moved;
   if (moved || position != e.position || rotation != e.rotation) {
+    turned = turned || rotation != e.rotation || e.rigid();
     e.position = position;
     e.rotation = rotation;
-    btTransform pose(bt(glm::normalize(rotation)), bt(position));
+    btTransform pose = e.object->getWorldTransform();
+    if (turned)
+      pose = btTransform(bt(glm::normalize(rotation)), bt(position));
+    else
+      pose.setOrigin(bt(position));
     e.object->setWorldTransform(pose);
-    e.object->setInterpolationWorldTransform(pose);
+    // Only a simulated body's step reads the interpolation pose.
+    if (e.rigid()) e.object->setInterpolationWorldTransform(pose);
     moved = true;
   }
 
@@ -342,9 +352,10 @@ void PhysicsWorld::sync(Entry& e, bool updateAabb) {
     e.motion = motion;
     configure(e);
     moved = true;
+    turned = true;
   }
   if (moved) {
-    place(c.binding_.slot);
+    place(c.binding_.slot, turned);
     if (e.motion == Motion::Dynamic) e.object->activate(true);
     if (updateAabb || e.motion != Motion::Dynamic) world_->updateSingleAabb(e.object.get());
   }
@@ -366,16 +377,17 @@ void PhysicsWorld::writeBack() {
     // Remember what the transform now says, so the next sync does not take it for a move by code.
     e.position = t.transformPoint(e.collider->center);
     e.rotation = t.rotation();
-    place(e.collider->binding_.slot);
+    place(e.collider->binding_.slot, true);
   }
 }
 
-void PhysicsWorld::place(int slot) {
+void PhysicsWorld::place(int slot, bool turned) {
   const Entry& e = entries_[static_cast<std::size_t>(slot)];
   const btTransform& pose = e.object->getWorldTransform();
   Placed& p = placed_[static_cast<std::size_t>(slot)];
   const Placed was = p;
-  p = {e.shape, vec(pose.getOrigin()), quat(pose.getRotation()), reachOf(e.shape), e.serial, e.trigger};
+  p = {e.shape, vec(pose.getOrigin()), turned ? quat(pose.getRotation()) : was.rotation, reachOf(e.shape), e.serial,
+       e.trigger};
   const bool same = was.serial == p.serial && was.trigger == p.trigger && was.shape == p.shape;
   // A sphere's turn changes nothing the trigger tests read (a turret's range turns with its head).
   if (same && was.origin == p.origin && (was.rotation == p.rotation || p.shape.kind == ColliderShape::Kind::Sphere))

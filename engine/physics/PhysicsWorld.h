@@ -119,7 +119,9 @@ class PhysicsWorld : public EngineModule {
   void sync(Entry& e, bool updateAabb);
   void configure(Entry& e);
   void writeBack();
-  void place(int slot);
+  /// Copies the entry's pose and shape to its packed copy; `turned`: the pose's basis changed
+  /// since the last call (else the copy keeps its rotation).
+  void place(int slot, bool turned);
   void collect();
   ContactBook::Pair orient(int slotA, int slotB) const;
   static ContactBook::Pair orient(const Placed& a, int slotA, const Placed& b, int slotB);
