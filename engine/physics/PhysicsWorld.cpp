@@ -65,6 +65,7 @@ struct PhysicsWorld::Dispatcher : btCollisionDispatcher {
 
 struct PhysicsWorld::Entry {
   Collider* collider = nullptr;  // nullptr: a free slot
+  const Transform* transform = nullptr;  // the collider's, for the step's walk to load ahead
   std::uint32_t serial = 0;
   Rigidbody* body = nullptr;
   bool primary = false;  // first registered collider of its object (the one a dynamic body drives)
@@ -189,6 +190,7 @@ void PhysicsWorld::add(Collider& c) {
   Entry& e = entries_[slot];
   e = Entry{};
   e.collider = &c;
+  e.transform = &c.transform();
   e.serial = nextSerial_++;
   e.trigger = c.isTrigger;
   c.binding_.world = this;
@@ -447,8 +449,25 @@ void PhysicsWorld::place(int slot, bool turned) {
 void PhysicsWorld::physicsStep(Scene&, const Time& time) {
   const float dt = time.deltaTime;
   if (!(dt > 0.f)) return;  // time scale 0: nothing moves, nothing is reported
-  for (Entry& e : entries_)
+  // Every collider of a crowd moves: what its sync reads lies all over memory, so the walk asks
+  // for it some entries ahead and each sync finds its own loaded.
+  constexpr std::size_t kAhead = 8;
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    if (i + kAhead < entries_.size()) {
+      const Entry& next = entries_[i + kAhead];
+      if (next.collider) {
+        const auto* c = reinterpret_cast<const char*>(next.collider);
+        const auto* t = reinterpret_cast<const char*>(next.transform);
+        __builtin_prefetch(c);
+        __builtin_prefetch(c + 64);
+        __builtin_prefetch(t);
+        __builtin_prefetch(t + 56);
+        __builtin_prefetch(next.proxy);
+      }
+    }
+    Entry& e = entries_[i];
     if (e.collider) sync(e, false);
+  }
   const int steps = std::clamp(static_cast<int>(std::ceil(dt / maxStep)), 1, 16);
   for (int i = 0; i < steps; ++i) {
     world_->stepSimulation(dt / steps, 0);
