@@ -64,7 +64,7 @@ struct PhysicsWorld::Dispatcher : btCollisionDispatcher {
 };
 
 struct PhysicsWorld::Entry {
-  Collider* collider = nullptr;  // nullptr: a free slot
+  Collider* collider = nullptr;          // nullptr: a free slot
   const Transform* transform = nullptr;  // the collider's, for the step's walk to load ahead
   std::uint32_t serial = 0;
   Rigidbody* body = nullptr;
@@ -324,7 +324,7 @@ void PhysicsWorld::configure(Entry& e) {
 
 void PhysicsWorld::sync(Entry& e, bool updateAabb) {
   Collider& c = *e.collider;
-  const Transform& t = c.transform();
+  const Transform& t = *e.transform;
   const ColliderShape shape = c.worldShape(t.lossyScale());
   const Vec3 position = t.transformPoint(c.center);
   const Quat rotation = t.rotation();
@@ -434,7 +434,7 @@ void PhysicsWorld::place(int slot, bool turned) {
   const btTransform& pose = e.pose;
   Placed& p = placed_[static_cast<std::size_t>(slot)];
   const Placed was = p;
-  p = {e.shape, vec(pose.getOrigin()), turned ? quat(pose.getRotation()) : was.rotation, reachOf(e.shape), e.serial,
+  p = {e.shape,  vec(pose.getOrigin()), turned ? quat(pose.getRotation()) : was.rotation, reachOf(e.shape), e.serial,
        e.trigger};
   const bool same = was.serial == p.serial && was.trigger == p.trigger && was.shape == p.shape;
   // A sphere's turn changes nothing the trigger tests read (a turret's range turns with its head).
@@ -463,6 +463,7 @@ void PhysicsWorld::physicsStep(Scene&, const Time& time) {
         __builtin_prefetch(t);
         __builtin_prefetch(t + 56);
         __builtin_prefetch(next.proxy);
+        __builtin_prefetch(reinterpret_cast<const char*>(next.proxy) + 64);
       }
     }
     Entry& e = entries_[i];

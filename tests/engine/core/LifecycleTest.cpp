@@ -431,8 +431,8 @@ TEST(Lifecycle, RootPointIsTheMatrixPointBitForBit) {
     o.transform().setLocalScale(p.scale);
     const Vec3 read = o.transform().transformPoint(p.point);
     EXPECT_EQ(bits(read), bits(Vec3(o.transform().localToWorld() * Vec4(p.point, 1.f))))
-        << p.position.x << " " << p.position.y << " " << p.position.z << " / " << p.point.x << " " << p.point.y
-        << " " << p.point.z;
+        << p.position.x << " " << p.position.y << " " << p.position.z << " / " << p.point.x << " " << p.point.y << " "
+        << p.point.z;
   }
 }
 
