@@ -366,7 +366,7 @@ void PhysicsWorld::sync(Entry& e, bool updateAabb) {
   // approximates: a move by code sets it from the transform, as it always has.
   bool turned = moved;
   if (moved || position != e.position || rotation != e.rotation) {
-    turned = turned || rotation != e.rotation || e.rigid();
+    turned = turned || rotation != e.rotation || e.motion == Motion::Dynamic;
     e.position = position;
     e.rotation = rotation;
     if (turned)
