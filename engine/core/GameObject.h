@@ -15,6 +15,8 @@
 namespace kl {
 
 class Scene;
+template <class T>
+ComponentType& componentType();  // ComponentType.h (which may be the header including this one)
 
 /// A scene object: name, tag, layer, active flag, transform and an ordered list of components.
 /// The scene owns it; its children are owned through the scene as well. Create objects with
@@ -168,4 +170,9 @@ std::vector<T*> componentsIn(const Walk& walk, bool includeInactive) {
   return out;
 }
 
+inline Transform& Component::transform() const { return owner_->transform(); }
+
 }  // namespace kl
+
+// Component's inline scene getters need Scene complete, and Scene needs GameObject.
+#include "engine/core/Scene.h"
