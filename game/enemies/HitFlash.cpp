@@ -20,8 +20,14 @@ void HitFlash::started() {
   for (kl::MeshRenderer* r : b->getComponentsInChildren<kl::MeshRenderer>(true)) renderers_.emplace_back(r);
   if (EnemyStats* s = stats.get()) {
     lastHealth_ = s->GetCurrentHealth();
+    next_ = s->hitFlash;
     s->hitFlash = *this;
   }
+}
+
+void HitFlash::healthChanged() {
+  changed_ = true;
+  if (HitFlash* n = next_.get(); n && n != this) n->healthChanged();
 }
 
 void HitFlash::update() {

@@ -28,11 +28,12 @@ class HitFlash : public kl::Component {
   void update() override;
 
   /// The stats' health changed: the next update compares it with the health it saw last.
-  void healthChanged() { changed_ = true; }
+  void healthChanged();
 
  private:
   std::vector<kl::Ref<kl::MeshRenderer>> renderers_;
   float lastHealth_ = -1.f;
   float left_ = 0.f;
   bool changed_ = false;
+  kl::Ref<HitFlash> next_;  // another flash on the same stats, told after this one
 };
