@@ -145,6 +145,7 @@ TEST(EnemyStats, InTheMenuALethalHitRestoresBaseHealth) {
 
 // Every drop of health flashes the body, however long the enemy went unhurt before, and however
 // the drop came (a hit, a lower level); healing does not; a hit during a flash starts it again.
+// A second flash on the same stats (another body) flashes too.
 TEST(HitFlash, EveryDropOfHealthFlashesAndFades) {
   GameWorld w;
   kl::GameObject& e = makeEnemy(w.scene());
@@ -155,12 +156,16 @@ TEST(HitFlash, EveryDropOfHealthFlashesAndFades) {
   flash.body = body;
   flash.seconds = 0.1f;
   flash.strength = 0.8f;
+  kl::GameObject& other = w.scene().createObject("other", &e);
+  kl::MeshRenderer& otherMesh = other.addComponent<kl::MeshRenderer>();
+  e.addComponent<HitFlash>().body = other;
   s.SetLevelAndStats(2);
   w.frames(20);
   EXPECT_EQ(mesh.flash, 0.f);
   s.TakeDamage(10, noBonusDamages());
   w.frames(1);
   EXPECT_FLOAT_EQ(mesh.flash, 0.8f * 0.08f / 0.1f);
+  EXPECT_GT(otherMesh.flash, 0.f);
   w.frames(1);
   EXPECT_FLOAT_EQ(mesh.flash, 0.8f * 0.06f / 0.1f);
   s.TakeDamage(10, noBonusDamages());  // again, mid-fade
