@@ -15,8 +15,11 @@
 namespace kl {
 
 class Scene;
+// ComponentType.h, which may be the header including this one.
 template <class T>
-ComponentType& componentType();  // ComponentType.h (which may be the header including this one)
+ComponentType& componentType();
+template <class T>
+T* componentCast(Component& c);
 
 /// A scene object: name, tag, layer, active flag, transform and an ordered list of components.
 /// The scene owns it; its children are owned through the scene as well. Create objects with
@@ -82,7 +85,7 @@ class GameObject : public Object {
   T* getComponent() const {
     for (const auto& c : components_)
       if (!c->removing_)
-        if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        if (T* t = componentCast<T>(*c)) return t;
     return nullptr;
   }
   template <class T>
@@ -90,7 +93,7 @@ class GameObject : public Object {
     std::vector<T*> out;
     for (const auto& c : components_)
       if (!c->removing_)
-        if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        if (T* t = componentCast<T>(*c)) out.push_back(t);
     return out;
   }
   /// This object first, then its descendants depth-first; inactive objects only on request.
