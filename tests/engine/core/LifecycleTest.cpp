@@ -29,6 +29,9 @@ class Actor : public Probe {
   }
 };
 
+// A component type nothing else derives from or is.
+class Unrelated : public Component {};
+
 // Builds scenes by hand through a tiny source, so scene loads can be tested without content.
 class HandSource : public SceneSource {
  public:
@@ -313,6 +316,26 @@ TEST(Lifecycle, LookupsAcrossTheScene) {
   EXPECT_EQ(b.transform().siblingIndex(), 0u);
   EXPECT_EQ(c.transform().siblingIndex(), 1u);
   EXPECT_EQ(b.path(), "a/b");
+}
+
+// A type search finds the type and its subclasses only, the same on every later search (the
+// answer is kept per component type), and also for a component added without a type.
+TEST(Lifecycle, ComponentSearchByTypeFindsSubclassesOnly) {
+  Journal j;
+  Engine engine;
+  GameObject& o = engine.scene().createObject("o");
+  Probe& base = o.addComponent<Probe>(j, "base");
+  Actor& derived = o.addComponent<Actor>(j, "derived");
+  Component& untyped = o.addComponent(std::make_unique<Actor>(j, "untyped"));
+  ASSERT_EQ(untyped.type(), nullptr);
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_EQ(o.getComponent<Component>(), &base);
+    EXPECT_EQ(o.getComponent<Probe>(), &base);
+    EXPECT_EQ(o.getComponent<Actor>(), &derived);
+    EXPECT_EQ(o.getComponents<Actor>(), (std::vector<Actor*>{&derived, static_cast<Actor*>(&untyped)}));
+    EXPECT_EQ(o.getComponents<Probe>().size(), 3u);
+    EXPECT_EQ(o.getComponent<Unrelated>(), nullptr);
+  }
 }
 
 TEST(Lifecycle, TransformHierarchy) {
