@@ -91,6 +91,10 @@ class Animator : public Component {
     bool bound = false;
     bool entered = false;
     bool sharedStarts = false;  // clipStart is the controller's trackStart (read that, it is warm)
+    // The bindings' targets were last looked up when the object's hierarchy stamp was this.
+    bool targetsChecked = false;
+    std::uint64_t targetsStamp = 0;
+    const void* firstTarget = nullptr;  // the first binding's transform, asked for ahead
     // Conditions read only parameters, so a state whose transitions have no exit time cannot
     // leave until a parameter is set: quiet* remembers the last such state that found no
     // transition, and the parameters' stamp then.
@@ -114,6 +118,7 @@ class Animator : public Component {
 
   const AnimatorController* ready();
   void bind(const AnimatorController& c);
+  void recheckTargets();
   SceneCall resolveCall(const SceneCall& authored, const std::string& where);
   Value* param(std::string_view name, int kindMask, const char* what);
   const Value* param(std::string_view name, int kindMask, const char* what) const;

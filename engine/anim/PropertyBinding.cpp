@@ -29,6 +29,13 @@ int widthOf(FieldKind k) {
   }
 }
 
+// Equal as stored: a write of these values would change nothing (unlike ==, tells -0 from +0
+// and matches a NaN with itself).
+template <class V>
+bool sameBits(const V& a, const V& b) {
+  return std::memcmp(&a, &b, sizeof(V)) == 0;
+}
+
 }  // namespace
 
 PropertyBinding PropertyBinding::resolve(GameObject& root, const AnimationTrack& track, std::string& error) {
@@ -136,22 +143,35 @@ bool PropertyBinding::read(std::vector<float>& out) const {
   return true;
 }
 
-void PropertyBinding::write(const float* v, std::size_t n) const {
-  GameObject* o = object_.get();
-  if (!o || static_cast<int>(n) < width_ || kind_ == Kind::None) return;
-  Transform& t = o->transform();
+void PropertyBinding::recheck(const GameObject& root) const {
+  checked_ = object_.get();
+  inside_ = false;
+  for (const GameObject* o = checked_; o && !inside_; o = o->parent()) inside_ = o == &root;
+  if (!inside_) checked_ = nullptr;
+}
+
+const void* PropertyBinding::checkedTransform() const { return checked_ ? &checked_->transform() : nullptr; }
+
+void PropertyBinding::writeTo(GameObject& o, const float* v, std::size_t n) const {
+  if (static_cast<int>(n) < width_ || kind_ == Kind::None) return;
+  Transform& t = o.transform();
+  const Vec3 value =
+      kind_ == Kind::Position || kind_ == Kind::Rotation || kind_ == Kind::Scale ? Vec3(v[0], v[1], v[2]) : Vec3(0.f);
   switch (kind_) {
     case Kind::Position:
-      t.setLocalPosition({v[0], v[1], v[2]});
+      if (!sameBits(t.localPosition(), value)) t.setLocalPosition(value);
       return;
     case Kind::Rotation:
-      t.setLocalRotation(eulerDegrees({v[0], v[1], v[2]}));
+      if (sameBits(value, lastAngles_) && sameBits(t.localRotation(), lastRotation_)) return;
+      t.setLocalRotation(eulerDegrees(value));
+      lastAngles_ = value;
+      lastRotation_ = t.localRotation();
       return;
     case Kind::Scale:
-      t.setLocalScale({v[0], v[1], v[2]});
+      if (!sameBits(t.localScale(), value)) t.setLocalScale(value);
       return;
     case Kind::Active:
-      if (o->activeSelf() != (v[0] >= 0.5f)) o->setActive(v[0] >= 0.5f);
+      if (o.activeSelf() != (v[0] >= 0.5f)) o.setActive(v[0] >= 0.5f);
       return;
     case Kind::Field:
       break;

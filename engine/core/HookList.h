@@ -18,12 +18,12 @@ class HookList {
   void add(Component& c) {
     if (c.listSlot_[slot_] >= 0) return;
     c.listSlot_[slot_] = static_cast<std::int32_t>(items_.size());
-    items_.push_back(&c);
+    items_.push_back({&c, &c.owner_->transform(), (c.hooks_ & HookPrefetch) != 0});
   }
   void remove(Component& c) {
     std::int32_t& i = c.listSlot_[slot_];
     if (i < 0) return;
-    items_[i] = nullptr;
+    items_[i].component = nullptr;
     i = -1;
     ++holes_;
   }
@@ -32,25 +32,26 @@ class HookList {
     // A crowd's components and objects lie all over memory: the walk asks for the components a
     // few calls ahead, and for the transforms (and whatever else a component names in its
     // prefetch()) of those it asked for earlier, so that each call finds its own data loaded
-    // instead of waiting for it.
+    // instead of waiting for it. The transform's address is kept in the list: reading it from
+    // the component would wait for that component's memory before asking for anything.
     constexpr std::size_t kAhead = 4;
     for (std::size_t i = 0; i < items_.size(); ++i) {
-      if (i + 2 * kAhead < items_.size()) prefetch(items_[i + 2 * kAhead]);
+      if (i + 2 * kAhead < items_.size()) prefetch(items_[i + 2 * kAhead].component);
       if (i + kAhead < items_.size())
-        if (const Component* next = items_[i + kAhead]) {
-          prefetch(&next->owner_->transform());
-          if (next->hooks_ & HookPrefetch) next->prefetch();
+        if (const Item& next = items_[i + kAhead]; next.component) {
+          prefetch(next.transform);
+          if (next.prefetches) next.component->prefetch();
         }
-      if (Component* c = items_[i]) call(*c);
+      if (Component* c = items_[i].component) call(*c);
     }
   }
   void compact() {
     if (holes_ == 0) return;
     std::size_t out = 0;
-    for (Component* c : items_) {
-      if (!c) continue;
-      c->listSlot_[slot_] = static_cast<std::int32_t>(out);
-      items_[out++] = c;
+    for (const Item& it : items_) {
+      if (!it.component) continue;
+      it.component->listSlot_[slot_] = static_cast<std::int32_t>(out);
+      items_[out++] = it;
     }
     items_.resize(out);
     holes_ = 0;
@@ -65,8 +66,14 @@ class HookList {
     __builtin_prefetch(static_cast<const char*>(p) + 64);
   }
 
+  struct Item {
+    Component* component;        // nullptr: a hole
+    const Transform* transform;  // its object's, which never changes for a component
+    bool prefetches;
+  };
+
   int slot_;
-  std::vector<Component*> items_;
+  std::vector<Item> items_;
   std::size_t holes_ = 0;
 };
 
