@@ -173,13 +173,15 @@ void Animator::prefetch() const {
   // And the object the default clip animates first (a walk cycle's body): its transform is
   // where the step writes.
   if (run_.firstTarget) __builtin_prefetch(run_.firstTarget);
+  // The rest of the step's state lies past the two lines the walk asked for.
+  __builtin_prefetch(reinterpret_cast<const char*>(this) + 128);
+  __builtin_prefetch(reinterpret_cast<const char*>(this) + 192);
   // The object's hierarchy stamp, read before each write, sits just before its transform,
   // which the walk asks for.
   __builtin_prefetch(reinterpret_cast<const char*>(&gameObject().transform()) - sizeof(std::uint64_t));
 }
 
 void Animator::recheckTargets() {
-  run_.targetsChecked = true;
   run_.targetsStamp = gameObject().hierarchyStamp();
   for (const PropertyBinding& b : run_.bindings) b.recheck(gameObject());
   run_.firstTarget = run_.bindings.empty() ? nullptr : run_.bindings.front().checkedTransform();
@@ -191,7 +193,7 @@ void Animator::disabled() {
 
 void Animator::bind(const AnimatorController& c) {
   run_.bound = true;
-  run_.targetsChecked = false;
+  run_.targetsStamp = 0;
   run_.firstTarget = nullptr;
   run_.bindings.clear();
   run_.clipStart.assign(1, 0);
@@ -328,7 +330,7 @@ void Animator::apply(int state, double t) {
       // Checked before each write: writing the active flag runs hooks that may remove objects.
       // A removed animator may still be stepped by hand until its memory goes: its targets are
       // then looked up through their handles at each write, as before.
-      if (!run_.targetsChecked || gameObject().hierarchyStamp() != run_.targetsStamp || !alive()) recheckTargets();
+      if (gameObject().hierarchyStamp() != run_.targetsStamp || !alive()) recheckTargets();
       b.writeChecked(v, n);
     }
   }

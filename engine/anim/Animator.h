@@ -83,7 +83,11 @@ class Animator : public Component {
   struct Runtime {
     // What every step reads comes first, inside the lines the frame walk asks for ahead of the
     // call (a crowd's animators are thousands of scattered objects).
+    const void* firstTarget = nullptr;      // the first binding's transform, asked for ahead
     std::vector<PropertyBinding> bindings;  // every clip's tracks, clip after clip
+    // The bindings' targets were last looked up when the object's hierarchy stamp was this
+    // (0: not since they were made; stamps start at 1).
+    std::uint64_t targetsStamp = 0;
     int state = -1;
     int next = -1;  // cross-fade destination
     double time = 0.0;
@@ -91,10 +95,6 @@ class Animator : public Component {
     bool bound = false;
     bool entered = false;
     bool sharedStarts = false;  // clipStart is the controller's trackStart (read that, it is warm)
-    // The bindings' targets were last looked up when the object's hierarchy stamp was this.
-    bool targetsChecked = false;
-    std::uint64_t targetsStamp = 0;
-    const void* firstTarget = nullptr;  // the first binding's transform, asked for ahead
     // Conditions read only parameters, so a state whose transitions have no exit time cannot
     // leave until a parameter is set: quiet* remembers the last such state that found no
     // transition, and the parameters' stamp then.
