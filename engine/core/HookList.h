@@ -18,7 +18,7 @@ class HookList {
   void add(Component& c) {
     if (c.listSlot_[slot_] >= 0) return;
     c.listSlot_[slot_] = static_cast<std::int32_t>(items_.size());
-    items_.push_back({&c, &c.owner_->transform(), (c.hooks_ & HookPrefetch) != 0});
+    items_.push_back({&c, c.owner_, (c.hooks_ & HookPrefetch) != 0});
   }
   void remove(Component& c) {
     std::int32_t& i = c.listSlot_[slot_];
@@ -32,14 +32,16 @@ class HookList {
     // A crowd's components and objects lie all over memory: the walk asks for the components a
     // few calls ahead, and for the transforms (and whatever else a component names in its
     // prefetch()) of those it asked for earlier, so that each call finds its own data loaded
-    // instead of waiting for it. The transform's address is kept in the list: reading it from
-    // the component would wait for that component's memory before asking for anything.
+    // instead of waiting for it. The object's address is kept in the list: reading it from the
+    // component would wait for that component's memory before asking for anything. Its first
+    // line is asked for too: scene() and time() start there.
     constexpr std::size_t kAhead = 4;
     for (std::size_t i = 0; i < items_.size(); ++i) {
       if (i + 2 * kAhead < items_.size()) prefetch(items_[i + 2 * kAhead].component);
       if (i + kAhead < items_.size())
         if (const Item& next = items_[i + kAhead]; next.component) {
-          prefetch(next.transform);
+          __builtin_prefetch(next.owner);
+          prefetch(&next.owner->transform());
           if (next.prefetches) next.component->prefetch();
         }
       if (Component* c = items_[i].component) call(*c);
@@ -68,7 +70,7 @@ class HookList {
 
   struct Item {
     Component* component;        // nullptr: a hole
-    const Transform* transform;  // its object's, which never changes for a component
+    const GameObject* owner;  // never changes for a component
     bool prefetches;
   };
 
