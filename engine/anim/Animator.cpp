@@ -155,11 +155,12 @@ double Animator::normalizedTime() const {
 }
 
 void Animator::started() {
+  run_.clock = &time();
   if (const AnimatorController* c = ready()) bind(*c);
 }
 
 void Animator::lateUpdate() {
-  const Time& t = time();
+  const Time& t = run_.clock ? *run_.clock : time();
   advance(unscaledTime ? t.unscaledDeltaTime : t.deltaTime);
 }
 
@@ -173,9 +174,8 @@ void Animator::prefetch() const {
   // And the object the default clip animates first (a walk cycle's body): its transform is
   // where the step writes.
   if (run_.firstTarget) __builtin_prefetch(run_.firstTarget);
-  // The rest of the step's state lies past the two lines the walk asked for.
+  // The rest of the step's state may lie past the two lines the walk asked for.
   __builtin_prefetch(reinterpret_cast<const char*>(this) + 128);
-  __builtin_prefetch(reinterpret_cast<const char*>(this) + 192);
   // The object's hierarchy stamp, read before each write, sits just before its transform,
   // which the walk asks for.
   __builtin_prefetch(reinterpret_cast<const char*>(&gameObject().transform()) - sizeof(std::uint64_t));

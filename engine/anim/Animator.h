@@ -13,6 +13,7 @@
 namespace kl {
 
 class AnimatorController;
+struct Time;
 
 /// Runs an AnimatorController on its object: holds the parameter values, the current state and
 /// its time, moves between states when transitions allow, and writes the current clip's values
@@ -88,19 +89,20 @@ class Animator : public Component {
     // The bindings' targets were last looked up when the object's hierarchy stamp was this
     // (0: not since they were made; stamps start at 1).
     std::uint64_t targetsStamp = 0;
+    const Time* clock = nullptr;  // the engine's, kept at start: the object need not be read
+    double time = 0.0;
     int state = -1;
     int next = -1;  // cross-fade destination
-    double time = 0.0;
-    bool ready = false;
-    bool bound = false;
-    bool entered = false;
-    bool sharedStarts = false;  // clipStart is the controller's trackStart (read that, it is warm)
     // Conditions read only parameters, so a state whose transitions have no exit time cannot
     // leave until a parameter is set: quiet* remembers the last such state that found no
     // transition, and the parameters' stamp then.
     int quietState = -1;
     std::uint32_t paramStamp = 0;
     std::uint32_t quietStamp = 0;
+    bool ready = false;
+    bool bound = false;
+    bool entered = false;
+    bool sharedStarts = false;  // clipStart is the controller's trackStart (read that, it is warm)
     const AnimatorController* quietController = nullptr;
     std::vector<std::uint32_t> clipStart;  // [clip]: its first binding; one more at the end
     std::vector<Value> params;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace kl {
@@ -35,6 +36,35 @@ template <class V>
 bool sameBits(const V& a, const V& b) {
   return std::memcmp(&a, &b, sizeof(V)) == 0;
 }
+
+// Euler angles to the rotation a transform stores for them. A crowd plays the same few clips
+// at a handful of phases (every animator steps by the same frame time), so the same angles
+// come again and again: the last answers are kept by their angles' bits, a pure function's
+// memo, exact whatever the angles.
+struct RotationMemo {
+  struct Entry {
+    Vec3 angles{0.f};
+    Quat rotation{1, 0, 0, 0};  // eulerDegrees(angles)
+    Quat stored{1, 0, 0, 0};    // normalised, as setLocalRotation keeps it
+    bool used = false;
+  };
+  static constexpr std::size_t kSize = 256;
+  Entry entries[kSize];
+
+  const Entry& of(Vec3 angles) {
+    std::uint32_t b[3];
+    std::memcpy(b, &angles, sizeof b);
+    const std::uint32_t h = (b[0] * 0x9E3779B1u) ^ (b[1] * 0x85EBCA77u) ^ (b[2] * 0xC2B2AE3Du);
+    Entry& e = entries[(h ^ (h >> 16)) & (kSize - 1)];
+    if (!e.used || !sameBits(e.angles, angles)) {
+      e.angles = angles;
+      e.rotation = eulerDegrees(angles);
+      e.stored = glm::normalize(e.rotation);
+      e.used = true;
+    }
+    return e;
+  }
+};
 
 }  // namespace
 
@@ -161,12 +191,12 @@ void PropertyBinding::writeTo(GameObject& o, const float* v, std::size_t n) cons
     case Kind::Position:
       if (!sameBits(t.localPosition(), value)) t.setLocalPosition(value);
       return;
-    case Kind::Rotation:
-      if (sameBits(value, lastAngles_) && sameBits(t.localRotation(), lastRotation_)) return;
-      t.setLocalRotation(eulerDegrees(value));
-      lastAngles_ = value;
-      lastRotation_ = t.localRotation();
+    case Kind::Rotation: {
+      static thread_local RotationMemo memo;
+      const RotationMemo::Entry& e = memo.of(value);
+      if (!sameBits(e.stored, t.localRotation())) t.setLocalRotation(e.rotation);
       return;
+    }
     case Kind::Scale:
       if (!sameBits(t.localScale(), value)) t.setLocalScale(value);
       return;

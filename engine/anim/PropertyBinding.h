@@ -58,19 +58,16 @@ class PropertyBinding {
   enum class Kind { None, Position, Rotation, Scale, Active, Field };
   void writeTo(GameObject& o, const float* v, std::size_t n) const;
 
+  // What a write reads first, side by side: an animator's bindings are read every frame.
   Kind kind_ = Kind::None;
-  Ref<GameObject> object_;
-  Ref<Component> component_;
-  void* field_ = nullptr;  // inside component_, valid while component_ lives
-  const FieldType* type_ = nullptr;
   int width_ = 0;
   bool discreteField_ = false;
   mutable bool inside_ = false;
   mutable GameObject* checked_ = nullptr;
-  // Rotations: the last Euler angles written and the rotation they made, so writing the same
-  // angles again costs neither the trigonometry nor the transform's update.
-  mutable Vec3 lastAngles_{0.f};
-  mutable Quat lastRotation_{0.f, 0.f, 0.f, 0.f};
+  Ref<GameObject> object_;
+  Ref<Component> component_;
+  void* field_ = nullptr;  // inside component_, valid while component_ lives
+  const FieldType* type_ = nullptr;
 };
 
 }  // namespace kl

@@ -3,6 +3,9 @@
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace kl {
@@ -24,6 +27,7 @@ class HookList {
     std::int32_t& i = c.listSlot_[slot_];
     if (i < 0) return;
     items_[i].component = nullptr;
+    firstHole_ = std::min(firstHole_, static_cast<std::size_t>(i));
     i = -1;
     ++holes_;
   }
@@ -47,16 +51,22 @@ class HookList {
       if (Component* c = items_[i].component) call(*c);
     }
   }
+  /// Closes the holes once they are a good share of the list: the walk skips a hole for the
+  /// price of a test, while closing one moves every later entry and rewrites its component's
+  /// slot (a battle's deaths made that a pass over every enemy's components every frame).
+  /// Entries keep their order either way.
   void compact() {
-    if (holes_ == 0) return;
-    std::size_t out = 0;
-    for (const Item& it : items_) {
+    if (holes_ == 0 || holes_ * 8 < items_.size()) return;
+    std::size_t out = firstHole_;
+    for (std::size_t i = firstHole_; i < items_.size(); ++i) {
+      const Item& it = items_[i];
       if (!it.component) continue;
       it.component->listSlot_[slot_] = static_cast<std::int32_t>(out);
       items_[out++] = it;
     }
     items_.resize(out);
     holes_ = 0;
+    firstHole_ = SIZE_MAX;
   }
   std::size_t size() const { return items_.size() - holes_; }
 
@@ -69,7 +79,7 @@ class HookList {
   }
 
   struct Item {
-    Component* component;        // nullptr: a hole
+    Component* component;     // nullptr: a hole
     const GameObject* owner;  // never changes for a component
     bool prefetches;
   };
@@ -77,6 +87,7 @@ class HookList {
   int slot_;
   std::vector<Item> items_;
   std::size_t holes_ = 0;
+  std::size_t firstHole_ = SIZE_MAX;
 };
 
 }  // namespace kl
