@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <limits>
@@ -60,6 +61,53 @@ TEST(Lifecycle, HooksRunInFrameOrder) {
   EXPECT_EQ(drain(j), (Journal{"a.started", "a.update", "a.lateUpdate"}));
   engine.frame(0.1f);
   EXPECT_EQ(drain(j), (Journal{"a.update", "a.lateUpdate"}));
+}
+
+// Frame lists keep their order through any mix of stops, restarts and removals: a component
+// that starts running again goes to the end, and the holes left behind are closed only now and
+// then, so later removals must still find the right entries.
+TEST(Lifecycle, FrameListsKeepTheirOrderThroughStopsAndRemovals) {
+  Journal j;
+  Engine engine;
+  std::vector<Probe*> probes;
+  for (int i = 0; i < 40; ++i)
+    probes.push_back(&engine.scene().createObject("o" + std::to_string(i)).addComponent<Probe>(j, std::to_string(i)));
+  engine.frame(0.1f);
+  std::vector<std::string> order;  // what should run, in order
+  for (Probe* p : probes) order.push_back(p->label);
+  std::mt19937 rng(7);
+  for (int frame = 0; frame < 60; ++frame) {
+    for (int k = 0; k < 3; ++k) {
+      Probe& p = *probes[rng() % probes.size()];
+      if (!p.alive()) continue;
+      const auto at = std::find(order.begin(), order.end(), p.label);
+      switch (rng() % 3) {
+        case 0:  // stops, or starts again at the end
+          p.setEnabled(!p.isEnabled());
+          if (at != order.end())
+            order.erase(at);
+          else
+            order.push_back(p.label);
+          break;
+        case 1:
+          if (at != order.end()) order.erase(at);
+          engine.scene().removeNow(p.gameObject());
+          break;
+        default:
+          break;  // left alone
+      }
+    }
+    j.clear();
+    engine.frame(0.1f);
+    std::vector<std::string> updates, lates;
+    for (const std::string& e : j) {
+      const auto dot = e.find('.');
+      if (e.substr(dot) == ".update") updates.push_back(e.substr(0, dot));
+      if (e.substr(dot) == ".lateUpdate") lates.push_back(e.substr(0, dot));
+    }
+    ASSERT_EQ(updates, order) << "frame " << frame;
+    ASSERT_EQ(lates, order) << "frame " << frame;
+  }
 }
 
 TEST(Lifecycle, FocusLossReachesRunningComponentsOnly) {
