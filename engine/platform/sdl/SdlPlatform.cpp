@@ -50,22 +50,30 @@ std::unique_ptr<SdlPlatform> SdlPlatform::open(const WindowOptions& options, std
   std::unique_ptr<SdlPlatform> p(new SdlPlatform);
   const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   std::string why;
-  for (bool gles : {kPreferGles, !kPreferGles}) {
-    requestContext(gles);
-    p->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
-                                  options.height, flags);
-    if (!p->window_) {
-      why = std::string("cannot open a window: ") + SDL_GetError();
-      break;  // no display at all: a different context will not help
+  // On X11, EGL first: SDL's GLX path makes a throw-away window and context to read GLX's
+  // extensions before it makes the real ones, which on software GL is a fifth of the time to
+  // the first frame's start. A system without EGL gets GLX. (Other platforms ignore the hint;
+  // SDL_VIDEO_X11_FORCE_EGL=0 in the environment asks for GLX.)
+  for (const char* egl : {"1", "0"}) {
+    SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, egl);
+    for (bool gles : {kPreferGles, !kPreferGles}) {
+      requestContext(gles);
+      p->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                    options.width, options.height, flags);
+      if (!p->window_) {
+        why = std::string("cannot open a window: ") + SDL_GetError();
+        break;  // no display, or no such GL interface: a different context will not help
+      }
+      p->context_ = SDL_GL_CreateContext(p->window_);
+      if (p->context_) {
+        p->gles_ = gles;
+        break;
+      }
+      why = std::string("cannot make an OpenGL ") + (gles ? "ES 3.0" : "3.3 core") + " context: " + SDL_GetError();
+      SDL_DestroyWindow(p->window_);
+      p->window_ = nullptr;
     }
-    p->context_ = SDL_GL_CreateContext(p->window_);
-    if (p->context_) {
-      p->gles_ = gles;
-      break;
-    }
-    why = std::string("cannot make an OpenGL ") + (gles ? "ES 3.0" : "3.3 core") + " context: " + SDL_GetError();
-    SDL_DestroyWindow(p->window_);
-    p->window_ = nullptr;
+    if (p->context_) break;
   }
   if (!p->context_) {
     error = why;
