@@ -185,10 +185,13 @@ TEST(Menu, MenuSetUIShowsEachViewsPanels) {
 TEST(Menu, ViewButtonsRaiseTheirCameraAndTouchNoPanel) {
   Menu m({{0, 0}});
   for (kl::GameObject* p : m.panels) p->setActive(true);
-  void (MMButtonCont::*ops[4])() = {&MMButtonCont::MenuButtonClicked, &MMButtonCont::StoreButtonClicked,
-                                    &MMButtonCont::LevelSelectButtonClicked, &MMButtonCont::SettingsButtonClicked};
+  // Plain functions rather than member pointers: GCC's sanitizer build warned of an uninitialised
+  // member pointer in the call.
+  void (*const ops[4])(MMButtonCont&) = {
+      [](MMButtonCont& c) { c.MenuButtonClicked(); }, [](MMButtonCont& c) { c.StoreButtonClicked(); },
+      [](MMButtonCont& c) { c.LevelSelectButtonClicked(); }, [](MMButtonCont& c) { c.SettingsButtonClicked(); }};
   for (int v = 0; v < 4; ++v) {
-    (m.menu->*ops[v])();
+    ops[v](*m.menu);
     for (int k = 0; k < 4; ++k) EXPECT_EQ(m.cams[k]->priority, k == v ? 100 : 10) << "view " << v;
     for (kl::GameObject* p : m.panels) EXPECT_TRUE(p->activeSelf());
   }
