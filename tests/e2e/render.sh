@@ -46,6 +46,12 @@ expect_pixel "$shot" 160 104 "r > 150 && g > 150 && b < 90"  # its lit top
 expect_pixel "$shot" 160 20 "$(green)"
 expect_pixel "$shot" 40 160 "$(green)"
 
+# The second frame has the driver build the instanced rectangles' program with one rectangle of
+# no size, which draws nothing: this still scene's second frame is its first.
+expect_run 0 --content "$FIXTURE" --scene 1 --window 320x180 --frames 1 --screenshot "$WORK/first.png" --data-dir "$DATA"
+differ=$("$PROBE" "$shot" differ "$WORK/first.png" 0)
+[ "$differ" = 0 ] || { echo "FAIL: $differ pixels of the second frame differ from the first"; failures=$((failures + 1)); }
+
 # The interface over a black screen at half the reference size (a canvas unit is half a pixel):
 # a magenta image covers exactly its rectangle, an image in a group at alpha 0.5 shows at half
 # strength, and two labels of the same size: "GIS" and "ĞİŞ", whose breve and dot reach above
