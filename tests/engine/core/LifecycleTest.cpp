@@ -392,6 +392,50 @@ TEST(Lifecycle, RootPositionIsTheMatrixPositionBitForBit) {
   }
 }
 
+// So does a root's transformPoint: scales (negative, zero, tiny) and points included.
+TEST(Lifecycle, RootPointIsTheMatrixPointBitForBit) {
+  Engine engine;
+  GameObject& o = engine.scene().createObject("o");
+  const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+  std::mt19937 random(11);
+  std::uniform_real_distribution<float> any(-1e3f, 1e3f);
+  struct Pose {
+    Vec3 position, scale, point;
+    Quat rotation;
+  };
+  std::vector<Pose> poses = {
+      {Vec3(-0.f), Vec3(1), Vec3(0, 0.9f, 0), Quat(1, 0, 0, 0)},
+      {Vec3(-0.f), Vec3(1), Vec3(-0.f), Quat(1, 0, 0, 0)},
+      {Vec3(-0.f, 3, -0.f), Vec3(-1, 1, -0.f), Vec3(-0.f, 0, -0.f), Quat(0, 0, -1, 0)},
+      {Vec3(0, -0.9f, 0), Vec3(1), Vec3(0, 0.9f, 0), Quat(1, 0, 0, 0)},  // cancels to a zero
+      {Vec3(1e-40f, -3e38f, 7), Vec3(1e-30f, 3e30f, 2), Vec3(1e20f, -1e-20f, 5), Quat(0.5f, -0.5f, 0.5f, -0.5f)},
+      {Vec3(3e38f, 1, 2), Vec3(3e38f), Vec3(3e38f, -3e38f, 1), Quat(0.6f, 0.8f, 0, 0)},  // overflows
+      {Vec3(inf, 1, 2), Vec3(1), Vec3(1), Quat(1, 0, 0, 0)},
+      {Vec3(1, 2, 3), Vec3(1, nan, 1), Vec3(1), Quat(1, 0, 0, 0)},
+      {Vec3(1, 2, 3), Vec3(1), Vec3(0, inf, 0), Quat(1, 0, 0, 0)},
+      {Vec3(1, 2, 3), Vec3(1), Vec3(1), Quat(nan, 0, 0, 1)},
+  };
+  for (int i = 0; i < 300; ++i) {
+    const auto axisOrAny = [&](int k) { return i % 5 == k ? (i % 2 ? -0.f : 0.f) : any(random); };
+    poses.push_back({Vec3(any(random), axisOrAny(0), any(random)), Vec3(axisOrAny(1), any(random), any(random)),
+                     Vec3(axisOrAny(2), any(random), axisOrAny(3)),
+                     i % 4 ? Quat(any(random), any(random), any(random), any(random))
+                           : Quat(any(random), axisOrAny(4), any(random), -0.f)});
+  }
+  const auto bits = [](Vec3 v) {
+    return std::array{bitCast<std::uint32_t>(v.x), bitCast<std::uint32_t>(v.y), bitCast<std::uint32_t>(v.z)};
+  };
+  for (const Pose& p : poses) {
+    o.transform().setLocalRotation(p.rotation);
+    o.transform().setLocalPosition(p.position);
+    o.transform().setLocalScale(p.scale);
+    const Vec3 read = o.transform().transformPoint(p.point);
+    EXPECT_EQ(bits(read), bits(Vec3(o.transform().localToWorld() * Vec4(p.point, 1.f))))
+        << p.position.x << " " << p.position.y << " " << p.position.z << " / " << p.point.x << " " << p.point.y << " "
+        << p.point.z;
+  }
+}
+
 // Caches of a subtree's shape (the interface layout) trust the stamp: every change of shape
 // must renew it on the object where it happened and on every ancestor, and nothing else may.
 TEST(Lifecycle, HierarchyStampMovesOnEveryChangeOfShapeUpToTheRoot) {
