@@ -4,10 +4,13 @@
 // the four kinds in turn, stand on both sides of it and fire at them. Prints, for 1,000 + 100
 // and 10,000 + 200: the median over 5 rounds of the mean frame time; the cost of
 // EnemyAI::update per enemy next to a plain loop moving as many points along the same path in
-// the same run, and their ratio; and the growth from the small battle to the large one (10x the
-// enemies and 2x the turrets: linear is 10x to 11x). Then the large battle again with every
-// turret on each targeting rule the player may choose instead of the default (such a rule
-// weighs each entering enemy against the target, and ranks the whole list when the target goes).
+// the same run, and their ratio (the figure); next to it a second plain loop that walks
+// and also turns its points as an enemy turns (toward where it goes, by frame time x rotateSpeed
+// each frame, with the same math), and EnemyAI's ratio to that one: the cost of the scene
+// engine over the same work, since the turn is most of a step; and the growth from the small battle to the large one
+// (10x the enemies and 2x the turrets: linear is 10x to 11x). Then the large battle again with every turret on each
+// targeting rule the player may choose instead of the default (such a rule weighs each entering enemy against the
+// target, and ranks the whole list when the target goes).
 //
 // The machine may be shared: every figure is a median of rounds, and still noisy.
 
@@ -75,10 +78,40 @@ double plainLoopNs(const Path& path, std::vector<Walker> walkers, int passes) {
   return std::chrono::duration<double, std::nano>(t1 - t0).count() / (double(passes) * double(walkers.size()));
 }
 
+// The second reference: points that walk and turn as EnemyAI's rule says, in a plain array.
+struct Turner {
+  kl::Vec3 p;
+  kl::Quat q;
+  int next;
+  float speed, rotateSpeed;
+};
+double turnLoopNs(const Path& path, std::vector<Turner> turners, int passes) {
+  const auto t0 = Clock::now();
+  for (int pass = 0; pass < passes; ++pass)
+    for (Turner& w : turners) {
+      const kl::Vec3 goal = path.points[static_cast<std::size_t>(w.next)];
+      const kl::Vec3 target(goal.x, w.p.y, goal.z);
+      w.p = kl::moveTowards(w.p, target, w.speed * kDt);
+      const kl::Vec3 look = target - w.p;
+      const float len = glm::length(look);
+      if (len <= 0.2f && w.next + 1 < static_cast<int>(path.points.size())) ++w.next;
+      if (glm::dot(look, look) > 1e-12f) {
+        const kl::Quat facing = len < 1e-6f ? kl::Quat(1, 0, 0, 0) : kl::lookRotationOfDirection(look / len);
+        w.q = kl::slerp(w.q, facing, kDt * w.rotateSpeed);
+      }
+    }
+  const auto t1 = Clock::now();
+  float sum = 0;
+  for (const Turner& w : turners) sum += w.p.x + w.q.w;
+  if (sum == 12345.678f) std::printf(" ");
+  return std::chrono::duration<double, std::nano>(t1 - t0).count() / (double(passes) * double(turners.size()));
+}
+
 struct Result {
   double msPerFrame;
   double aiNs;
   double plainNs;
+  double turnNs;
   std::size_t pairs;  // enemies inside turret ranges at the end
 };
 
@@ -129,7 +162,13 @@ Result battle(int enemies, int turrets, int framesPerRound,
   for (int i = 0; i < 30; ++i) game.frame(kDt);  // everything started, every range filled
 
   std::vector<EnemyAI*> ais = game.scene().findAll<EnemyAI>();
-  std::vector<double> frameMs, aiNs, plainNs;
+  // The turning reference starts where the enemies stand now, facing as they face.
+  std::vector<Turner> turners;
+  for (EnemyAI* ai : ais) {
+    const int next = std::clamp(ai->nextWaypoint, 0, static_cast<int>(path.points.size()) - 1);
+    turners.push_back({ai->transform().position(), ai->transform().rotation(), next, ai->speed, ai->rotateSpeed});
+  }
+  std::vector<double> frameMs, aiNs, plainNs, turnNs;
   for (int round = 0; round < kRounds; ++round) {
     const auto t0 = Clock::now();
     for (int i = 0; i < framesPerRound; ++i) game.frame(kDt);
@@ -143,6 +182,7 @@ Result battle(int enemies, int turrets, int framesPerRound,
     const auto a1 = Clock::now();
     aiNs.push_back(std::chrono::duration<double, std::nano>(a1 - a0).count() / (kPasses * double(ais.size())));
     plainNs.push_back(plainLoopNs(path, walkers, kPasses));
+    turnNs.push_back(turnLoopNs(path, turners, kPasses));
   }
   // Everyone must still be on the path: a lost level freezes the game and times nothing.
   const auto walking = game.scene().findAll<EnemyAI>().size();
@@ -150,14 +190,14 @@ Result battle(int enemies, int turrets, int framesPerRound,
     std::fprintf(stderr, "only %zu of %d enemies still walking\n", walking, enemies);
     std::exit(1);
   }
-  return {median(frameMs), median(aiNs), median(plainNs), game.physics.triggerOverlapCount()};
+  return {median(frameMs), median(aiNs), median(plainNs), median(turnNs), game.physics.triggerOverlapCount()};
 }
 
 void print(const char* name, const Result& r) {
   std::printf(
       "%-26s frame %9.3f ms   EnemyAI::update %7.1f ns/enemy   plain loop %5.1f ns/point   ratio %5.1fx   "
-      "(%zu trigger pairs)\n",
-      name, r.msPerFrame, r.aiNs, r.plainNs, r.aiNs / r.plainNs, r.pairs);
+      "walk+turn loop %5.1f ns/point   ratio %4.1fx   (%zu trigger pairs)\n",
+      name, r.msPerFrame, r.aiNs, r.plainNs, r.aiNs / r.plainNs, r.turnNs, r.aiNs / r.turnNs, r.pairs);
 }
 
 }  // namespace

@@ -8,7 +8,9 @@
 // start filled first. Rounds alternate the two kinds, so a busy machine weighs on both alike.
 //
 // Needs a display: run under xvfb-run -a (software GL there: times are for comparing builds,
-// not phones). The machine may be shared: figures are noisy.
+// not phones). The machine may be shared: figures are noisy. Each phase also shows the CPU time
+// of the starting thread, which does nearly all of a start's work (the driver compiles shaders
+// on it): on a busy machine it moves less than the time on the clock.
 
 #include "app/GameRuntime.h"
 #include "app/Run.h"
@@ -23,6 +25,7 @@
 
 #include <spawn.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -44,14 +47,24 @@ long long nowNs() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
 }
 
-// One start, in this process: prints "phase <name> <ms>" lines and "total <ms>".
+long long cpuNs(clockid_t clock) {
+  timespec t{};
+  clock_gettime(clock, &t);
+  return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec;
+}
+
+// One start, in this process: prints "phase <name> <ms> <cpu ms>" lines ("phase   <name> <ms>"
+// for the steps inside one) and "total <ms> <cpu ms>".
 int startOnce(long long spawnedAtNs) {
   const long long mainAt = nowNs();
-  long long last = spawnedAtNs;
+  long long last = spawnedAtNs, lastCpu = 0;
   auto phase = [&](const std::string& name, long long at = 0) {
     if (!at) at = nowNs();
-    std::printf("phase %s %.2f\n", name.c_str(), double(at - last) / 1e6);
+    // The process has one thread until the window opens: its CPU time so far is main's.
+    const long long cpu = lastCpu ? cpuNs(CLOCK_THREAD_CPUTIME_ID) : cpuNs(CLOCK_PROCESS_CPUTIME_ID);
+    std::printf("phase %s %.2f %.2f\n", name.c_str(), double(at - last) / 1e6, double(cpu - lastCpu) / 1e6);
     last = at;
+    lastCpu = cpu;
   };
   phase("process start", mainAt);  // exec, dynamic linking, static initialisers
   kl::app::registerAllTypes();
@@ -67,6 +80,7 @@ int startOnce(long long spawnedAtNs) {
     std::fprintf(stderr, "no window: %s\n", error.c_str());
     return 1;
   }
+  for (const auto& s : platform->startSteps()) std::printf("phase   %s %.2f\n", s.name, s.ms);
   phase("window + context");
   auto renderer = kl::Renderer::create(&kl::SdlPlatform::glProcAddress, platform->gles(), error);
   if (!renderer) {
@@ -108,7 +122,7 @@ int startOnce(long long spawnedAtNs) {
     auto finish = reinterpret_cast<void (*)()>(kl::SdlPlatform::glProcAddress("glFinish"));
     if (finish) finish();
     phase("presented");
-    std::printf("total %.2f\n", double(last - spawnedAtNs) / 1e6);
+    std::printf("total %.2f %.2f\n", double(last - spawnedAtNs) / 1e6, double(lastCpu) / 1e6);
     // The frames after it, for a start-up change that would make every frame slower.
     std::vector<double> frames;
     for (int i = 0; i < 60; ++i) {
@@ -128,9 +142,15 @@ int startOnce(long long spawnedAtNs) {
   return 0;
 }
 
+struct Phase {
+  std::string name;
+  double ms = 0;
+  double cpu = -1;  // -1: a step inside a phase, not timed on the CPU
+};
+
 struct Result {
-  std::vector<std::pair<std::string, double>> phases;  // in order
-  double total = 0;
+  std::vector<Phase> phases;  // in order
+  double total = 0, totalCpu = 0;
   double frame = 0;  // median of the 60 frames after the first
 };
 
@@ -176,10 +196,21 @@ Result spawnStart(const char* self, const std::vector<std::string>& env) {
   std::istringstream lines(text);
   for (std::string line; std::getline(lines, line);) {
     if (line.rfind("phase ", 0) == 0) {
-      const std::size_t space = line.rfind(' ');
-      r.phases.emplace_back(line.substr(6, space - 6), std::stod(line.substr(space + 1)));
+      // "phase <name> <ms> [<cpu ms>]": names have spaces, figures do not.
+      const bool step = line.rfind("phase   ", 0) == 0;
+      std::size_t space = line.rfind(' ');
+      Phase p;
+      if (!step) {
+        p.cpu = std::stod(line.substr(space + 1));
+        line.resize(space);
+        space = line.rfind(' ');
+      }
+      p.ms = std::stod(line.substr(space + 1));
+      p.name = line.substr(6, space - 6);
+      r.phases.push_back(p);
     } else if (line.rfind("total ", 0) == 0) {
-      r.total = std::stod(line.substr(6));
+      std::istringstream figures(line.substr(6));
+      figures >> r.total >> r.totalCpu;
     } else if (line.rfind("frame ", 0) == 0) {
       r.frame = std::stod(line.substr(6));
     }
@@ -193,19 +224,29 @@ double median(std::vector<double> v) {
 }
 
 void print(const char* kind, const std::vector<Result>& runs) {
-  std::vector<double> totals, frames;
+  std::vector<double> totals, cpus, frames;
   for (const Result& r : runs) {
     totals.push_back(r.total);
+    cpus.push_back(r.totalCpu);
     frames.push_back(r.frame);
   }
-  std::printf("%s start: time to first frame %.0f ms (median of %zu; each: ", kind, median(totals), runs.size());
+  std::printf("%s start: time to first frame %.0f ms, %.0f ms CPU (median of %zu; each: ", kind, median(totals),
+              median(cpus), runs.size());
   for (std::size_t i = 0; i < totals.size(); ++i) std::printf("%s%.0f", i ? " " : "", totals[i]);
   std::printf(")\n");
+  std::printf("  %-24s %7s    %7s\n", "", "clock", "CPU");
   for (std::size_t p = 0; p < runs.front().phases.size(); ++p) {
-    std::vector<double> v;
+    std::vector<double> v, c;
     for (const Result& r : runs)
-      if (p < r.phases.size()) v.push_back(r.phases[p].second);
-    std::printf("  %-24s %7.1f ms\n", runs.front().phases[p].first.c_str(), median(v));
+      if (p < r.phases.size()) {
+        v.push_back(r.phases[p].ms);
+        c.push_back(r.phases[p].cpu);
+      }
+    const Phase& first = runs.front().phases[p];
+    if (first.cpu < 0)
+      std::printf("  %-24s %7.1f ms\n", first.name.c_str(), median(v));
+    else
+      std::printf("  %-24s %7.1f ms %7.1f ms\n", first.name.c_str(), median(v), median(c));
   }
   std::printf("  then %.1f ms a frame (median of the 60 frames after the first)\n", median(frames));
 }

@@ -155,11 +155,12 @@ double Animator::normalizedTime() const {
 }
 
 void Animator::started() {
+  run_.clock = &time();
   if (const AnimatorController* c = ready()) bind(*c);
 }
 
 void Animator::lateUpdate() {
-  const Time& t = time();
+  const Time& t = run_.clock ? *run_.clock : time();
   advance(unscaledTime ? t.unscaledDeltaTime : t.deltaTime);
 }
 
@@ -170,6 +171,20 @@ void Animator::prefetch() const {
   const char* p = reinterpret_cast<const char*>(run_.bindings.data());
   __builtin_prefetch(p);
   __builtin_prefetch(p + 64);
+  // And the object the default clip animates first (a walk cycle's body): its transform is
+  // where the step writes.
+  if (run_.firstTarget) __builtin_prefetch(run_.firstTarget);
+  // The rest of the step's state may lie past the two lines the walk asked for.
+  __builtin_prefetch(reinterpret_cast<const char*>(this) + 128);
+  // The object's hierarchy stamp, read before each write, sits just before its transform,
+  // which the walk asks for.
+  __builtin_prefetch(reinterpret_cast<const char*>(&gameObject().transform()) - sizeof(std::uint64_t));
+}
+
+void Animator::recheckTargets() {
+  run_.targetsStamp = gameObject().hierarchyStamp();
+  for (const PropertyBinding& b : run_.bindings) b.recheck(gameObject());
+  run_.firstTarget = run_.bindings.empty() ? nullptr : run_.bindings.front().checkedTransform();
 }
 
 void Animator::disabled() {
@@ -178,6 +193,8 @@ void Animator::disabled() {
 
 void Animator::bind(const AnimatorController& c) {
   run_.bound = true;
+  run_.targetsStamp = 0;
+  run_.firstTarget = nullptr;
   run_.bindings.clear();
   run_.clipStart.assign(1, 0);
   run_.events.assign(c.clips.size(), {});
@@ -309,7 +326,13 @@ void Animator::apply(int state, double t) {
     const PropertyBinding& b = bindings[i];
     float v[4];  // a valid binding's keys have its width, at most 4
     if (!b.valid()) continue;
-    if (const std::size_t n = tracks[i].sample(at, b.discrete(), v, 4)) b.write(v, n);
+    if (const std::size_t n = tracks[i].sample(at, b.discrete(), v, 4)) {
+      // Checked before each write: writing the active flag runs hooks that may remove objects.
+      // A removed animator may still be stepped by hand until its memory goes: its targets are
+      // then looked up through their handles at each write, as before.
+      if (gameObject().hierarchyStamp() != run_.targetsStamp || !alive()) recheckTargets();
+      b.writeChecked(v, n);
+    }
   }
 }
 

@@ -13,6 +13,7 @@
 namespace kl {
 
 class AnimatorController;
+struct Time;
 
 /// Runs an AnimatorController on its object: holds the parameter values, the current state and
 /// its time, moves between states when transitions allow, and writes the current clip's values
@@ -83,20 +84,25 @@ class Animator : public Component {
   struct Runtime {
     // What every step reads comes first, inside the lines the frame walk asks for ahead of the
     // call (a crowd's animators are thousands of scattered objects).
+    const void* firstTarget = nullptr;      // the first binding's transform, asked for ahead
     std::vector<PropertyBinding> bindings;  // every clip's tracks, clip after clip
+    // The bindings' targets were last looked up when the object's hierarchy stamp was this
+    // (0: not since they were made; stamps start at 1).
+    std::uint64_t targetsStamp = 0;
+    const Time* clock = nullptr;  // the engine's, kept at start: the object need not be read
+    double time = 0.0;
     int state = -1;
     int next = -1;  // cross-fade destination
-    double time = 0.0;
-    bool ready = false;
-    bool bound = false;
-    bool entered = false;
-    bool sharedStarts = false;  // clipStart is the controller's trackStart (read that, it is warm)
     // Conditions read only parameters, so a state whose transitions have no exit time cannot
     // leave until a parameter is set: quiet* remembers the last such state that found no
     // transition, and the parameters' stamp then.
     int quietState = -1;
     std::uint32_t paramStamp = 0;
     std::uint32_t quietStamp = 0;
+    bool ready = false;
+    bool bound = false;
+    bool entered = false;
+    bool sharedStarts = false;  // clipStart is the controller's trackStart (read that, it is warm)
     const AnimatorController* quietController = nullptr;
     std::vector<std::uint32_t> clipStart;  // [clip]: its first binding; one more at the end
     std::vector<Value> params;
@@ -114,6 +120,7 @@ class Animator : public Component {
 
   const AnimatorController* ready();
   void bind(const AnimatorController& c);
+  void recheckTargets();
   SceneCall resolveCall(const SceneCall& authored, const std::string& where);
   Value* param(std::string_view name, int kindMask, const char* what);
   const Value* param(std::string_view name, int kindMask, const char* what) const;

@@ -32,22 +32,42 @@ class PropertyBinding {
 
   /// The property's current value (rotation as Euler degrees), false once the target is gone.
   bool read(std::vector<float>& out) const;
-  /// Writes a value of width() numbers (shorter values are ignored).
+  /// Writes a value of width() numbers (shorter values are ignored). A transform value it
+  /// already holds is left alone, so its world matrix stays valid.
   void write(const std::vector<float>& v) const { write(v.data(), v.size()); }
-  void write(const float* v, std::size_t n) const;
+  void write(const float* v, std::size_t n) const {
+    if (GameObject* o = object_.get()) writeTo(*o, v, n);
+  }
+
+  /// The same through the target found by the last recheck(), which an animator calls whenever
+  /// the hierarchy under its object changed: a target inside that subtree cannot go without
+  /// changing it, so writes need not look the target up through its handle (a crowd's handle
+  /// lookups were a cache miss per write). A target outside it is looked up at each write.
+  void recheck(const GameObject& root) const;
+  void writeChecked(const float* v, std::size_t n) const {
+    if (GameObject* o = inside_ ? checked_ : object_.get()) writeTo(*o, v, n);
+  }
+  /// The target's transform as of the last recheck() (nullptr: none, or not in the subtree),
+  /// to ask for its memory ahead of a write.
+  const void* checkedTransform() const;
   /// Rotation only: the current local rotation, and writing one directly (for cross-fades).
   Quat readRotation() const;
   void writeRotation(Quat q) const;
 
  private:
   enum class Kind { None, Position, Rotation, Scale, Active, Field };
+  void writeTo(GameObject& o, const float* v, std::size_t n) const;
+
+  // What a write reads first, side by side: an animator's bindings are read every frame.
   Kind kind_ = Kind::None;
+  int width_ = 0;
+  bool discreteField_ = false;
+  mutable bool inside_ = false;
+  mutable GameObject* checked_ = nullptr;
   Ref<GameObject> object_;
   Ref<Component> component_;
   void* field_ = nullptr;  // inside component_, valid while component_ lives
   const FieldType* type_ = nullptr;
-  int width_ = 0;
-  bool discreteField_ = false;
 };
 
 }  // namespace kl

@@ -12,11 +12,6 @@ Component::Component(const Component& other)
 
 Component::~Component() = default;
 
-Transform& Component::transform() const { return owner_->transform(); }
-Scene& Component::scene() const { return owner_->scene(); }
-Engine& Component::engine() const { return owner_->scene().engine(); }
-const Time& Component::time() const { return engine().time(); }
-
 void Component::setType(const ComponentType& t) {
   type_ = &t;
   hooks_ = t.hooks;

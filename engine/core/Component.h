@@ -56,11 +56,14 @@ class Component : public Object {
   static void* operator new(std::size_t size) { return ComponentPool::allocate(size); }
   static void operator delete(void* p, std::size_t size) noexcept { ComponentPool::release(p, size); }
 
+  // Inline (defined in GameObject.h and Scene.h, which come in at the end of this header): a
+  // crowd's components call them every frame, and an out-of-line call each was a few percent
+  // of a large battle's frame.
   GameObject& gameObject() const { return *owner_; }
-  Transform& transform() const;
-  Scene& scene() const;
-  Engine& engine() const;
-  const Time& time() const;
+  inline Transform& transform() const;
+  inline Scene& scene() const;
+  inline Engine& engine() const;
+  inline const Time& time() const;
 
   bool isEnabled() const { return enabled_; }
   void setEnabled(bool enabled);
@@ -142,3 +145,6 @@ class Component : public Object {
 };
 
 }  // namespace kl
+
+// The inline getters above need these types complete (GameObject.h brings Scene.h in).
+#include "engine/core/GameObject.h"

@@ -21,7 +21,41 @@ struct ComponentType {
   std::unique_ptr<Component> (*clone)(const Component&);
   std::vector<MethodInfo> methods;
   const MethodInfo* method(std::string_view n) const;
+  /// What dynamic_cast answered for a component of this type and the asked type number `asked`
+  /// (see componentCast): -1 not asked yet, 0 no, 1 yes. Every component of a type has the
+  /// same dynamic type, so one answer holds for all of them.
+  mutable std::vector<std::int8_t> isA;
 };
+
+/// A number for each type getComponent is asked for, given on the first question.
+inline int componentQuestions = 0;
+template <class T>
+int questionOf() {
+  static const int n = componentQuestions++;
+  return n;
+}
+
+/// dynamic_cast<T*>(&c), asked once per component type: a search for a component is mostly
+/// misses, and each miss of dynamic_cast walks the class's bases comparing type names (the
+/// start of every spawned enemy looked through the level that way, and a turret through its
+/// target each frame).
+template <class T>
+T* componentCast(Component& c) {
+  if constexpr (std::is_same_v<T, Component>) {
+    return &c;
+  } else if constexpr (std::is_base_of_v<Component, T> && std::is_convertible_v<T*, Component*>) {
+    if (const ComponentType* type = c.type()) {
+      const auto asked = static_cast<std::size_t>(questionOf<T>());
+      if (asked >= type->isA.size()) type->isA.resize(asked + 1, -1);
+      std::int8_t& is = type->isA[asked];
+      if (is < 0) is = dynamic_cast<T*>(&c) ? 1 : 0;
+      return is ? static_cast<T*>(&c) : nullptr;
+    }
+    return dynamic_cast<T*>(&c);
+  } else {
+    return dynamic_cast<T*>(&c);
+  }
+}
 
 struct AssetType {
   const std::string* name;

@@ -15,6 +15,11 @@
 namespace kl {
 
 class Scene;
+// ComponentType.h, which may be the header including this one.
+template <class T>
+ComponentType& componentType();
+template <class T>
+T* componentCast(Component& c);
 
 /// A scene object: name, tag, layer, active flag, transform and an ordered list of components.
 /// The scene owns it; its children are owned through the scene as well. Create objects with
@@ -80,7 +85,7 @@ class GameObject : public Object {
   T* getComponent() const {
     for (const auto& c : components_)
       if (!c->removing_)
-        if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        if (T* t = componentCast<T>(*c)) return t;
     return nullptr;
   }
   template <class T>
@@ -88,7 +93,7 @@ class GameObject : public Object {
     std::vector<T*> out;
     for (const auto& c : components_)
       if (!c->removing_)
-        if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        if (T* t = componentCast<T>(*c)) out.push_back(t);
     return out;
   }
   /// This object first, then its descendants depth-first; inactive objects only on request.
@@ -168,4 +173,9 @@ std::vector<T*> componentsIn(const Walk& walk, bool includeInactive) {
   return out;
 }
 
+inline Transform& Component::transform() const { return owner_->transform(); }
+
 }  // namespace kl
+
+// Component's inline scene getters need Scene complete, and Scene needs GameObject.
+#include "engine/core/Scene.h"

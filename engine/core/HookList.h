@@ -3,6 +3,9 @@
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace kl {
@@ -18,12 +21,13 @@ class HookList {
   void add(Component& c) {
     if (c.listSlot_[slot_] >= 0) return;
     c.listSlot_[slot_] = static_cast<std::int32_t>(items_.size());
-    items_.push_back(&c);
+    items_.push_back({&c, c.owner_, (c.hooks_ & HookPrefetch) != 0});
   }
   void remove(Component& c) {
     std::int32_t& i = c.listSlot_[slot_];
     if (i < 0) return;
-    items_[i] = nullptr;
+    items_[i].component = nullptr;
+    firstHole_ = std::min(firstHole_, static_cast<std::size_t>(i));
     i = -1;
     ++holes_;
   }
@@ -32,28 +36,37 @@ class HookList {
     // A crowd's components and objects lie all over memory: the walk asks for the components a
     // few calls ahead, and for the transforms (and whatever else a component names in its
     // prefetch()) of those it asked for earlier, so that each call finds its own data loaded
-    // instead of waiting for it.
+    // instead of waiting for it. The object's address is kept in the list: reading it from the
+    // component would wait for that component's memory before asking for anything. Its first
+    // line is asked for too: scene() and time() start there.
     constexpr std::size_t kAhead = 4;
     for (std::size_t i = 0; i < items_.size(); ++i) {
-      if (i + 2 * kAhead < items_.size()) prefetch(items_[i + 2 * kAhead]);
+      if (i + 2 * kAhead < items_.size()) prefetch(items_[i + 2 * kAhead].component);
       if (i + kAhead < items_.size())
-        if (const Component* next = items_[i + kAhead]) {
-          prefetch(&next->owner_->transform());
-          if (next->hooks_ & HookPrefetch) next->prefetch();
+        if (const Item& next = items_[i + kAhead]; next.component) {
+          __builtin_prefetch(next.owner);
+          prefetch(&next.owner->transform());
+          if (next.prefetches) next.component->prefetch();
         }
-      if (Component* c = items_[i]) call(*c);
+      if (Component* c = items_[i].component) call(*c);
     }
   }
+  /// Closes the holes once they are a good share of the list: the walk skips a hole for the
+  /// price of a test, while closing one moves every later entry and rewrites its component's
+  /// slot (a battle's deaths made that a pass over every enemy's components every frame).
+  /// Entries keep their order either way.
   void compact() {
-    if (holes_ == 0) return;
-    std::size_t out = 0;
-    for (Component* c : items_) {
-      if (!c) continue;
-      c->listSlot_[slot_] = static_cast<std::int32_t>(out);
-      items_[out++] = c;
+    if (holes_ == 0 || holes_ * 8 < items_.size()) return;
+    std::size_t out = firstHole_;
+    for (std::size_t i = firstHole_; i < items_.size(); ++i) {
+      const Item& it = items_[i];
+      if (!it.component) continue;
+      it.component->listSlot_[slot_] = static_cast<std::int32_t>(out);
+      items_[out++] = it;
     }
     items_.resize(out);
     holes_ = 0;
+    firstHole_ = SIZE_MAX;
   }
   std::size_t size() const { return items_.size() - holes_; }
 
@@ -65,9 +78,16 @@ class HookList {
     __builtin_prefetch(static_cast<const char*>(p) + 64);
   }
 
+  struct Item {
+    Component* component;     // nullptr: a hole
+    const GameObject* owner;  // never changes for a component
+    bool prefetches;
+  };
+
   int slot_;
-  std::vector<Component*> items_;
+  std::vector<Item> items_;
   std::size_t holes_ = 0;
+  std::size_t firstHole_ = SIZE_MAX;
 };
 
 }  // namespace kl

@@ -13,7 +13,11 @@
 namespace kl {
 
 Scene::Scene(Engine& engine, std::string name, int buildIndex)
-    : engine_(&engine), name_(std::move(name)), buildIndex_(buildIndex), scheduler_(engine.time()) {}
+    : engine_(&engine),
+      time_(&engine.time()),
+      name_(std::move(name)),
+      buildIndex_(buildIndex),
+      scheduler_(engine.time()) {}
 
 Scene::~Scene() {
   if (running_) shutdown();

@@ -27,6 +27,8 @@ class Scene {
   Scene& operator=(const Scene&) = delete;
 
   Engine& engine() const { return *engine_; }
+  /// The engine's clock.
+  const Time& time() const { return *time_; }
   const std::string& name() const { return name_; }
   int buildIndex() const { return buildIndex_; }
   bool running() const { return running_; }
@@ -112,6 +114,7 @@ class Scene {
   void processRemovals();
 
   Engine* engine_;
+  const Time* time_;
   std::string name_;
   int buildIndex_;
   bool running_ = false;
@@ -126,5 +129,9 @@ class Scene {
   std::vector<std::unique_ptr<Component>> componentGraveyard_;
   Scheduler scheduler_;
 };
+
+inline Scene& Component::scene() const { return owner_->scene(); }
+inline Engine& Component::engine() const { return owner_->scene().engine(); }
+inline const Time& Component::time() const { return owner_->scene().time(); }
 
 }  // namespace kl

@@ -54,7 +54,19 @@ Vec3 Transform::up() const { return rotation() * Vec3(0, 1, 0); }
 
 void Transform::lookAt(Vec3 target, Vec3 worldUp) { setRotation(lookRotation(target - position(), worldUp)); }
 
-Vec3 Transform::transformPoint(Vec3 local) const { return Vec3(localToWorld() * Vec4(local, 1.f)); }
+Vec3 Transform::transformPoint(Vec3 local) const {
+  // A root's point without making its matrix (physics asks it of every moving collider, and
+  // nothing else may need that matrix in a frame): the matrix product's own sums in its own
+  // order, less the terms its zero entries add. Those add nothing to a finite sum but the sign
+  // of a zero, and both ways a zero comes out as +0: the origin (made +0 if -0) is added last.
+  if (!parent_ && finite(localPosition_) && finite(localRotation_) && finite(localScale_) && finite(local)) {
+    const glm::mat3 r = glm::mat3_cast(localRotation_);
+    const Vec3 origin = localPosition_ + Vec3(0.f);
+    return ((r[0] * localScale_.x) * local.x + (r[1] * localScale_.y) * local.y) +
+           ((r[2] * localScale_.z) * local.z + origin);
+  }
+  return Vec3(localToWorld() * Vec4(local, 1.f));
+}
 
 Vec3 Transform::inverseTransformPoint(Vec3 world) const {
   return Vec3(glm::inverse(localToWorld()) * Vec4(world, 1.f));

@@ -2,6 +2,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/physics/BulletBox.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/GridBroadphase.h"
 #include "engine/physics/Rigidbody.h"
@@ -73,8 +74,14 @@ class World : public btDiscreteDynamicsWorld {
 
 }  // namespace
 
+struct PhysicsWorld::Dispatcher : btCollisionDispatcher {
+  const PhysicsWorld* world;
+  Dispatcher(btCollisionConfiguration* config, const PhysicsWorld& w) : btCollisionDispatcher(config), world(&w) {}
+};
+
 struct PhysicsWorld::Entry {
-  Collider* collider = nullptr;  // nullptr: a free slot
+  Collider* collider = nullptr;          // nullptr: a free slot
+  const Transform* transform = nullptr;  // the collider's, for the step's walk to load ahead
   std::uint32_t serial = 0;
   Rigidbody* body = nullptr;
   bool primary = false;  // first registered collider of its object (the one a dynamic body drives)
@@ -88,6 +95,14 @@ struct PhysicsWorld::Entry {
   Quat rotation{1, 0, 0, 0};
   float mass = 0.f, drag = 0.f, angularDrag = 0.f;
   bool useGravity = true;
+  // The pose given to Bullet, or to be given before Bullet next reads it (poseDue): a static
+  // solid sphere or capsule moved by code has its broadphase box set from here, and its
+  // collision object (which only its narrowphase pairs and the queries read) is written when
+  // one of those comes to it. The crowd's moves then touch no Bullet object.
+  btTransform pose = btTransform::getIdentity();
+  mutable bool poseDue = false;
+  std::optional<BulletBox> box;  // for a sphere or capsule shape
+  btBroadphaseProxy* proxy = nullptr;
   std::unique_ptr<btCollisionShape> btShape;
   // A rigid body only while dynamic: static and kinematic colliders are plain collision objects,
   // which keeps Bullet's per-body work (velocities, islands, integration) off the crowd.
@@ -157,11 +172,12 @@ struct PhysicsWorld::SphereTriggers : GridBroadphase::Shortcut {
 
 PhysicsWorld::PhysicsWorld()
     : config_(std::make_unique<btDefaultCollisionConfiguration>()),
-      dispatcher_(std::make_unique<btCollisionDispatcher>(config_.get())),
+      dispatcher_(std::make_unique<Dispatcher>(config_.get(), *this)),
       broadphase_(std::make_unique<GridBroadphase>(kSeekers)),
       solver_(std::make_unique<btSequentialImpulseConstraintSolver>()),
       world_(std::make_unique<World>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get())) {
   world_->setGravity(bt(gravity_));
+  dispatcher_->setNearCallback(&PhysicsWorld::nearPair);
   sphereTriggers_ = std::make_unique<SphereTriggers>(*this);
   broadphase_->setShortcut(sphereTriggers_.get());
   // Moved objects are pushed to the broadphase by sync(); Bullet refreshes only active bodies.
@@ -198,6 +214,7 @@ void PhysicsWorld::add(Collider& c) {
   Entry& e = entries_[slot];
   e = Entry{};
   e.collider = &c;
+  e.transform = &c.transform();
   e.serial = nextSerial_++;
   e.trigger = c.isTrigger;
   c.binding_.world = this;
@@ -244,7 +261,30 @@ PhysicsWorld::Motion PhysicsWorld::desiredMotion(const Entry& e) const {
 
 // ---- syncing with Bullet ----
 
+bool PhysicsWorld::lazy(const Entry& e) { return e.motion == Motion::Static && !e.trigger && e.box; }
+
+void PhysicsWorld::givePose(const Entry& e) {
+  if (!e.poseDue) return;
+  e.object->setWorldTransform(e.pose);
+  // Only a simulated body's step reads the interpolation pose.
+  if (btRigidBody* b = e.rigid()) b->setInterpolationWorldTransform(e.pose);
+  e.poseDue = false;
+}
+
+void PhysicsWorld::givePose(const btBroadphaseProxy* proxy) const {
+  const int slot = static_cast<const btCollisionObject*>(proxy->m_clientObject)->getUserIndex();
+  if (slot >= 0) givePose(entries_[static_cast<std::size_t>(slot)]);
+}
+
+void PhysicsWorld::nearPair(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
+  const PhysicsWorld& w = *static_cast<Dispatcher&>(dispatcher).world;
+  w.givePose(pair.m_pProxy0);
+  w.givePose(pair.m_pProxy1);
+  btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+}
+
 void PhysicsWorld::configure(Entry& e) {
+  givePose(e);  // a new collision object starts from it
   if (e.inWorld) world_->removeCollisionObject(e.object.get());
   e.inWorld = false;
   const bool dynamic = e.motion == Motion::Dynamic;
@@ -302,12 +342,13 @@ void PhysicsWorld::configure(Entry& e) {
     // stays awake so that Bullet tests it even against a sleeping partner.
     o.forceActivationState(e.trigger ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
   }
+  e.proxy = o.getBroadphaseHandle();
   e.inWorld = true;
 }
 
 void PhysicsWorld::sync(Entry& e, bool updateAabb) {
   Collider& c = *e.collider;
-  const Transform& t = c.transform();
+  const Transform& t = *e.transform;
   const ColliderShape shape = c.worldShape(t.lossyScale());
   const Vec3 position = t.transformPoint(c.center);
   const Quat rotation = t.rotation();
@@ -328,12 +369,14 @@ void PhysicsWorld::sync(Entry& e, bool updateAabb) {
     e.object = std::make_unique<btCollisionObject>();
     e.object->setCollisionShape(e.btShape.get());
     e.object->setUserIndex(c.binding_.slot);
+    e.box = BulletBox::of(*e.btShape);
     moved = true;
   } else if (!(shape == e.shape)) {
     e.shape = shape;
     auto next = makeShape(shape);
     e.object->setCollisionShape(next.get());
     e.btShape = std::move(next);
+    e.box = BulletBox::of(*e.btShape);
     if (btRigidBody* b = e.rigid()) {
       btVector3 inertia(0, 0, 0);
       e.btShape->calculateLocalInertia(e.mass, inertia);
@@ -342,12 +385,19 @@ void PhysicsWorld::sync(Entry& e, bool updateAabb) {
     }
     moved = true;
   }
+  // A walker mostly moves without turning: its basis (and the packed copy's rotation read back
+  // from it) stays as it is then. A body's basis is Bullet's own, which the transform only
+  // approximates: a move by code sets it from the transform, as it always has.
+  bool turned = moved;
   if (moved || position != e.position || rotation != e.rotation) {
+    turned = turned || rotation != e.rotation || e.motion == Motion::Dynamic;
     e.position = position;
     e.rotation = rotation;
-    btTransform pose(bt(glm::normalize(rotation)), bt(position));
-    e.object->setWorldTransform(pose);
-    e.object->setInterpolationWorldTransform(pose);
+    if (turned)
+      e.pose = btTransform(bt(glm::normalize(rotation)), bt(position));
+    else
+      e.pose.setOrigin(bt(position));
+    e.poseDue = true;
     moved = true;
   }
 
@@ -366,9 +416,17 @@ void PhysicsWorld::sync(Entry& e, bool updateAabb) {
     e.motion = motion;
     configure(e);
     moved = true;
+    turned = true;
   }
   if (moved) {
-    place(c.binding_.slot);
+    place(c.binding_.slot, turned);
+    if (lazy(e)) {
+      btVector3 min, max;
+      e.box->at(e.pose, min, max);
+      broadphase_->setAabb(e.proxy, min, max, dispatcher_.get());
+      return;
+    }
+    givePose(e);
     if (e.motion == Motion::Dynamic) e.object->activate(true);
     if (updateAabb || e.motion != Motion::Dynamic) world_->updateSingleAabb(e.object.get());
   }
@@ -382,7 +440,8 @@ void PhysicsWorld::syncTransforms() {
 void PhysicsWorld::writeBack() {
   for (Entry& e : entries_) {
     if (!e.collider || e.motion != Motion::Dynamic) continue;
-    const btTransform& pose = e.object->getWorldTransform();
+    e.pose = e.object->getWorldTransform();
+    const btTransform& pose = e.pose;
     Transform& t = e.collider->transform();
     const Quat rotation = glm::normalize(quat(pose.getRotation()));
     const Vec3 offset = rotation * (t.lossyScale() * e.collider->center);
@@ -390,16 +449,17 @@ void PhysicsWorld::writeBack() {
     // Remember what the transform now says, so the next sync does not take it for a move by code.
     e.position = t.transformPoint(e.collider->center);
     e.rotation = t.rotation();
-    place(e.collider->binding_.slot);
+    place(e.collider->binding_.slot, true);
   }
 }
 
-void PhysicsWorld::place(int slot) {
+void PhysicsWorld::place(int slot, bool turned) {
   const Entry& e = entries_[static_cast<std::size_t>(slot)];
-  const btTransform& pose = e.object->getWorldTransform();
+  const btTransform& pose = e.pose;
   Placed& p = placed_[static_cast<std::size_t>(slot)];
   const Placed was = p;
-  p = {e.shape, vec(pose.getOrigin()), quat(pose.getRotation()), reachOf(e.shape), e.serial, e.trigger};
+  p = {e.shape,  vec(pose.getOrigin()), turned ? quat(pose.getRotation()) : was.rotation, reachOf(e.shape), e.serial,
+       e.trigger};
   const bool same = was.serial == p.serial && was.trigger == p.trigger && was.shape == p.shape;
   // A sphere's turn changes nothing the trigger tests read (a turret's range turns with its head).
   if (same && was.origin == p.origin && (was.rotation == p.rotation || p.shape.kind == ColliderShape::Kind::Sphere))
@@ -413,8 +473,26 @@ void PhysicsWorld::place(int slot) {
 void PhysicsWorld::physicsStep(Scene&, const Time& time) {
   const float dt = time.deltaTime;
   if (!(dt > 0.f)) return;  // time scale 0: nothing moves, nothing is reported
-  for (Entry& e : entries_)
+  // Every collider of a crowd moves: what its sync reads lies all over memory, so the walk asks
+  // for it some entries ahead and each sync finds its own loaded.
+  constexpr std::size_t kAhead = 8;
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    if (i + kAhead < entries_.size()) {
+      const Entry& next = entries_[i + kAhead];
+      if (next.collider) {
+        const auto* c = reinterpret_cast<const char*>(next.collider);
+        const auto* t = reinterpret_cast<const char*>(next.transform);
+        __builtin_prefetch(c);
+        __builtin_prefetch(c + 64);
+        __builtin_prefetch(t);
+        __builtin_prefetch(t + 56);
+        __builtin_prefetch(next.proxy);
+        __builtin_prefetch(reinterpret_cast<const char*>(next.proxy) + 64);
+      }
+    }
+    Entry& e = entries_[i];
     if (e.collider) sync(e, false);
+  }
   const int steps = std::clamp(static_cast<int>(std::ceil(dt / maxStep)), 1, 16);
   for (int i = 0; i < steps; ++i) {
     world_->stepSimulation(dt / steps, 0);
@@ -597,7 +675,9 @@ std::optional<RaycastHit> PhysicsWorld::raycast(const Ray& ray, float maxDistanc
         : ClosestRayResultCallback(from, to), world(w), mask(m) {}
     bool needsCollision(btBroadphaseProxy* proxy) const override {
       const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-      return world->passes(world->entries_[o->getUserIndex()], mask);
+      if (!world->passes(world->entries_[o->getUserIndex()], mask)) return false;
+      world->givePose(proxy);  // Bullet reads it next
+      return true;
     }
   } hit(bt(ray.origin), bt(ray.origin + dir * reach), this, mask);
   hit.m_collisionFilterGroup = kQuery;
@@ -630,7 +710,9 @@ std::vector<Collider*> PhysicsWorld::overlapSphere(Vec3 center, float radius, La
     Found(const PhysicsWorld* w, LayerMask m) : world(w), mask(m) {}
     bool needsCollision(btBroadphaseProxy* proxy) const override {
       const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-      return o->getUserIndex() >= 0 && world->passes(world->entries_[o->getUserIndex()], mask);
+      if (o->getUserIndex() < 0 || !world->passes(world->entries_[o->getUserIndex()], mask)) return false;
+      world->givePose(proxy);  // Bullet reads it next
+      return true;
     }
     btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* a, int, int,
                              const btCollisionObjectWrapper* b, int, int) override {

@@ -17,7 +17,10 @@
 #include <string_view>
 #include <vector>
 
+class btBroadphaseProxy;
 class btCollisionConfiguration;
+struct btBroadphasePair;
+struct btDispatcherInfo;
 class btCollisionDispatcher;
 class btConstraintSolver;
 class btDiscreteDynamicsWorld;
@@ -98,6 +101,7 @@ class PhysicsWorld : public EngineModule {
  private:
   struct Entry;
   struct SphereTriggers;
+  struct Dispatcher;
   // What the broadphase shortcut reads of a collider, as Bullet has it now, packed apart from
   // the entries: the crowd's pair tests read these and nothing else.
   struct Placed {
@@ -118,8 +122,15 @@ class PhysicsWorld : public EngineModule {
   Motion desiredMotion(const Entry& e) const;
   void sync(Entry& e, bool updateAabb);
   void configure(Entry& e);
+  static bool lazy(const Entry& e);
+  /// Writes a pose still due to Bullet's collision object: before Bullet reads it.
+  static void givePose(const Entry& e);
+  void givePose(const btBroadphaseProxy* proxy) const;
+  static void nearPair(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info);
   void writeBack();
-  void place(int slot);
+  /// Copies the entry's pose and shape to its packed copy; `turned`: the pose's basis changed
+  /// since the last call (else the copy keeps its rotation).
+  void place(int slot, bool turned);
   void collect();
   ContactBook::Pair orient(int slotA, int slotB) const;
   static ContactBook::Pair orient(const Placed& a, int slotA, const Placed& b, int slotB);

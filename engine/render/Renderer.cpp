@@ -243,20 +243,31 @@ float worldPixelsPerUnit(const UiDrawItem& item, const Mat4& viewProjection, Vec
   return glm::distance(Vec2(a) / a.w * 0.5f * screen, Vec2(b) / b.w * 0.5f * screen);
 }
 
-void blendOn() {
-  api().Enable(BLEND);
+// The state of both flat passes, the world's effects and the interface. Software GL builds a
+// shader once for each state it is drawn with: the interface is drawn with the effects' depth
+// test too (and at depth 0, where the test always passes), so the two share one build and the
+// battle's first spark or health bar does not stall a frame building its own.
+void flatPassOn() {
+  const Api& a = api();
+  a.Enable(BLEND);
   // The destination keeps alpha 1, so read-back pixels are never see-through.
-  api().BlendFuncSeparate(SRC_ALPHA, ONE_MINUS_SRC_ALPHA, ONE, ONE_MINUS_SRC_ALPHA);
+  a.BlendFuncSeparate(SRC_ALPHA, ONE_MINUS_SRC_ALPHA, ONE, ONE_MINUS_SRC_ALPHA);
+  a.Disable(CULL_FACE);
+  a.Enable(DEPTH_TEST);
+  a.DepthFunc(LEQUAL);
+  a.DepthMask(FALSE);
+}
+
+void flatPassOff() {
+  api().DepthMask(TRUE);
+  api().Disable(BLEND);
 }
 
 }  // namespace
 
 void Renderer::drawEffects(Scene& scene, const CameraView& camera) {
   Gl& g = *gl_;
-  const Api& a = api();
-  blendOn();
-  a.Disable(CULL_FACE);
-  a.DepthMask(FALSE);
+  flatPassOn();
   FlatBatch& batch = *g.flatBatch;
   batch.begin(g.flat, FrameTargets::flipY() * camera.viewProjection(), &stats_.drawCalls);
   // Lines and particles are plain data on their components: one walk finds them.
@@ -287,9 +298,10 @@ void Renderer::drawEffects(Scene& scene, const CameraView& camera) {
         paintText(item, g.atlas, ppu, batch);
     }
   }
+  // From the second frame on, so that the first frame's start does not wait for it.
+  if (frameDrawn_) batch.warmInstanced();
   batch.end();
-  a.DepthMask(TRUE);
-  a.Disable(BLEND);
+  flatPassOff();
 }
 
 void Renderer::drawWorld(Scene& scene) {
@@ -417,16 +429,17 @@ void Renderer::drawWorld(Scene& scene) {
 void Renderer::endRender(Scene& scene) {
   if (!drawing_) return;
   Gl& g = *gl_;
-  const Api& a = api();
   // The interface on top of the finished 3D picture, at the window's own resolution.
   if (UiSystem* ui = scene.engine().module<UiSystem>()) {
     g.targets.bindFinal();
-    a.Disable(DEPTH_TEST);
-    a.Disable(CULL_FACE);
-    blendOn();
+    flatPassOn();
     const float w = float(g.targets.width()), h = float(g.targets.height());
+    // Every point at the near plane, depth 0: the depth test passes whatever the world left.
+    Mat4 toScreen = glm::orthoLH_NO(0.f, w, 0.f, h, -1.f, 1.f);
+    toScreen[0][2] = toScreen[1][2] = toScreen[2][2] = 0.f;
+    toScreen[3][2] = -1.f;
     FlatBatch& batch = *g.flatBatch;
-    batch.begin(g.flat, FrameTargets::flipY() * glm::orthoLH_NO(0.f, w, 0.f, h, -1.f, 1.f), &stats_.drawCalls);
+    batch.begin(g.flat, FrameTargets::flipY() * toScreen, &stats_.drawCalls);
     auto paint = [&](const UiDrawItem& item) {
       if (item.worldSpace) return;
       if (item.kind == UiDrawItem::Kind::Image) {
@@ -440,7 +453,7 @@ void Renderer::endRender(Scene& scene) {
     for (const UiDrawItem& item : ui->screenDraw().items()) paint(item);
     for (const UiDrawItem& item : ui->guiItems()) paint(item);
     batch.end();
-    a.Disable(BLEND);
+    flatPassOff();
   }
   g.targets.finalToWindow();
   frameDrawn_ = true;

@@ -9,6 +9,7 @@
 #include "game/common/Services.h"
 #include "game/enemies/EnemyAI.h"
 #include "game/enemies/HealthBar.h"
+#include "game/enemies/HitFlash.h"
 
 #include <algorithm>
 
@@ -35,9 +36,14 @@ void EnemyStats::methods(kl::Methods& m) {
 }
 
 void EnemyStats::applyLevel() {
-  health = BaseHealth + (BaseHealth * 0.5f) * static_cast<float>(level);
+  setHealth(BaseHealth + (BaseHealth * 0.5f) * static_cast<float>(level));
   damage = BaseDamage + (BaseDamage / 3.f) * static_cast<float>(level);
   prize = basePrize + (basePrize / 3) * level;  // integer division, as the prize table expects
+}
+
+void EnemyStats::setHealth(float h) {
+  health = h;
+  if (HitFlash* f = hitFlash.get()) f->healthChanged();
 }
 
 float EnemyStats::GetMaxHealth() const { return BaseHealth + (BaseHealth * 0.5f) * static_cast<float>(level); }
@@ -81,12 +87,12 @@ void EnemyStats::playRandom(const std::vector<kl::Ref<kl::Template>>& sounds) {
 void EnemyStats::TakeDamage(float dmg, const BonusDamages& bonuses) {
   if (auto it = bonuses.find(enemyType); it != bonuses.end())
     dmg = (static_cast<float>(it->second) * dmg) / 100.f + dmg;
-  health = std::max(0.f, health - dmg);
+  setHealth(std::max(0.f, health - dmg));
   updateBar();
   if (dmg >= 5.f && engine().random().range(0, 10) <= 4) playRandom(hitSfxs);
   if (health != 0.f) return;
   if (game::inMenuScene(*this)) {
-    health = BaseHealth;
+    setHealth(BaseHealth);
     updateBar();
   } else if (!hasRewarded) {
     hasRewarded = true;
@@ -95,7 +101,7 @@ void EnemyStats::TakeDamage(float dmg, const BonusDamages& bonuses) {
 }
 
 void EnemyStats::HealUp(float hp) {
-  health = hp <= 0 ? GetMaxHealth() : std::min(health + hp, GetMaxHealth());
+  setHealth(hp <= 0 ? GetMaxHealth() : std::min(health + hp, GetMaxHealth()));
   updateBar();
 }
 

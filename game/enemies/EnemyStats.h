@@ -15,6 +15,7 @@
 
 class GameStatsController;
 class HealthBar;
+class HitFlash;
 
 /// The living part of an enemy: level-scaled health, damage and prize; hits with the
 /// attacker's bonus-damage table, healing, and the death sequence (removal event, prize, death
@@ -39,6 +40,8 @@ class EnemyStats : public kl::Component {
   // Code.
   kl::Ref<HealthBar> healthBar;
   kl::Ref<GameStatsController> gstatsCont;
+  /// Told of every change of health made here (the game makes no other).
+  kl::Ref<HitFlash> hitFlash;
   /// The removal event: raised with this enemy's object at the start of every death sequence.
   std::vector<std::function<void(kl::GameObject&)>> removeFromList;
   bool hasRewarded = false;
@@ -61,6 +64,7 @@ class EnemyStats : public kl::Component {
 
  private:
   void applyLevel();
+  void setHealth(float h);
   void updateBar();
   void setOnAnimators(const std::function<void(kl::Animator&)>& set);
   void playRandom(const std::vector<kl::Ref<kl::Template>>& sounds);

@@ -18,10 +18,23 @@ void HitFlash::started() {
   stats = gameObject().getComponent<EnemyStats>();
   kl::GameObject* b = body.get() ? body.get() : &gameObject();
   for (kl::MeshRenderer* r : b->getComponentsInChildren<kl::MeshRenderer>(true)) renderers_.emplace_back(r);
-  if (EnemyStats* s = stats.get()) lastHealth_ = s->GetCurrentHealth();
+  if (EnemyStats* s = stats.get()) {
+    lastHealth_ = s->GetCurrentHealth();
+    next_ = s->hitFlash;
+    s->hitFlash = *this;
+  }
+}
+
+void HitFlash::healthChanged() {
+  changed_ = true;
+  if (HitFlash* n = next_.get(); n && n != this) n->healthChanged();
 }
 
 void HitFlash::update() {
+  // Health that did not change since the last look cannot start a flash. A crowd's stats are
+  // all over memory: reading each one every frame was a third of a large battle's updates.
+  if (!changed_ && left_ <= 0.f) return;
+  changed_ = false;
   EnemyStats* s = stats.get();
   if (!s) return;
   const float h = s->GetCurrentHealth();

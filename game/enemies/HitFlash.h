@@ -13,7 +13,8 @@ class EnemyStats;
 /// Makes every hit on an enemy visible: when its health drops, the meshes under `body` flash
 /// white and fade back within `seconds`. Watches the health the enemy's own stats keep, so
 /// every source of damage (bullets, beams, bombs, hero powers) flashes alike. A per-instance
-/// tint: no material is copied.
+/// tint: no material is copied. The stats tell it when their health changes, so an enemy that
+/// is not flashing costs its update one flag.
 class HitFlash : public kl::Component {
  public:
   kl::Ref<kl::GameObject> body;
@@ -26,8 +27,13 @@ class HitFlash : public kl::Component {
   void started() override;
   void update() override;
 
+  /// The stats' health changed: the next update compares it with the health it saw last.
+  void healthChanged();
+
  private:
   std::vector<kl::Ref<kl::MeshRenderer>> renderers_;
   float lastHealth_ = -1.f;
   float left_ = 0.f;
+  bool changed_ = false;
+  kl::Ref<HitFlash> next_;  // another flash on the same stats, told after this one
 };

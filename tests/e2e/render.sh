@@ -46,6 +46,12 @@ expect_pixel "$shot" 160 104 "r > 150 && g > 150 && b < 90"  # its lit top
 expect_pixel "$shot" 160 20 "$(green)"
 expect_pixel "$shot" 40 160 "$(green)"
 
+# The second frame has the driver build the instanced rectangles' program with one rectangle of
+# no size, which draws nothing: this still scene's second frame is its first.
+expect_run 0 --content "$FIXTURE" --scene 1 --window 320x180 --frames 1 --screenshot "$WORK/first.png" --data-dir "$DATA"
+differ=$("$PROBE" "$shot" differ "$WORK/first.png" 0)
+[ "$differ" = 0 ] || { echo "FAIL: $differ pixels of the second frame differ from the first"; failures=$((failures + 1)); }
+
 # The interface over a black screen at half the reference size (a canvas unit is half a pixel):
 # a magenta image covers exactly its rectangle, an image in a group at alpha 0.5 shows at half
 # strength, and two labels of the same size: "GIS" and "ĞİŞ", whose breve and dot reach above
@@ -67,9 +73,11 @@ fi
 lit=$("$PROBE" "$shot" count 200 50 300 100 255 255 255 60)
 ((lit > 300 && lit < 6000)) || { echo "FAIL: ĞİŞ has $lit lit pixels"; failures=$((failures + 1)); }
 
-# The script's screenshot is the last finished frame, at the window's size.
+# The script's screenshot is the last finished frame, at the window's size. (Frames enough
+# for 0.05 s even when they are quick: with the driver's shader cache warm, ten frames of this
+# small window can be over in less.)
 s=$(script shot "[{\"at\": 0.05, \"screenshot\": \"$WORK/scripted.png\"}]")
-expect_run 0 --content "$FIXTURE" --window 160x90 --frames 10 --script "$s" --data-dir "$DATA"
+expect_run 0 --content "$FIXTURE" --window 160x90 --frames 100 --script "$s" --data-dir "$DATA"
 [ "$("$PROBE" "$WORK/scripted.png" size 2>&1)" = "160 90" ] ||
   { echo "FAIL: the scripted screenshot is missing or has the wrong size"; failures=$((failures + 1)); }
 expect_pixel "$WORK/scripted.png" 53 54 "r > 150 && g < 80"  # the box, 9 pixels per unit
@@ -78,28 +86,37 @@ expect_pixel "$WORK/scripted.png" 53 54 "r > 150 && g < 80"  # the box, 9 pixels
 # colours: the frame buffer reaches the window as a copy of its rows, whose order and byte layout
 # the renderer chooses for that. A still scene, so every frame is the same.
 # (The last action, which changes nothing, keeps the run going until it is ended.)
-s=$(script windowShot "[{\"at\": 0, \"quality\": 1}, {\"at\": 0.5, \"screenshot\": \"$WORK/inside.png\"},
-  {\"at\": 25, \"quality\": 1}]")
-"$KEEPLINE" --content "$FIXTURE" --scene 1 --window 320x180 --seconds 30 --script "$s" --data-dir "$DATA" \
-  >"$WORK/out" 2>"$WORK/err" &
-game=$!
-wid=$(timeout 20 xdotool search --sync --onlyvisible --name '^Keepline$' | head -1)
-for _ in $(seq 100); do [ -s "$WORK/inside.png" ] && break; sleep 0.1; done
-sleep 0.5  # a few more frames: the window holds one presented after the screenshot
-if [ -z "$wid" ] || [ ! -s "$WORK/inside.png" ]; then
-  echo "FAIL: no window or no screenshot for the window check"
-  failures=$((failures + 1))
-elif ! "$XGRAB" "$wid" "$WORK/window.png"; then
-  echo "FAIL: the window could not be read"
-  failures=$((failures + 1))
-else
-  differ=$("$PROBE" "$WORK/window.png" differ "$WORK/inside.png" 2)
-  [ "$differ" = 0 ] || { echo "FAIL: $differ pixels of the window differ from the screenshot"; failures=$((failures + 1)); }
-  expect_pixel "$WORK/window.png" 160 104 "r > 150 && g > 150 && b < 90"  # the box's lit top, as above
-  expect_pixel "$WORK/window.png" 160 20 "$(green)"
-fi
-kill "$game" 2>/dev/null
-wait "$game" 2>/dev/null
+# Twice: through EGL, which the window asks for first, and through GLX on a system whose EGL
+# library cannot be loaded.
+for egl in "" "$WORK/no-such-libEGL.so"; do
+  s=$(script windowShot "[{\"at\": 0, \"quality\": 1}, {\"at\": 0.5, \"screenshot\": \"$WORK/inside.png\"},
+    {\"at\": 25, \"quality\": 1}]")
+  rm -f "$WORK/inside.png" "$WORK/window.png"
+  env ${egl:+SDL_VIDEO_EGL_DRIVER="$egl"} \
+    "$KEEPLINE" --content "$FIXTURE" --scene 1 --window 320x180 --seconds 30 --script "$s" --data-dir "$DATA" \
+    >"$WORK/out" 2>"$WORK/err" &
+  game=$!
+  wid=$(timeout 20 xdotool search --sync --onlyvisible --name '^Keepline$' | head -1)
+  for _ in $(seq 100); do [ -s "$WORK/inside.png" ] && break; sleep 0.1; done
+  sleep 0.5  # a few more frames: the window holds one presented after the screenshot
+  if [ -z "$wid" ] || [ ! -s "$WORK/inside.png" ]; then
+    echo "FAIL: no window or no screenshot for the window check${egl:+ (without EGL)}"
+    failures=$((failures + 1))
+  elif ! "$XGRAB" "$wid" "$WORK/window.png"; then
+    echo "FAIL: the window could not be read"
+    failures=$((failures + 1))
+  else
+    differ=$("$PROBE" "$WORK/window.png" differ "$WORK/inside.png" 2)
+    [ "$differ" = 0 ] || {
+      echo "FAIL: $differ pixels of the window differ from the screenshot${egl:+ (without EGL)}"
+      failures=$((failures + 1))
+    }
+    expect_pixel "$WORK/window.png" 160 104 "r > 150 && g > 150 && b < 90"  # the box's lit top, as above
+    expect_pixel "$WORK/window.png" 160 20 "$(green)"
+  fi
+  kill "$game" 2>/dev/null
+  wait "$game" 2>/dev/null
+done
 
 # Sound goes through SDL_mixer (the dummy driver here); without a sound device the run goes
 # on silently after one line saying so.

@@ -4,6 +4,8 @@
 
 #include <SDL.h>
 
+#include <chrono>
+
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
 #endif
@@ -43,36 +45,58 @@ std::unique_ptr<SdlPlatform> SdlPlatform::open(const WindowOptions& options, std
   // A phone game is held one way: on devices the screen stays in landscape whichever way the
   // phone turns (desktop windows ignore the hint and keep whatever size they are given).
   SDL_SetHint(SDL_HINT_ORIENTATIONS, "LandscapeLeft LandscapeRight");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-    error = std::string("cannot start SDL video: ") + SDL_GetError();
-    return nullptr;
-  }
-  std::unique_ptr<SdlPlatform> p(new SdlPlatform);
+  auto last = std::chrono::steady_clock::now();
+  std::vector<StartStep> steps;
+  auto step = [&](const char* name) {
+    const auto now = std::chrono::steady_clock::now();
+    steps.push_back({name, std::chrono::duration<double, std::milli>(now - last).count()});
+    last = now;
+  };
   const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  std::unique_ptr<SdlPlatform> p;
   std::string why;
-  for (bool gles : {kPreferGles, !kPreferGles}) {
-    requestContext(gles);
-    p->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
-                                  options.height, flags);
-    if (!p->window_) {
-      why = std::string("cannot open a window: ") + SDL_GetError();
-      break;  // no display at all: a different context will not help
+  // On X11, EGL first: SDL's GLX path makes a throw-away window and context to read GLX's
+  // extensions before it makes the real ones, which on software GL is a fifth of the time to
+  // the first frame's start. A system without EGL gets GLX. SDL picks the interface when its
+  // video starts, so video starts again for the second. (Other platforms ignore the hint;
+  // SDL_VIDEO_X11_FORCE_EGL=0 in the environment asks for GLX.)
+  for (const char* egl : {"1", "0"}) {
+    SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, egl);
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+      error = std::string("cannot start SDL video: ") + SDL_GetError();
+      return nullptr;
     }
-    p->context_ = SDL_GL_CreateContext(p->window_);
-    if (p->context_) {
-      p->gles_ = gles;
-      break;
+    step("SDL video");
+    p.reset(new SdlPlatform);
+    for (bool gles : {kPreferGles, !kPreferGles}) {
+      requestContext(gles);
+      p->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                    options.width, options.height, flags);
+      if (!p->window_) {
+        why = std::string("cannot open a window: ") + SDL_GetError();
+        break;  // no display, or no such GL interface: a different context will not help
+      }
+      step("window");
+      p->context_ = SDL_GL_CreateContext(p->window_);
+      step("context");
+      if (p->context_) {
+        p->gles_ = gles;
+        break;
+      }
+      why = std::string("cannot make an OpenGL ") + (gles ? "ES 3.0" : "3.3 core") + " context: " + SDL_GetError();
+      SDL_DestroyWindow(p->window_);
+      p->window_ = nullptr;
     }
-    why = std::string("cannot make an OpenGL ") + (gles ? "ES 3.0" : "3.3 core") + " context: " + SDL_GetError();
-    SDL_DestroyWindow(p->window_);
-    p->window_ = nullptr;
+    if (p->context_) break;
+    p.reset();  // shuts SDL video down again
   }
-  if (!p->context_) {
+  if (!p) {
     error = why;
-    return nullptr;  // the destructor shuts SDL video down again
+    return nullptr;
   }
   SDL_GL_SetSwapInterval(options.vsync ? 1 : 0);
   p->updateSize();
+  p->startSteps_ = std::move(steps);
   p->lastCounter_ = SDL_GetPerformanceCounter();
   return p;
 }

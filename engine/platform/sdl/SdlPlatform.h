@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 struct SDL_Window;
 
@@ -46,6 +47,13 @@ class SdlPlatform {
   int pixelHeight() const { return pixelHeight_; }
   /// Pixels per window point (the device pixel ratio in a browser).
   float pixelDensity() const { return pointWidth_ > 0 ? float(pixelWidth_) / float(pointWidth_) : 1.f; }
+  /// How long each step of open() took (SDL video, the window, the context), for the window
+  /// bench; "window" includes the GL driver's loading.
+  struct StartStep {
+    const char* name;
+    double ms;
+  };
+  const std::vector<StartStep>& startSteps() const { return startSteps_; }
   /// True when the context is OpenGL ES (shaders then start with "#version 300 es").
   bool gles() const { return gles_; }
   /// GL entry points for the renderer (SDL_GL_GetProcAddress; the same for GL and ES).
@@ -70,6 +78,7 @@ class SdlPlatform {
   int pointWidth_ = 0;
   std::uint64_t lastCounter_ = 0;
   SdlInput input_;
+  std::vector<StartStep> startSteps_;
 };
 
 }  // namespace kl

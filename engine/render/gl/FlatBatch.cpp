@@ -86,7 +86,7 @@ void FlatBatch::state(const void* texture, FlatMode mode) {
 
 void FlatBatch::triangle(const FlatVertex& a, const FlatVertex& b, const FlatVertex& c) {
   if (runs_.empty() || !runs_.back().quads.empty() || runs_.back().key != key_ || runs_.back().mode != mode_)
-    runs_.push_back({key_, mode_, vertices_.size(), 0, {}});
+    runs_.push_back({key_, mode_, vertices_.size(), 0, {}, true});
   vertices_.push_back(a);
   vertices_.push_back(b);
   vertices_.push_back(c);
@@ -94,7 +94,13 @@ void FlatBatch::triangle(const FlatVertex& a, const FlatVertex& b, const FlatVer
 }
 
 void FlatBatch::quads(std::span<const UiQuad> quads) {
-  if (!quads.empty()) runs_.push_back({nullptr, FlatMode::Color, 0, 0, quads});
+  if (!quads.empty()) runs_.push_back({nullptr, FlatMode::Color, 0, 0, quads, true});
+}
+
+void FlatBatch::warmInstanced() {
+  // All zero: every corner on one point (no area, no fragment) and transparent besides.
+  static const UiQuad kNothing{Vec3(0.f), 0.f, Vec3(0.f), Vec3(0.f), Vec4(0.f)};
+  if (!instancedDrawn_) runs_.push_back({nullptr, FlatMode::Color, 0, 0, std::span(&kNothing, 1), false});
 }
 
 void FlatBatch::end() {
@@ -127,8 +133,9 @@ void FlatBatch::end() {
       g.BufferData(ARRAY_BUFFER, static_cast<GLsizeiptr>(run.quads.size_bytes()), run.quads.data(), STREAM_DRAW);
       g.DrawArraysInstanced(TRIANGLES, 0, 6, static_cast<GLsizei>(run.quads.size()));
       g.Uniform1i(program_->uniform("uInstanced"), 0);
+      instancedDrawn_ = true;
     }
-    if (drawCalls_) ++*drawCalls_;
+    if (drawCalls_ && run.counted) ++*drawCalls_;
   }
   runs_.clear();
   vertices_.clear();

@@ -40,6 +40,11 @@ class FlatBatch : public TriangleSink {
   /// Draws plain-colour rectangles in one instanced call, after what is gathered before them;
   /// `quads` must stay alive until end().
   void quads(std::span<const UiQuad> quads);
+  /// Until the first rectangles are drawn, has end() draw one rectangle of no size with the
+  /// pass's state: software GL builds the instanced path's vertex program at its first draw,
+  /// and this way it builds it at a time of the renderer's choosing rather than when the
+  /// battle's first health bar shows. Nothing is drawn and no draw call counted.
+  void warmInstanced();
 
  private:
   // One draw: a run of triangles in one state, or a span of rectangles.
@@ -48,6 +53,7 @@ class FlatBatch : public TriangleSink {
     FlatMode mode;
     std::size_t first, count;  // triangles' vertices
     std::span<const UiQuad> quads;
+    bool counted = true;
   };
 
   std::function<GLuint(const void*)> texture_;
@@ -58,6 +64,7 @@ class FlatBatch : public TriangleSink {
   FlatMode mode_ = FlatMode::Color;
   std::vector<FlatVertex> vertices_;
   std::vector<Run> runs_;
+  bool instancedDrawn_ = false;
   GLuint vao_ = 0, vbo_ = 0;
   // The unit quad and the rectangles drawn on it.
   GLuint quadVao_ = 0, cornerVbo_ = 0, instanceVbo_ = 0;

@@ -243,6 +243,50 @@ TEST_F(AnimatorTest, ClipTweensFieldsAndTransforms) {
   EXPECT_EQ(panel.transform().position(), a.transform().position() + Vec3(2, 4, 0)) << "local";
 }
 
+// Targets are looked up again only when the hierarchy under the animator changed: one removed,
+// or moved out from under it and removed there, is never written again (ASan sees a stale
+// pointer), one moved back is animated again, and a held value still follows the parent.
+TEST_F(AnimatorTest, TargetsThatLeaveOrGoAreNotWritten) {
+  AnimatorController c;
+  c.clips = {{"sway",
+              1.f,
+              {track("Body", "position", {{0, {0, 1, 0}}, {1, {0, 1, 0}}}),
+               track("Body", "rotation", {{0, {0, 0, 30}}, {1, {0, 0, 30}}}),
+               track("Arm", "rotation", {{0, {0, 0, 0}}, {1, {0, 0, 90}}})},
+              {}}};
+  c.states = {{"Sway", "sway", true, 1}};
+  Animator& a = animated(engine, c);
+  GameObject& body = engine.scene().createObject("Body", &a.gameObject());
+  GameObject& arm = engine.scene().createObject("Arm", &a.gameObject());
+  frames(1);
+  EXPECT_EQ(body.transform().localPosition(), Vec3(0, 1, 0));
+
+  // The same values every frame: still right after the parent moves, and after something else
+  // turned the body (its angles did not change, its rotation did).
+  a.transform().setPosition(Vec3(5, 0, 0));
+  body.transform().setLocalRotation(Quat(1, 0, 0, 0));
+  frames(1);
+  EXPECT_NEAR(body.transform().position().x, 5.f, 1e-6f);
+  EXPECT_NEAR(body.transform().position().y, 1.f, 1e-6f);
+  EXPECT_NEAR(body.transform().localEulerAngles().z, 30.f, 1e-3f);
+
+  // The arm moves to the root and stays alive there: out of the subtree, written through its
+  // handle; removed there, never written.
+  arm.transform().setParent(nullptr);
+  frames(1);
+  const Quat armWas = arm.transform().localRotation();
+  frames(1);
+  EXPECT_NE(arm.transform().localRotation(), armWas) << "a live target outside is still animated";
+  engine.scene().removeNow(arm);
+  frames(2);
+
+  engine.scene().removeNow(body);
+  frames(2);
+  GameObject& again = engine.scene().createObject("Body", &a.gameObject());
+  frames(1);
+  EXPECT_EQ(again.transform().localPosition(), Vec3(0)) << "tracks are resolved once, at start";
+}
+
 TEST_F(AnimatorTest, SpeedAndClock) {
   AnimatorController c;
   c.clips = {{"move", 0, {track("", "position", {{0, {0, 0, 0}}, {10, {10, 0, 0}}})}, {}}};

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <limits>
@@ -28,6 +29,9 @@ class Actor : public Probe {
     if (onUpdate) onUpdate(*this);
   }
 };
+
+// A component type nothing else derives from or is.
+class Unrelated : public Component {};
 
 // Builds scenes by hand through a tiny source, so scene loads can be tested without content.
 class HandSource : public SceneSource {
@@ -57,6 +61,53 @@ TEST(Lifecycle, HooksRunInFrameOrder) {
   EXPECT_EQ(drain(j), (Journal{"a.started", "a.update", "a.lateUpdate"}));
   engine.frame(0.1f);
   EXPECT_EQ(drain(j), (Journal{"a.update", "a.lateUpdate"}));
+}
+
+// Frame lists keep their order through any mix of stops, restarts and removals: a component
+// that starts running again goes to the end, and the holes left behind are closed only now and
+// then, so later removals must still find the right entries.
+TEST(Lifecycle, FrameListsKeepTheirOrderThroughStopsAndRemovals) {
+  Journal j;
+  Engine engine;
+  std::vector<Probe*> probes;
+  for (int i = 0; i < 40; ++i)
+    probes.push_back(&engine.scene().createObject("o" + std::to_string(i)).addComponent<Probe>(j, std::to_string(i)));
+  engine.frame(0.1f);
+  std::vector<std::string> order;  // what should run, in order
+  for (Probe* p : probes) order.push_back(p->label);
+  std::mt19937 rng(7);
+  for (int frame = 0; frame < 60; ++frame) {
+    for (int k = 0; k < 3; ++k) {
+      Probe& p = *probes[rng() % probes.size()];
+      if (!p.alive()) continue;
+      const auto at = std::find(order.begin(), order.end(), p.label);
+      switch (rng() % 3) {
+        case 0:  // stops, or starts again at the end
+          p.setEnabled(!p.isEnabled());
+          if (at != order.end())
+            order.erase(at);
+          else
+            order.push_back(p.label);
+          break;
+        case 1:
+          if (at != order.end()) order.erase(at);
+          engine.scene().removeNow(p.gameObject());
+          break;
+        default:
+          break;  // left alone
+      }
+    }
+    j.clear();
+    engine.frame(0.1f);
+    std::vector<std::string> updates, lates;
+    for (const std::string& e : j) {
+      const auto dot = e.find('.');
+      if (e.substr(dot) == ".update") updates.push_back(e.substr(0, dot));
+      if (e.substr(dot) == ".lateUpdate") lates.push_back(e.substr(0, dot));
+    }
+    ASSERT_EQ(updates, order) << "frame " << frame;
+    ASSERT_EQ(lates, order) << "frame " << frame;
+  }
 }
 
 TEST(Lifecycle, FocusLossReachesRunningComponentsOnly) {
@@ -315,6 +366,26 @@ TEST(Lifecycle, LookupsAcrossTheScene) {
   EXPECT_EQ(b.path(), "a/b");
 }
 
+// A type search finds the type and its subclasses only, the same on every later search (the
+// answer is kept per component type), and also for a component added without a type.
+TEST(Lifecycle, ComponentSearchByTypeFindsSubclassesOnly) {
+  Journal j;
+  Engine engine;
+  GameObject& o = engine.scene().createObject("o");
+  Probe& base = o.addComponent<Probe>(j, "base");
+  Actor& derived = o.addComponent<Actor>(j, "derived");
+  Component& untyped = o.addComponent(std::make_unique<Actor>(j, "untyped"));
+  ASSERT_EQ(untyped.type(), nullptr);
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_EQ(o.getComponent<Component>(), &base);
+    EXPECT_EQ(o.getComponent<Probe>(), &base);
+    EXPECT_EQ(o.getComponent<Actor>(), &derived);
+    EXPECT_EQ(o.getComponents<Actor>(), (std::vector<Actor*>{&derived, static_cast<Actor*>(&untyped)}));
+    EXPECT_EQ(o.getComponents<Probe>().size(), 3u);
+    EXPECT_EQ(o.getComponent<Unrelated>(), nullptr);
+  }
+}
+
 TEST(Lifecycle, TransformHierarchy) {
   Engine engine;
   Scene& s = engine.scene();
@@ -389,6 +460,50 @@ TEST(Lifecycle, RootPositionIsTheMatrixPositionBitForBit) {
     o.transform().setLocalPosition(p);
     const Vec3 read = o.transform().position();
     EXPECT_EQ(bits(read), bits(Vec3(o.transform().localToWorld()[3]))) << p.x << " " << p.y << " " << p.z;
+  }
+}
+
+// So does a root's transformPoint: scales (negative, zero, tiny) and points included.
+TEST(Lifecycle, RootPointIsTheMatrixPointBitForBit) {
+  Engine engine;
+  GameObject& o = engine.scene().createObject("o");
+  const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+  std::mt19937 random(11);
+  std::uniform_real_distribution<float> any(-1e3f, 1e3f);
+  struct Pose {
+    Vec3 position, scale, point;
+    Quat rotation;
+  };
+  std::vector<Pose> poses = {
+      {Vec3(-0.f), Vec3(1), Vec3(0, 0.9f, 0), Quat(1, 0, 0, 0)},
+      {Vec3(-0.f), Vec3(1), Vec3(-0.f), Quat(1, 0, 0, 0)},
+      {Vec3(-0.f, 3, -0.f), Vec3(-1, 1, -0.f), Vec3(-0.f, 0, -0.f), Quat(0, 0, -1, 0)},
+      {Vec3(0, -0.9f, 0), Vec3(1), Vec3(0, 0.9f, 0), Quat(1, 0, 0, 0)},  // cancels to a zero
+      {Vec3(1e-40f, -3e38f, 7), Vec3(1e-30f, 3e30f, 2), Vec3(1e20f, -1e-20f, 5), Quat(0.5f, -0.5f, 0.5f, -0.5f)},
+      {Vec3(3e38f, 1, 2), Vec3(3e38f), Vec3(3e38f, -3e38f, 1), Quat(0.6f, 0.8f, 0, 0)},  // overflows
+      {Vec3(inf, 1, 2), Vec3(1), Vec3(1), Quat(1, 0, 0, 0)},
+      {Vec3(1, 2, 3), Vec3(1, nan, 1), Vec3(1), Quat(1, 0, 0, 0)},
+      {Vec3(1, 2, 3), Vec3(1), Vec3(0, inf, 0), Quat(1, 0, 0, 0)},
+      {Vec3(1, 2, 3), Vec3(1), Vec3(1), Quat(nan, 0, 0, 1)},
+  };
+  for (int i = 0; i < 300; ++i) {
+    const auto axisOrAny = [&](int k) { return i % 5 == k ? (i % 2 ? -0.f : 0.f) : any(random); };
+    poses.push_back({Vec3(any(random), axisOrAny(0), any(random)), Vec3(axisOrAny(1), any(random), any(random)),
+                     Vec3(axisOrAny(2), any(random), axisOrAny(3)),
+                     i % 4 ? Quat(any(random), any(random), any(random), any(random))
+                           : Quat(any(random), axisOrAny(4), any(random), -0.f)});
+  }
+  const auto bits = [](Vec3 v) {
+    return std::array{bitCast<std::uint32_t>(v.x), bitCast<std::uint32_t>(v.y), bitCast<std::uint32_t>(v.z)};
+  };
+  for (const Pose& p : poses) {
+    o.transform().setLocalRotation(p.rotation);
+    o.transform().setLocalPosition(p.position);
+    o.transform().setLocalScale(p.scale);
+    const Vec3 read = o.transform().transformPoint(p.point);
+    EXPECT_EQ(bits(read), bits(Vec3(o.transform().localToWorld() * Vec4(p.point, 1.f))))
+        << p.position.x << " " << p.position.y << " " << p.position.z << " / " << p.point.x << " " << p.point.y << " "
+        << p.point.z;
   }
 }
 

@@ -36,6 +36,18 @@ TEST_F(BodyTest, FallsOntoTheGroundWithOneContact) {
   EXPECT_TRUE(drain().empty());  // one notice per contact start
 }
 
+// A sphere without a body moved by code under the falling ball: the ball's step must meet it
+// where it was moved, not where Bullet last had it.
+TEST_F(BodyTest, LandsOnASphereMovedByCodeUnderIt) {
+  SphereCollider& rock = sphere("rock", {10, 1, 0}, 1.f);
+  record(rock);
+  run(0.25f);
+  rock.transform().setPosition({0, 1, 0});
+  run(2.5f);
+  EXPECT_NEAR(height(), 2.5f, 0.05f);  // on top of the rock
+  EXPECT_EQ(drain(), (Journal{"ball contact rock", "rock contact ball"}));
+}
+
 TEST_F(BodyTest, StandsStillAtTimeScaleZero) {
   run(0.25f);
   const float before = height();

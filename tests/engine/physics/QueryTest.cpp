@@ -83,6 +83,67 @@ TEST_F(QueryTest, QueriesSeeObjectsMovedByCodeAfterSync) {
   EXPECT_NEAR(world.raycast(forward)->distance, 19.f, 1e-3f);
 }
 
+// A capsule without a body, as the crowd is: whatever changes by code, queries see it as of the
+// last step and see all of it after the next.
+TEST_F(QueryTest, QueriesSeeEveryChangeToACapsuleByCodeAtTheNextStep) {
+  struct Case {
+    const char* what;
+    std::function<void(CapsuleCollider&)> change;
+    float after;  // distance along the ray after the step, < 0 for none
+  };
+  const std::vector<Case> cases = {
+      {"moved",
+       [](CapsuleCollider& c) {
+         c.transform().setPosition({0, 0, 20});
+       },
+       19.5f},
+      {"moved and back",
+       [](CapsuleCollider& c) {
+         c.transform().setPosition({0, 0, 20});
+         c.transform().setPosition({0, 0, 10});
+       },
+       9.5f},
+      {"turned to lie along the ray",
+       [](CapsuleCollider& c) {
+         c.transform().setRotation(eulerDegrees({90, 0, 0}));
+       },
+       8.5f},
+      {"moved and turned",
+       [](CapsuleCollider& c) {
+         c.transform().setPositionAndRotation({0, 0, 12}, eulerDegrees({90, 0, 0}));
+       },
+       10.5f},
+      {"scaled", [](CapsuleCollider& c) { c.transform().setLocalScale(Vec3(2.f)); }, 9.f},
+      {"wider", [](CapsuleCollider& c) { c.radius = 1.f; }, 9.f},
+      {"moved off the ray",
+       [](CapsuleCollider& c) {
+         c.transform().setPosition({3, 0, 10});
+       },
+       -1.f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto& walker = object("walker", {0, 0, 10}).addComponent<CapsuleCollider>();
+    walker.radius = 0.5f;
+    walker.height = 3.f;
+    frame();
+    c.change(walker);
+    ASSERT_TRUE(world.raycast(forward));
+    EXPECT_NEAR(world.raycast(forward)->distance, 9.5f, 5e-3f);  // as of the last step
+    EXPECT_EQ(world.overlapSphere({0, 0, 9.6f}, 0.f), std::vector<Collider*>{&walker});
+    frame();
+    const auto hit = world.raycast(forward);
+    if (c.after < 0) {
+      EXPECT_FALSE(hit);
+    } else {
+      ASSERT_TRUE(hit);
+      EXPECT_NEAR(hit->distance, c.after, 5e-3f);
+      EXPECT_EQ(world.overlapSphere({0, 0, c.after + 0.1f}, 0.f), std::vector<Collider*>{&walker});
+    }
+    engine.scene().removeNow(walker.gameObject());
+  }
+}
+
 TEST_F(QueryTest, OverlapSphereByLayerFindsEachColliderOnce) {
   const int enemy = world.layerIndex("enemy");
   auto onLayer = [](Collider& c, int layer) -> Collider& {

@@ -207,6 +207,39 @@ TEST_F(TriggerTest, NoticeToARemovedReceiverIsSkipped) {
   EXPECT_EQ(drain(), (Journal{"range entered a", "a entered range"}));
 }
 
+// The crowd: capsules without a body moved by code. Against a box or capsule trigger Bullet's
+// narrowphase decides, and must see each move (and turn) of the step it is made for.
+TEST_F(TriggerTest, StaticCapsuleMovedByCodeThroughBoxAndCapsuleTriggers) {
+  BoxCollider& zone = box("zone", {0, 0, 0}, {4, 4, 4}, true);
+  auto& gate = object("gate", {0, 0, 20}).addComponent<CapsuleCollider>();
+  gate.radius = 1;
+  gate.height = 6;
+  gate.isTrigger = true;
+  auto& walker = object("walker", {3.6f, 0, 0}).addComponent<CapsuleCollider>();
+  walker.radius = 0.5f;
+  walker.height = 3;
+  record(zone);
+  record(gate);
+  frame();
+  EXPECT_TRUE(drain().empty());
+  walker.transform().setPosition({2.4f, 0, 0});
+  frame();
+  EXPECT_EQ(drain(), (Journal{"zone entered walker"}));
+  walker.transform().setPosition({3.1f, 0, 0});  // still in reach only lying along x
+  frame();
+  EXPECT_EQ(drain(), (Journal{"zone left walker"}));
+  walker.transform().setRotation(eulerDegrees({0, 0, 90}));
+  frame();
+  EXPECT_EQ(drain(), (Journal{"zone entered walker"}));
+  walker.transform().setPosition({0, 3.4f, 20});  // away from the zone, lying on the gate's top
+  frame();
+  EXPECT_EQ(drain(), (Journal{"zone left walker", "gate entered walker"}));
+  walker.transform().setPosition({0, 9, 20});
+  walker.transform().setPosition({0, 3.4f, 20});  // there and back within the frame: no change
+  frame();
+  EXPECT_TRUE(drain().empty());
+}
+
 TEST_F(TriggerTest, TriggerAndStaticColliderWithoutBodies) {
   // Dropped rule: no Rigidbody is needed on either side for trigger notices.
   SphereCollider& range = sphere("range", {0, 0, 0}, 2.f, true);

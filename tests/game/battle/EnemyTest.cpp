@@ -1,11 +1,13 @@
 #include "engine/core/Log.h"
 #include "engine/physics/SphereCollider.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/ui/Rect.h"
 #include "game/battle/GameStatsController.h"
 #include "game/battle/WayPointMap.h"
 #include "game/enemies/EnemyAI.h"
 #include "game/enemies/EnemyStats.h"
 #include "game/enemies/HealthBar.h"
+#include "game/enemies/HitFlash.h"
 #include "tests/game/support/GameWorld.h"
 
 #include <gtest/gtest.h>
@@ -139,6 +141,45 @@ TEST(EnemyStats, InTheMenuALethalHitRestoresBaseHealth) {
   s.TakeDamage(500, noBonusDamages());
   EXPECT_FLOAT_EQ(s.health, 50);  // BaseHealth, not the maximum of 75
   EXPECT_FALSE(s.hasRewarded);
+}
+
+// Every drop of health flashes the body, however long the enemy went unhurt before, and however
+// the drop came (a hit, a lower level); healing does not; a hit during a flash starts it again.
+// A second flash on the same stats (another body) flashes too.
+TEST(HitFlash, EveryDropOfHealthFlashesAndFades) {
+  GameWorld w;
+  kl::GameObject& e = makeEnemy(w.scene());
+  EnemyStats& s = *e.getComponent<EnemyStats>();
+  kl::GameObject& body = w.scene().createObject("body", &e);
+  kl::MeshRenderer& mesh = body.addComponent<kl::MeshRenderer>();
+  HitFlash& flash = e.addComponent<HitFlash>();
+  flash.body = body;
+  flash.seconds = 0.1f;
+  flash.strength = 0.8f;
+  kl::GameObject& other = w.scene().createObject("other", &e);
+  kl::MeshRenderer& otherMesh = other.addComponent<kl::MeshRenderer>();
+  e.addComponent<HitFlash>().body = other;
+  s.SetLevelAndStats(2);
+  w.frames(20);
+  EXPECT_EQ(mesh.flash, 0.f);
+  s.TakeDamage(10, noBonusDamages());
+  w.frames(1);
+  EXPECT_FLOAT_EQ(mesh.flash, 0.8f * 0.08f / 0.1f);
+  EXPECT_GT(otherMesh.flash, 0.f);
+  w.frames(1);
+  EXPECT_FLOAT_EQ(mesh.flash, 0.8f * 0.06f / 0.1f);
+  s.TakeDamage(10, noBonusDamages());  // again, mid-fade
+  w.frames(1);
+  EXPECT_FLOAT_EQ(mesh.flash, 0.8f * 0.08f / 0.1f);
+  w.frames(10);
+  EXPECT_EQ(mesh.flash, 0.f);
+  s.HealUp(5);
+  w.frames(1);
+  EXPECT_EQ(mesh.flash, 0.f);
+  w.frames(100);
+  s.SetLevelAndStats(0);
+  w.frames(1);
+  EXPECT_FLOAT_EQ(mesh.flash, 0.8f * 0.08f / 0.1f);
 }
 
 struct Path {
