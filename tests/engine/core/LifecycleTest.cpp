@@ -69,17 +69,18 @@ TEST(Lifecycle, HooksRunInFrameOrder) {
 TEST(Lifecycle, FrameListsKeepTheirOrderThroughStopsAndRemovals) {
   Journal j;
   Engine engine;
-  std::vector<Probe*> probes;
+  std::vector<Ref<Probe>> probes;  // a removed probe is freed at the end of its frame
   for (int i = 0; i < 40; ++i)
-    probes.push_back(&engine.scene().createObject("o" + std::to_string(i)).addComponent<Probe>(j, std::to_string(i)));
+    probes.emplace_back(engine.scene().createObject("o" + std::to_string(i)).addComponent<Probe>(j, std::to_string(i)));
   engine.frame(0.1f);
   std::vector<std::string> order;  // what should run, in order
-  for (Probe* p : probes) order.push_back(p->label);
+  for (const Ref<Probe>& p : probes) order.push_back(p->label);
   std::mt19937 rng(7);
   for (int frame = 0; frame < 60; ++frame) {
     for (int k = 0; k < 3; ++k) {
-      Probe& p = *probes[rng() % probes.size()];
-      if (!p.alive()) continue;
+      Probe* q = probes[rng() % probes.size()].get();
+      if (!q || !q->alive()) continue;
+      Probe& p = *q;
       const auto at = std::find(order.begin(), order.end(), p.label);
       switch (rng() % 3) {
         case 0:  // stops, or starts again at the end
