@@ -30,13 +30,6 @@ int widthOf(FieldKind k) {
   }
 }
 
-// Equal as stored: a write of these values would change nothing (unlike ==, tells -0 from +0
-// and matches a NaN with itself).
-template <class V>
-bool sameBits(const V& a, const V& b) {
-  return std::memcmp(&a, &b, sizeof(V)) == 0;
-}
-
 // Euler angles to the rotation a transform stores for them. A crowd plays the same few clips
 // at a handful of phases (every animator steps by the same frame time), so the same angles
 // come again and again: the last answers are kept by their angles' bits, a pure function's
@@ -45,13 +38,12 @@ struct RotationMemo {
   struct Entry {
     Vec3 angles{0.f};
     Quat rotation{1, 0, 0, 0};  // eulerDegrees(angles)
-    Quat stored{1, 0, 0, 0};    // normalised, as setLocalRotation keeps it
     bool used = false;
   };
   static constexpr std::size_t kSize = 256;
   Entry entries[kSize];
 
-  const Entry& of(Vec3 angles) {
+  Quat of(Vec3 angles) {
     std::uint32_t b[3];
     std::memcpy(b, &angles, sizeof b);
     const std::uint32_t h = (b[0] * 0x9E3779B1u) ^ (b[1] * 0x85EBCA77u) ^ (b[2] * 0xC2B2AE3Du);
@@ -59,10 +51,9 @@ struct RotationMemo {
     if (!e.used || !sameBits(e.angles, angles)) {
       e.angles = angles;
       e.rotation = eulerDegrees(angles);
-      e.stored = glm::normalize(e.rotation);
       e.used = true;
     }
-    return e;
+    return e.rotation;
   }
 };
 
@@ -185,20 +176,17 @@ const void* PropertyBinding::checkedTransform() const { return checked_ ? &check
 void PropertyBinding::writeTo(GameObject& o, const float* v, std::size_t n) const {
   if (static_cast<int>(n) < width_ || kind_ == Kind::None) return;
   Transform& t = o.transform();
-  const Vec3 value =
-      kind_ == Kind::Position || kind_ == Kind::Rotation || kind_ == Kind::Scale ? Vec3(v[0], v[1], v[2]) : Vec3(0.f);
   switch (kind_) {
     case Kind::Position:
-      if (!sameBits(t.localPosition(), value)) t.setLocalPosition(value);
+      t.setLocalPosition({v[0], v[1], v[2]});
       return;
     case Kind::Rotation: {
       static thread_local RotationMemo memo;
-      const RotationMemo::Entry& e = memo.of(value);
-      if (!sameBits(e.stored, t.localRotation())) t.setLocalRotation(e.rotation);
+      t.setLocalRotation(memo.of({v[0], v[1], v[2]}));
       return;
     }
     case Kind::Scale:
-      if (!sameBits(t.localScale(), value)) t.setLocalScale(value);
+      t.setLocalScale({v[0], v[1], v[2]});
       return;
     case Kind::Active:
       if (o.activeSelf() != (v[0] >= 0.5f)) o.setActive(v[0] >= 0.5f);

@@ -32,8 +32,7 @@ class PropertyBinding {
 
   /// The property's current value (rotation as Euler degrees), false once the target is gone.
   bool read(std::vector<float>& out) const;
-  /// Writes a value of width() numbers (shorter values are ignored). A transform value it
-  /// already holds is left alone, so its world matrix stays valid.
+  /// Writes a value of width() numbers (shorter values are ignored).
   void write(const std::vector<float>& v) const { write(v.data(), v.size()); }
   void write(const float* v, std::size_t n) const {
     if (GameObject* o = object_.get()) writeTo(*o, v, n);

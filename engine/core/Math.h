@@ -3,6 +3,8 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include <cstring>
+
 namespace kl {
 
 // World conventions: left-handed, +X right, +Y up, +Z forward. An object's forward axis is its
@@ -14,6 +16,13 @@ using Vec3 = glm::vec3;
 using Vec4 = glm::vec4;
 using Quat = glm::quat;
 using Mat4 = glm::mat4;
+
+/// Equal as stored, bit for bit: what an exact memo may compare, and a write that would change
+/// nothing (unlike ==, -0 and +0 differ and a NaN matches itself).
+template <class T>
+bool sameBits(const T& a, const T& b) {
+  return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
 
 /// RGBA colour, each channel 0..1.
 struct Color {

@@ -27,16 +27,22 @@ class Transform {
   Quat localRotation() const { return localRotation_; }
   Vec3 localScale() const { return localScale_; }
   // The setters and world getters have their root case here: a crowd moving every frame calls
-  // them for every member.
+  // them for every member. A value the transform already holds, bit for bit, is left alone: its
+  // world matrix (and its children's) stays valid. Animations and billboards write the same
+  // values frame after frame.
   void setLocalPosition(Vec3 p) {
+    if (sameBits(p, localPosition_)) return;
     localPosition_ = p;
     markDirty();
   }
   void setLocalRotation(Quat q) {
-    localRotation_ = glm::normalize(q);
+    const Quat n = glm::normalize(q);
+    if (sameBits(n, localRotation_)) return;
+    localRotation_ = n;
     markDirty();
   }
   void setLocalScale(Vec3 s) {
+    if (sameBits(s, localScale_)) return;
     localScale_ = s;
     markDirty();
   }

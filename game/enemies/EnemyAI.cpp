@@ -6,18 +6,6 @@
 #include "game/battle/WayPointMap.h"
 #include "game/enemies/EnemyStats.h"
 
-#include <cstring>
-
-namespace {
-
-// Same bits: what an exact memo may compare (-0 and +0 differ, a NaN matches itself).
-template <class T>
-bool same(const T& a, const T& b) {
-  return std::memcmp(&a, &b, sizeof(T)) == 0;
-}
-
-}  // namespace
-
 void EnemyAI::fields(kl::Fields& f) {
   f("rotateSpeed", rotateSpeed);
   f("nextWaypointDistance", nextWaypointDistance);
@@ -76,7 +64,7 @@ void EnemyAI::turn(kl::Transform& t, kl::Vec3 look, float len, float by) {
   kl::Quat facing(1, 0, 0, 0);
   if (!(len < 1e-6f)) {
     const kl::Vec3 dir = look / len;
-    if (!looked_ || !same(dir, lookFor_)) {
+    if (!looked_ || !kl::sameBits(dir, lookFor_)) {
       lookFor_ = dir;
       facing_ = kl::lookRotationOfDirection(dir);
       looked_ = true;
@@ -87,9 +75,11 @@ void EnemyAI::turn(kl::Transform& t, kl::Vec3 look, float len, float by) {
   const bool root = t.parent() == nullptr;
   // Settled: the write would store the rotation it has (and the position written just before
   // has marked the matrix stale already).
-  if (root && isSettled_ && same(from, settled_) && same(facing, settledTo_) && same(by, settledBy_)) return;
+  if (root && isSettled_ && kl::sameBits(from, settled_) && kl::sameBits(facing, settledTo_) &&
+      kl::sameBits(by, settledBy_))
+    return;
   t.setRotation(kl::slerp(from, facing, by));
-  isSettled_ = root && same(t.rotation(), from);
+  isSettled_ = root && kl::sameBits(t.rotation(), from);
   if (isSettled_) {
     settled_ = from;
     settledTo_ = facing;

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <functional>
 #include <limits>
 #include <random>
@@ -432,6 +433,28 @@ TEST(Lifecycle, CachedWorldPositionsFollowEveryChangeAbove) {
   leaf.transform().setParent(&mid.transform(), true);  // world kept under a scaled parent
   EXPECT_EQ(leaf.transform().position(), Vec3(0, 100, 1));
   EXPECT_EQ(leaf.transform().localPosition(), Vec3(1.5f, 50, 0.5f));
+}
+
+// A local value set to what the transform holds leaves its matrix alone; anything that differs
+// in a single bit (a zero's sign) is a change, and real changes reach the world values below.
+TEST(Lifecycle, RewritingAHeldValueKeepsTheWorldValuesBelowRight) {
+  Engine engine;
+  Scene& s = engine.scene();
+  GameObject& top = s.createObject("top");
+  GameObject& leaf = s.createObject("leaf", &top);
+  leaf.transform().setLocalPosition(Vec3(0, 0, 1));
+  top.transform().setLocalPosition(Vec3(0, 2, 0));
+  EXPECT_EQ(leaf.transform().position(), Vec3(0, 2, 1));
+  top.transform().setLocalPosition(Vec3(0, 2, 0));  // the same again
+  top.transform().setLocalScale(Vec3(1));
+  top.transform().setLocalRotation(Quat(2, 0, 0, 0));  // the identity once normalised
+  EXPECT_EQ(leaf.transform().position(), Vec3(0, 2, 1));
+  leaf.transform().setLocalPosition(Vec3(-0.f, 0, 1));  // == the held value, not the same bits
+  EXPECT_TRUE(std::signbit(leaf.transform().localPosition().x));
+  top.transform().setLocalRotation(eulerDegrees(Vec3(0, 90, 0)));
+  EXPECT_NEAR(leaf.transform().position().x, 1.f, 1e-6f);
+  top.transform().setLocalScale(Vec3(3));
+  EXPECT_NEAR(leaf.transform().position().x, 3.f, 1e-5f);
 }
 
 // A root reads its position without making its matrix: bit for bit what the matrix says,
