@@ -163,13 +163,20 @@ float TurretAI::pathLeft(const kl::GameObject& enemy, const EnemyAI* walker, Pat
     if (lengths->count != points.size() || lengths->first != points.front().get()) {
       lengths->count = points.size();
       lengths->first = points.front().get();
+      lengths->frontHandle = points.front().handle();
       lengths->toEnd.assign(points.size(), 0.f);
+      lengths->live.assign(points.size(), kl::Handle{});
+      lengths->at.assign(points.size(), kl::Vec3(0.f));
       const kl::GameObject* after = nullptr;
       for (std::size_t i = points.size(); i-- > 0;) {
         const kl::GameObject* p = points[i].get();
         lengths->toEnd[i] = i + 1 < points.size() ? lengths->toEnd[i + 1] : 0.f;
         if (p && after) lengths->toEnd[i] += glm::distance(p->transform().position(), after->transform().position());
-        if (p) after = p;
+        if (p) {
+          after = p;
+          lengths->live[i] = points[i].handle();
+          lengths->at[i] = p->transform().position();
+        }
       }
     }
     return glm::distance(enemy.transform().position(), ahead->transform().position()) + lengths->toEnd[next];
@@ -182,6 +189,30 @@ float TurretAI::pathLeft(const kl::GameObject& enemy, const EnemyAI* walker, Pat
       from = p->transform().position();
     }
   return left;
+}
+
+float TurretAI::pathLeftInPass(std::size_t entry, const kl::GameObject& o, PathLengths& lengths) const {
+  const EnemyAI* w = nullptr;
+  if (rangeParts_.size() == enemiesInRange.size()) {
+    RangeParts& p = rangeParts_[entry];
+    if (!p.walkerFound) {
+      p.walkerFound = true;
+      p.walker = o.getComponent<EnemyAI>();
+    }
+    if (EnemyAI* found = p.walker.get(); found && !found->removing() && &found->gameObject() == &o) w = found;
+  }
+  if (!w) w = o.getComponent<EnemyAI>();
+  // The pass's table holds each way-point's position beside its length to the end: an enemy on
+  // the way-points the table was summed for (the same list, by the same handles) costs a
+  // distance and an addition, as pathLeft would work it out.
+  if (w && w->nextWaypoint >= 0 && lengths.count != 0) {
+    const auto& points = w->wayPoints;
+    const auto next = static_cast<std::size_t>(w->nextWaypoint);
+    if (points.size() == lengths.count && next < points.size() && points.front().handle() == lengths.frontHandle &&
+        lengths.live[next].index != 0 && points[next].handle() == lengths.live[next])
+      return glm::distance(o.transform().position(), lengths.at[next]) + lengths.toEnd[next];
+  }
+  return pathLeft(o, w, &lengths);
 }
 
 float TurretAI::score(const kl::GameObject& o, const EnemyStats& s, std::size_t entry, PathLengths* lengths) const {
@@ -208,11 +239,18 @@ void TurretAI::chooseByPriority() {
   float currentScore = -std::numeric_limits<float>::infinity();
   kl::GameObject* current = target.get();
   PathLengths lengths;
+  const bool parts = rangeParts_.size() == enemiesInRange.size();
+  const bool path = targetPriority == TargetPriority::ClosestToKeep;
   for (std::size_t i = 0; i < enemiesInRange.size(); ++i) {
     kl::GameObject* o = enemiesInRange[i].get();
-    const EnemyStats* s = o ? statsAt(i, *o) : nullptr;
+    if (!o) continue;
+    // statsAt, spelled out: this loop runs over every enemy in range, nearly every frame.
+    const EnemyStats* s = nullptr;
+    if (parts)
+      if (EnemyStats* p = rangeParts_[i].stats.get(); p && !p->removing() && &p->gameObject() == o) s = p;
+    if (!s) s = o->getComponent<EnemyStats>();
     if (!s) continue;
-    const float v = score(*o, *s, i, &lengths);
+    const float v = path ? -pathLeftInPass(i, *o, lengths) : score(*o, *s, i, &lengths);
     if (o == current) currentScore = std::max(currentScore, v);
     if (!best || v > bestScore) {
       best = o;

@@ -129,12 +129,19 @@ class TurretAI : public kl::Component {
   struct PathLengths {
     const kl::GameObject* first = nullptr;
     std::size_t count = 0;
+    kl::Handle frontHandle;
     std::vector<float> toEnd;
+    // Each way-point's handle and position as the lengths were summed (an empty handle for one
+    // that was gone).
+    std::vector<kl::Handle> live;
+    std::vector<kl::Vec3> at;
   };
   static float pathLeft(const kl::GameObject& enemy, const EnemyAI* walker, PathLengths* lengths);
   // What a ranking reads of an enemy, found through the entry's remembered parts.
   EnemyStats* statsAt(std::size_t entry, const kl::GameObject& o) const;
   EnemyAI* walkerAt(std::size_t entry, const kl::GameObject& o) const;
+  // pathLeft of the enemy at an entry, inside one ranking pass that shares `lengths`.
+  float pathLeftInPass(std::size_t entry, const kl::GameObject& o, PathLengths& lengths) const;
   float score(const kl::GameObject& o, const EnemyStats& s, std::size_t entry, PathLengths* lengths = nullptr) const;
   void enemyRemoved(kl::GameObject& enemy);
   static std::uint64_t key(const kl::GameObject& o) {
