@@ -6,6 +6,25 @@
 #include "game/battle/WayPointMap.h"
 #include "game/enemies/EnemyStats.h"
 
+#include <algorithm>
+
+WayPointList& WayPointList::operator=(const Points& points) {
+  // The list given last is kept: a level's spawns all ask for the map's way-points, and get the
+  // one list. Handles name an object once ever, so equal handles are the same way-points.
+  static std::shared_ptr<const Points> last;
+  const auto same = [&](const Points& a) {
+    return std::equal(a.begin(), a.end(), points.begin(), points.end(),
+                      [](const auto& x, const auto& y) { return x.handle() == y.handle(); });
+  };
+  if (points.empty())
+    list_.reset();
+  else if (last && same(*last))
+    list_ = last;
+  else
+    list_ = last = std::make_shared<const Points>(points);
+  return *this;
+}
+
 void EnemyAI::fields(kl::Fields& f) {
   f("rotateSpeed", rotateSpeed);
   f("nextWaypointDistance", nextWaypointDistance);

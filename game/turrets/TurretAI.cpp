@@ -163,7 +163,7 @@ float TurretAI::pathLeft(const kl::GameObject& enemy, const EnemyAI* walker, Pat
     if (lengths->count != points.size() || lengths->first != points.front().get()) {
       lengths->count = points.size();
       lengths->first = points.front().get();
-      lengths->frontHandle = points.front().handle();
+      lengths->list = points.shared();
       lengths->toEnd.assign(points.size(), 0.f);
       lengths->live.assign(points.size(), kl::Handle{});
       lengths->at.assign(points.size(), kl::Vec3(0.f));
@@ -191,7 +191,7 @@ float TurretAI::pathLeft(const kl::GameObject& enemy, const EnemyAI* walker, Pat
   return left;
 }
 
-float TurretAI::pathLeftInPass(std::size_t entry, const kl::GameObject& o, PathLengths& lengths) const {
+float TurretAI::pathLeftInPass(std::size_t entry, const kl::GameObject& o, PathLengths& lengths, float beyond) const {
   const EnemyAI* w = nullptr;
   if (rangeParts_.size() == enemiesInRange.size()) {
     RangeParts& p = rangeParts_[entry];
@@ -202,15 +202,19 @@ float TurretAI::pathLeftInPass(std::size_t entry, const kl::GameObject& o, PathL
     if (EnemyAI* found = p.walker.get(); found && !found->removing() && &found->gameObject() == &o) w = found;
   }
   if (!w) w = o.getComponent<EnemyAI>();
-  // The pass's table holds each way-point's position beside its length to the end: an enemy on
-  // the way-points the table was summed for (the same list, by the same handles) costs a
-  // distance and an addition, as pathLeft would work it out.
-  if (w && w->nextWaypoint >= 0 && lengths.count != 0) {
-    const auto& points = w->wayPoints;
+  // The pass's table holds each way-point's position beside its length to the end: an enemy
+  // walking the very list the table was summed for (walkers share it, and it never changes)
+  // costs a distance and an addition, as pathLeft works it out, without reading the list.
+  if (w && w->nextWaypoint >= 0 && lengths.list) {
+    const WayPointList& points = w->wayPoints;
     const auto next = static_cast<std::size_t>(w->nextWaypoint);
-    if (points.size() == lengths.count && next < points.size() && points.front().handle() == lengths.frontHandle &&
-        lengths.live[next].index != 0 && points[next].handle() == lengths.live[next])
+    if (points.shared() == lengths.list && next < lengths.count && lengths.live[next].index != 0) {
+      // The walk to the way-point only adds to its length to the end (a sum with a distance
+      // rounds to no less than it): an enemy whose way-point alone is farther than `beyond`
+      // is farther still, and its position need not be read.
+      if (lengths.toEnd[next] > beyond) return std::numeric_limits<float>::infinity();
       return glm::distance(o.transform().position(), lengths.at[next]) + lengths.toEnd[next];
+    }
   }
   return pathLeft(o, w, &lengths);
 }
@@ -250,7 +254,10 @@ void TurretAI::chooseByPriority() {
       if (EnemyStats* p = rangeParts_[i].stats.get(); p && !p->removing() && &p->gameObject() == o) s = p;
     if (!s) s = o->getComponent<EnemyStats>();
     if (!s) continue;
-    const float v = path ? -pathLeftInPass(i, *o, lengths) : score(*o, *s, i, &lengths);
+    // An enemy that cannot even tie with the best so far only needs telling apart from it (it
+    // never wins and its score is not kept), unless it is the target, whose score is kept.
+    const float beyond = best && o != current ? -bestScore : std::numeric_limits<float>::infinity();
+    const float v = path ? -pathLeftInPass(i, *o, lengths, beyond) : score(*o, *s, i, &lengths);
     if (o == current) currentScore = std::max(currentScore, v);
     if (!best || v > bestScore) {
       best = o;

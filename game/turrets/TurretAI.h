@@ -129,7 +129,7 @@ class TurretAI : public kl::Component {
   struct PathLengths {
     const kl::GameObject* first = nullptr;
     std::size_t count = 0;
-    kl::Handle frontHandle;
+    const std::vector<kl::Ref<kl::GameObject>>* list = nullptr;  // the walkers' list they were summed for
     std::vector<float> toEnd;
     // Each way-point's handle and position as the lengths were summed (an empty handle for one
     // that was gone).
@@ -140,8 +140,9 @@ class TurretAI : public kl::Component {
   // What a ranking reads of an enemy, found through the entry's remembered parts.
   EnemyStats* statsAt(std::size_t entry, const kl::GameObject& o) const;
   EnemyAI* walkerAt(std::size_t entry, const kl::GameObject& o) const;
-  // pathLeft of the enemy at an entry, inside one ranking pass that shares `lengths`.
-  float pathLeftInPass(std::size_t entry, const kl::GameObject& o, PathLengths& lengths) const;
+  // pathLeft of the enemy at an entry, inside one ranking pass that shares `lengths`; when it
+  // is surely more than `beyond`, perhaps +infinity in its place.
+  float pathLeftInPass(std::size_t entry, const kl::GameObject& o, PathLengths& lengths, float beyond) const;
   float score(const kl::GameObject& o, const EnemyStats& s, std::size_t entry, PathLengths* lengths = nullptr) const;
   void enemyRemoved(kl::GameObject& enemy);
   static std::uint64_t key(const kl::GameObject& o) {
