@@ -79,6 +79,9 @@ class Transform {
   Vec3 transformDirection(Vec3 local) const;
 
   Transform* parent() const { return parent_; }
+  /// Counts the changes made to any transform's local values or parent: while it stays the
+  /// same, every world pose is as it was.
+  static std::uint64_t changes() { return changes_; }
   /// Moves under `parent` (nullptr: a root of the scene). With keepWorld the world pose stays,
   /// otherwise the local values stay. Refused (returns false) if it would make a cycle or cross
   /// scenes.
@@ -94,7 +97,10 @@ class Transform {
  private:
   friend class GameObject;
   friend class Scene;
-  void markDirty() { localDirty_ = true; }
+  void markDirty() {
+    localDirty_ = true;
+    ++changes_;
+  }
   Quat worldRotation() const;
   template <class V>
   static bool finite(const V& v) {
@@ -119,6 +125,7 @@ class Transform {
   mutable std::uint64_t worldStamp_ = 0;
   mutable std::uint64_t parentStamp_ = 0;
   static inline std::uint64_t nextStamp_ = 0;
+  static inline std::uint64_t changes_ = 0;
 };
 
 }  // namespace kl

@@ -54,6 +54,15 @@ class EnemyAI : public kl::Component {
   float speed = 1.f;
   std::int32_t nextWaypoint = 0;
   WayPointList wayPoints;
+  /// A turret's last measure of the distance from this walker to a way-point, good while no
+  /// transform has changed since (kl::Transform::changes()): turrets beside a crowd rank the
+  /// same enemies over and over within a frame.
+  struct Measure {
+    std::uint64_t changes = 0;  // changes() + 1 when measured; 0: never
+    kl::Handle to;
+    float distance = 0.f;
+  };
+  mutable Measure measured;
 
   void fields(kl::Fields& f) override;
   void started() override;

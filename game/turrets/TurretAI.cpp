@@ -191,6 +191,19 @@ float TurretAI::pathLeft(const kl::GameObject& enemy, const EnemyAI* walker, Pat
   return left;
 }
 
+float TurretAI::distanceTo(const EnemyAI& walker, const kl::GameObject& o, const PathLengths& lengths,
+                           std::size_t next) {
+  // The walker keeps the last measure: it holds while nothing has moved, and a way-point's
+  // handle names it alone.
+  EnemyAI::Measure& m = walker.measured;
+  const std::uint64_t now = kl::Transform::changes() + 1;
+  if (m.changes == now && m.to == lengths.live[next]) return m.distance;
+  m.distance = glm::distance(o.transform().position(), lengths.at[next]);
+  m.changes = now;
+  m.to = lengths.live[next];
+  return m.distance;
+}
+
 float TurretAI::pathLeftInPass(std::size_t entry, const kl::GameObject& o, PathLengths& lengths, float beyond) const {
   const EnemyAI* w = nullptr;
   if (rangeParts_.size() == enemiesInRange.size()) {
@@ -213,7 +226,7 @@ float TurretAI::pathLeftInPass(std::size_t entry, const kl::GameObject& o, PathL
       // rounds to no less than it): an enemy whose way-point alone is farther than `beyond`
       // is farther still, and its position need not be read.
       if (lengths.toEnd[next] > beyond) return std::numeric_limits<float>::infinity();
-      return glm::distance(o.transform().position(), lengths.at[next]) + lengths.toEnd[next];
+      return distanceTo(*w, o, lengths, next) + lengths.toEnd[next];
     }
   }
   return pathLeft(o, w, &lengths);
@@ -245,23 +258,73 @@ void TurretAI::chooseByPriority() {
   PathLengths lengths;
   const bool parts = rangeParts_.size() == enemiesInRange.size();
   const bool path = targetPriority == TargetPriority::ClosestToKeep;
-  for (std::size_t i = 0; i < enemiesInRange.size(); ++i) {
-    kl::GameObject* o = enemiesInRange[i].get();
-    if (!o) continue;
-    // statsAt, spelled out: this loop runs over every enemy in range, nearly every frame.
-    const EnemyStats* s = nullptr;
-    if (parts)
-      if (EnemyStats* p = rangeParts_[i].stats.get(); p && !p->removing() && &p->gameObject() == o) s = p;
-    if (!s) s = o->getComponent<EnemyStats>();
-    if (!s) continue;
-    // An enemy that cannot even tie with the best so far only needs telling apart from it (it
-    // never wins and its score is not kept), unless it is the target, whose score is kept.
-    const float beyond = best && o != current ? -bestScore : std::numeric_limits<float>::infinity();
-    const float v = path ? -pathLeftInPass(i, *o, lengths, beyond) : score(*o, *s, i, &lengths);
-    if (o == current) currentScore = std::max(currentScore, v);
-    if (!best || v > bestScore) {
-      best = o;
-      bestScore = v;
+  // The path rule reads a few scattered cache lines of every enemy in range, one after another
+  // for each (its handles, then its parts, then its position). The pass takes the list a batch
+  // at a time and each step for the whole batch before the next, so that the batch's loads
+  // overlap; the choice is then made in the list's order, as one entry at a time makes it.
+  constexpr std::size_t kBatch = 32;
+  kl::GameObject* objects[kBatch];
+  const EnemyStats* stats[kBatch];
+  float left[kBatch];
+  bool known[kBatch];
+  for (std::size_t start = 0; start < enemiesInRange.size(); start += kBatch) {
+    const std::size_t count = std::min(kBatch, enemiesInRange.size() - start);
+    const bool batched = path && parts;
+    const auto* list = lengths.list;
+    if (batched) {
+      for (std::size_t k = 0; k < count; ++k) objects[k] = enemiesInRange[start + k].get();
+      const EnemyAI* walkers[kBatch];
+      for (std::size_t k = 0; k < count; ++k) {
+        RangeParts& p = rangeParts_[start + k];
+        stats[k] = p.stats.get();
+        if (!p.walkerFound && objects[k]) {
+          p.walkerFound = true;
+          p.walker = objects[k]->getComponent<EnemyAI>();
+        }
+        walkers[k] = p.walker.get();
+      }
+      // An enemy whose way-point alone is farther than the best so far is left to the ordered
+      // step below, which tells that from its walker (best only ever improves).
+      const float beyond = best ? -bestScore : std::numeric_limits<float>::infinity();
+      for (std::size_t k = 0; k < count; ++k) {
+        known[k] = false;
+        kl::GameObject* o = objects[k];
+        const EnemyAI* w = walkers[k];
+        if (const EnemyStats* st = stats[k]; st && (st->removing() || &st->gameObject() != o)) stats[k] = nullptr;
+        if (!o || !w || w->removing() || &w->gameObject() != o || !list || w->wayPoints.shared() != list ||
+            w->nextWaypoint < 0)
+          continue;
+        const auto next = static_cast<std::size_t>(w->nextWaypoint);
+        if (next >= lengths.count || lengths.live[next].index == 0 || lengths.toEnd[next] > beyond) continue;
+        left[k] = distanceTo(*w, *o, lengths, next) + lengths.toEnd[next];
+        known[k] = true;
+      }
+    }
+    for (std::size_t k = 0; k < count; ++k) {
+      const std::size_t i = start + k;
+      kl::GameObject* o = batched ? objects[k] : enemiesInRange[i].get();
+      if (!o) continue;
+      // statsAt, spelled out: this loop runs over every enemy in range, nearly every frame.
+      const EnemyStats* s = batched ? stats[k] : nullptr;
+      if (!batched && parts)
+        if (EnemyStats* p = rangeParts_[i].stats.get(); p && !p->removing() && &p->gameObject() == o) s = p;
+      if (!s) s = o->getComponent<EnemyStats>();
+      if (!s) continue;
+      // An enemy that cannot even tie with the best so far only needs telling apart from it (it
+      // never wins and its score is not kept), unless it is the target, whose score is kept.
+      const float beyond = best && o != current ? -bestScore : std::numeric_limits<float>::infinity();
+      float v;
+      if (!path)
+        v = score(*o, *s, i, &lengths);
+      else if (batched && known[k] && lengths.list == list)  // measured on the table it still has
+        v = -left[k];
+      else
+        v = -pathLeftInPass(i, *o, lengths, beyond);
+      if (o == current) currentScore = std::max(currentScore, v);
+      if (!best || v > bestScore) {
+        best = o;
+        bestScore = v;
+      }
     }
   }
   // A live target gives way only to a strictly better one, so equals never make it flicker.
