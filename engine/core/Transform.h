@@ -79,9 +79,15 @@ class Transform {
   Vec3 transformDirection(Vec3 local) const;
 
   Transform* parent() const { return parent_; }
-  /// Counts the changes made to any transform's local values or parent: while it stays the
-  /// same, every world pose is as it was.
-  static std::uint64_t changes() { return changes_; }
+  /// Moves on whenever any transform's local values or parent changed since it was last asked:
+  /// while it reads the same, every world pose is as it was.
+  static std::uint64_t changes() {
+    if (changed_) {
+      ++changes_;
+      changed_ = false;
+    }
+    return changes_;
+  }
   /// Moves under `parent` (nullptr: a root of the scene). With keepWorld the world pose stays,
   /// otherwise the local values stay. Refused (returns false) if it would make a cycle or cross
   /// scenes.
@@ -99,7 +105,7 @@ class Transform {
   friend class Scene;
   void markDirty() {
     localDirty_ = true;
-    ++changes_;
+    changed_ = true;  // a plain store: a count here made every write of a crowd wait for the last
   }
   Quat worldRotation() const;
   template <class V>
@@ -126,6 +132,7 @@ class Transform {
   mutable std::uint64_t parentStamp_ = 0;
   static inline std::uint64_t nextStamp_ = 0;
   static inline std::uint64_t changes_ = 0;
+  static inline bool changed_ = false;
 };
 
 }  // namespace kl
