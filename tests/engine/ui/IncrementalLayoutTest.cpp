@@ -33,18 +33,18 @@ struct Battle {
   Battle() {
     hidden.setActive(false);
     sign.transform().setParent(&grouped.transform());
-    sign.getComponent<Canvas>()->renderMode = RenderMode::WorldSpace;
+    sign.getComponent<Canvas>()->setRenderMode(RenderMode::WorldSpace);
     for (int i = 0; i < 3; ++i) {
       GameObject& e = w.scene().createObject("Enemy" + std::to_string(i));
       GameObject& bar = w.scene().createObject("Bar", &e);
-      bar.addComponent<Canvas>().renderMode = RenderMode::WorldSpace;
-      bar.addComponent<Rect>().sizeDelta = {110, 16};
+      bar.addComponent<Canvas>().setRenderMode(RenderMode::WorldSpace);
+      bar.addComponent<Rect>().setSizeDelta({110, 16});
       GameObject& back = w.box(bar, "Back", {0, 0}, {0, 0});
       w.rect(back).stretch();
       GameObject& fill = w.box(back, "Fill", {2, 0}, {-4, -4});
-      w.rect(fill).anchorMin = {0, 0};
-      w.rect(fill).anchorMax = {1, 1};
-      w.rect(fill).pivot = {0, 0.5f};
+      w.rect(fill).setAnchorMin({0, 0});
+      w.rect(fill).setAnchorMax({1, 1});
+      w.rect(fill).setPivot({0, 0.5f});
       enemies.push_back(&e);
       fills.push_back(&fill);
     }
@@ -87,20 +87,20 @@ TEST(IncrementalLayout, FollowsEveryKindOfChangeLikeAFullPass) {
     const char* what;
     std::function<void(Battle&)> change;
   } cases[] = {
-      {"anchored position", [](Battle& s) { s.w.rect(s.a).anchoredPosition.x = 33; }},
+      {"anchored position", [](Battle& s) { s.w.rect(s.a).setAnchoredPosition({33, s.w.rect(s.a).anchoredPosition().y}); }},
       {"size of a bar",
        [](Battle& s) {
-         s.enemies[1]->child(0)->getComponent<Rect>()->sizeDelta = {60, 20};
+         s.enemies[1]->child(0)->getComponent<Rect>()->setSizeDelta({60, 20});
        }},
       {"pivot",
        [](Battle& s) {
-         s.w.rect(*s.fills[2]).pivot = {1, 0.5f};
+         s.w.rect(*s.fills[2]).setPivot({1, 0.5f});
        }},
       {"anchors",
        [](Battle& s) {
-         s.w.rect(s.panel).anchorMax = {1, 1};
+         s.w.rect(s.panel).setAnchorMax({1, 1});
        }},
-      {"one component of a field", [](Battle& s) { s.w.rect(*s.fills[0]).anchorMin[1] = 0.5f; }},
+      {"one component of a field", [](Battle& s) { s.w.rect(*s.fills[0]).setAnchorMin({0, 0.5f}); }},
       {"transform moved by hand",
        [](Battle& s) {
          s.b.transform().setLocalPosition({5, 5, 0});
@@ -123,8 +123,8 @@ TEST(IncrementalLayout, FollowsEveryKindOfChangeLikeAFullPass) {
          s.w.setScreen({1920, 1080});
        }},
       {"canvas scale", [](Battle& s) { s.hud.getComponent<Canvas>()->matchWidthOrHeight = 1.f; }},
-      {"sort order", [](Battle& s) { s.hud.getComponent<Canvas>()->sortOrder = -3; }},
-      {"render mode", [](Battle& s) { s.hud.getComponent<Canvas>()->renderMode = RenderMode::WorldSpace; }},
+      {"sort order", [](Battle& s) { s.hud.getComponent<Canvas>()->setSortOrder(-3); }},
+      {"render mode", [](Battle& s) { s.hud.getComponent<Canvas>()->setRenderMode(RenderMode::WorldSpace); }},
       {"canvas disabled", [](Battle& s) { s.enemies[1]->child(0)->getComponent<Canvas>()->setEnabled(false); }},
       {"group above a canvas", [](Battle& s) { s.group.alpha = 0.5f; }},
       {"group disabled", [](Battle& s) { s.group.setEnabled(false); }},
@@ -158,7 +158,7 @@ TEST(IncrementalLayout, LaysOutOnlyWhatChanged) {
   EXPECT_EQ(s.w.ui.layoutStats().canvasesLaidOut, 0u);
   EXPECT_FALSE(s.w.ui.layoutStats().full);
 
-  s.w.rect(*s.fills[1]).sizeDelta = {-8, -8};
+  s.w.rect(*s.fills[1]).setSizeDelta({-8, -8});
   s.w.ui.layoutNow();
   EXPECT_EQ(s.w.ui.layoutStats().canvasesLaidOut, 1u);
   EXPECT_FALSE(s.w.ui.layoutStats().full);
