@@ -441,6 +441,8 @@ void UiLayout::update(Scene& scene, Vec2 screen, UiFrame& out) {
       return full(scene, screen, out);
   }
   stats_ = {};
+  stats_.canvasesChecked = list.size();
+  stats_.checkedEvery = !told;
   out.openLists.clear();
   std::vector<Kid>& kids = kidStack();
   kids.clear();

@@ -58,6 +58,8 @@ class UiLayout {
   struct Stats {
     std::size_t canvasesLaidOut = 0;
     bool full = false;
+    std::size_t canvasesChecked = 0;  // of an update: the canvases it looked at
+    bool checkedEvery = false;        // of an update: it could not tell which changed
   };
   const Stats& lastStats() const { return stats_; }
 
