@@ -19,7 +19,8 @@ void GameObject::touchHierarchy() {
   const std::uint64_t stamp = ++hierarchyClock_;
   for (GameObject* o = this; o; o = o->parent()) {
     o->hierarchyStamp_ = stamp;
-    if (o->transform_.watch_ & Transform::WatchShape) [[unlikely]] Transform::watcher_(*o, Transform::WatchShape);
+    if (o->transform_.watch_ & Transform::WatchShape) [[unlikely]]
+      Transform::watcher_(*o, Transform::WatchShape);
   }
 }
 

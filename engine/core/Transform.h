@@ -34,7 +34,8 @@ class Transform {
     if (sameBits(p, localPosition_)) return;
     localPosition_ = p;
     markDirty();
-    if (watch_ & WatchPlace) [[unlikely]] watcher_(*owner_, WatchPlace);
+    if (watch_ & WatchPlace) [[unlikely]]
+      watcher_(*owner_, WatchPlace);
   }
   void setLocalRotation(Quat q) {
     const Quat n = glm::normalize(q);

@@ -62,7 +62,7 @@ kl::Vec2 boxOf(const kl::GameObject& o) {
     const kl::Transform* p = o.transform().parent();
     if (!p || !p->gameObject().getComponent<kl::Rect>())
       return c->renderMode() == kl::RenderMode::ScreenSpace ? c->referenceResolution
-                                                          : glm::max(r->sizeDelta(), kl::Vec2(0.f));
+                                                            : glm::max(r->sizeDelta(), kl::Vec2(0.f));
   }
   const kl::Transform* parent = o.transform().parent();
   if (!parent) return glm::max(r->sizeDelta(), kl::Vec2(0.f));

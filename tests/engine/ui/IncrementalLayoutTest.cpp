@@ -91,7 +91,10 @@ TEST(IncrementalLayout, FollowsEveryKindOfChangeLikeAFullPass) {
     const char* what;
     std::function<void(Battle&)> change;
   } cases[] = {
-      {"anchored position", [](Battle& s) { s.w.rect(s.a).setAnchoredPosition({33, s.w.rect(s.a).anchoredPosition().y}); }},
+      {"anchored position",
+       [](Battle& s) {
+         s.w.rect(s.a).setAnchoredPosition({33, s.w.rect(s.a).anchoredPosition().y});
+       }},
       {"size of a bar",
        [](Battle& s) {
          s.enemies[1]->child(0)->getComponent<Rect>()->setSizeDelta({60, 20});
@@ -104,7 +107,10 @@ TEST(IncrementalLayout, FollowsEveryKindOfChangeLikeAFullPass) {
        [](Battle& s) {
          s.w.rect(s.panel).setAnchorMax({1, 1});
        }},
-      {"one component of a field", [](Battle& s) { s.w.rect(*s.fills[0]).setAnchorMin({0, 0.5f}); }},
+      {"one component of a field",
+       [](Battle& s) {
+         s.w.rect(*s.fills[0]).setAnchorMin({0, 0.5f});
+       }},
       {"transform moved by hand",
        [](Battle& s) {
          s.b.transform().setLocalPosition({5, 5, 0});
@@ -135,16 +141,34 @@ TEST(IncrementalLayout, FollowsEveryKindOfChangeLikeAFullPass) {
       {"control added", [](Battle& s) { s.b.addComponent<Button>(); }},
       // The bars' canvases are checked only when told of a change: every way of writing what
       // their layout reads must tell.
-      {"bar's fill moved by hand", [](Battle& s) { s.fills[1]->transform().setLocalPosition({7, 1, 0}); }},
-      {"bar's fill moved in world space", [](Battle& s) { s.fills[0]->transform().translate({0.5f, 0, 0}); }},
+      {"bar's fill moved by hand",
+       [](Battle& s) {
+         s.fills[1]->transform().setLocalPosition({7, 1, 0});
+       }},
+      {"bar's fill moved in world space",
+       [](Battle& s) {
+         s.fills[0]->transform().translate({0.5f, 0, 0});
+       }},
       {"bar's back hidden", [](Battle& s) { s.enemies[2]->child(0)->child(0)->setActive(false); }},
       {"bar's fill without its image", [](Battle& s) { s.fills[2]->getComponent<Image>()->setEnabled(false); }},
-      {"bar's offsets", [](Battle& s) { s.w.rect(*s.fills[0]).setOffsetMin({5, 3}); }},
-      {"bar's far offsets", [](Battle& s) { s.w.rect(*s.fills[1]).setOffsetMax({-9, -1}); }},
+      {"bar's offsets",
+       [](Battle& s) {
+         s.w.rect(*s.fills[0]).setOffsetMin({5, 3});
+       }},
+      {"bar's far offsets",
+       [](Battle& s) {
+         s.w.rect(*s.fills[1]).setOffsetMax({-9, -1});
+       }},
       {"bar's fill stretched", [](Battle& s) { s.w.rect(*s.fills[2]).stretch(); }},
-      {"bar's anchors", [](Battle& s) { s.w.rect(*s.fills[1]).setAnchors({0.25f, 0}, {0.75f, 1}); }},
+      {"bar's anchors",
+       [](Battle& s) {
+         s.w.rect(*s.fills[1]).setAnchors({0.25f, 0}, {0.75f, 1});
+       }},
       {"bar's fill out of a layout group", [](Battle& s) { s.w.rect(*s.fills[0]).setIgnoreLayout(true); }},
-      {"bar's own size", [](Battle& s) { s.enemies[0]->child(0)->getComponent<Rect>()->setSizeDelta({90, 10}); }},
+      {"bar's own size",
+       [](Battle& s) {
+         s.enemies[0]->child(0)->getComponent<Rect>()->setSizeDelta({90, 10});
+       }},
       {"bar's sort order", [](Battle& s) { s.enemies[1]->child(0)->getComponent<Canvas>()->setSortOrder(4); }},
       {"bar's render mode",
        [](Battle& s) { s.enemies[2]->child(0)->getComponent<Canvas>()->setRenderMode(RenderMode::ScreenSpace); }},
