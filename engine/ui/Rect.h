@@ -75,6 +75,7 @@ class Rect : public UiElement {
   }
 
  private:
+  friend class UiLayout;  // asks for the inputs' memory ahead of a full check
   void set(Vec2& field, Vec2 v) {
     if (sameBits(field, v)) return;
     field = v;

@@ -363,9 +363,8 @@ void UiLayout::prefetch(const CanvasState& s) const {
   ahead(reinterpret_cast<const char*>(&s.holder->transform()) - sizeof(std::uint64_t));
   for (std::size_t i = s.checkBegin; i < s.checkEnd; ++i) {
     const Check& k = checks_[i];
-    // The Rect's inputs span its first two lines.
-    ahead(k.rect);
-    ahead(reinterpret_cast<const char*>(k.rect) + 64);
+    ahead(&k.rect->anchorMin_);
+    ahead(&k.rect->ignoreLayout_);
     if (k.placed) ahead(k.placed);
   }
 }
