@@ -241,6 +241,41 @@ TEST(IncrementalLayout, LaysOutOnlyWhatChanged) {
   EXPECT_EQ(s.a.getComponent<Image>()->tint(), button.colors.disabledColor);
 }
 
+// When the layout cannot know it heard everything, it checks every canvas and still finds the
+// change: more told at once than it keeps, or another layout (a full pass for a test or a tool)
+// took what was told.
+TEST(IncrementalLayout, ChecksEveryCanvasWhenWhatWasToldIsLost) {
+  struct Case {
+    const char* what;
+    std::function<void(Battle&)> lose;
+  } cases[] = {
+      {"too much told",
+       [](Battle& s) {
+         for (int i = 0; i < 40000; ++i) s.w.rect(s.signText).setSizeDelta({80.f + static_cast<float>(i % 2), 30.f});
+       }},
+      {"taken by another layout",
+       [](Battle& s) {
+         UiFrame other;
+         UiLayout::run(s.w.scene(), s.w.ui.screenSize(), other);
+       }},
+  };
+  for (const Case& c : cases) {
+    Battle s;
+    s.w.ui.layoutNow();
+    s.w.rect(*s.fills[2]).setSizeDelta({-30, -4});
+    c.lose(s);
+    s.w.ui.layoutNow();
+    EXPECT_TRUE(s.w.ui.layoutStats().checkedEvery) << c.what;
+    EXPECT_FALSE(s.w.ui.layoutStats().full) << c.what;
+    EXPECT_FLOAT_EQ(s.w.rect(*s.fills[2]).size().x, 80.f) << c.what;
+    // What is told after that is heard again.
+    s.w.rect(*s.fills[0]).setSizeDelta({-10, -4});
+    s.w.ui.layoutNow();
+    EXPECT_FALSE(s.w.ui.layoutStats().checkedEvery) << c.what;
+    EXPECT_FLOAT_EQ(s.w.rect(*s.fills[0]).size().x, 100.f) << c.what;
+  }
+}
+
 TEST(IncrementalLayout, DrawListFollowsATextChangeAndTheBarsFollowTheirEnemies) {
   Battle s;
   Label& label = s.signText.addComponent<Label>();
