@@ -1,5 +1,6 @@
 #include "engine/ui/UiLayout.h"
 
+#include "engine/core/ComponentType.h"
 #include "engine/core/Scene.h"
 #include "engine/ui/LayoutGroup.h"
 #include "engine/ui/Slider.h"
@@ -80,8 +81,8 @@ CanvasGroup::State visit(GameObject& o, const UiParts& parts, CanvasGroup::State
   if (parts.group && parts.group->isEnabled()) group = parts.group->apply(group);
   if (Selectable* s = parts.selectable; s && s->isActiveAndEnabled()) {
     s->applyTint(group.interactable);
-    if (auto* slider = dynamic_cast<Slider*>(s)) slider->updateVisuals();
-    if (auto* d = dynamic_cast<Dropdown*>(s); d && d->isShown()) out.openLists.push_back({Ref<Dropdown>(d), canvas});
+    if (auto* slider = componentCast<Slider>(*s)) slider->updateVisuals();
+    if (auto* d = componentCast<Dropdown>(*s); d && d->isShown()) out.openLists.push_back({Ref<Dropdown>(d), canvas});
   }
   if (parts.rect) out.nodes.push_back({Ref<GameObject>(o), Ref<Rect>(parts.rect), canvas, group, parts});
   return group;
