@@ -176,9 +176,12 @@ void Animator::prefetch() const {
   if (run_.firstTarget) __builtin_prefetch(run_.firstTarget);
   // The rest of the step's state may lie past the two lines the walk asked for.
   __builtin_prefetch(reinterpret_cast<const char*>(this) + 128);
-  // The object's hierarchy stamp, read before each write, sits just before its transform,
-  // which the walk asks for.
-  __builtin_prefetch(reinterpret_cast<const char*>(&gameObject().transform()) - sizeof(std::uint64_t));
+  // The object's hierarchy stamp, read before each write, sits just before its transform; the
+  // late walk asks for nothing else of the object, whose rotation the billboards of its
+  // children read next (a health bar's).
+  const char* t = reinterpret_cast<const char*>(&gameObject().transform());
+  __builtin_prefetch(t - sizeof(std::uint64_t));
+  __builtin_prefetch(t + 47);
 }
 
 void Animator::recheckTargets() {
