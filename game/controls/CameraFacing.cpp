@@ -7,8 +7,7 @@
 void CameraFacing::started() { scene_ = &scene(); }
 
 void CameraFacing::lateUpdate() {
-  if (kl::Camera* c = kl::Camera::main(scene_ ? *scene_ : scene()))
-    transform().setRotation(c->transform().rotation());
+  if (kl::Camera* c = kl::Camera::main(scene_ ? *scene_ : scene())) transform().setRotation(c->transform().rotation());
 }
 
 void CameraFacing::prefetch() const {
