@@ -3,6 +3,7 @@
 #include "engine/core/Reflection.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace kl {
 
@@ -64,7 +65,40 @@ void blend(const Keyframe& a, const Keyframe& b, float t, bool step, float* v) {
   for (std::size_t i = 0; i < n; ++i) v[i] = i < m ? from[i] + (to[i] - from[i]) * w : from[i];
 }
 
+// The same keys as around() for ordered keys, looking at `hint` and the key after it first.
+std::pair<const Keyframe*, const Keyframe*> aroundFrom(const std::vector<Keyframe>& keys, float t,
+                                                       std::uint16_t& hint) {
+  const std::size_t n = keys.size();
+  for (std::size_t k = hint; k < n && k <= std::size_t(hint) + 1; ++k) {
+    // around() takes key k when it is not later than t and the next one is (or there is none).
+    if (!(keys[k].time <= t)) break;
+    if (k + 1 == n) return {&keys[k], &keys[k]};
+    if (t < keys[k + 1].time) {
+      hint = static_cast<std::uint16_t>(k);
+      return {&keys[k], &keys[k + 1]};
+    }
+  }
+  const auto found = around(keys, t);
+  const std::size_t k = static_cast<std::size_t>(found.first - keys.data());
+  hint = static_cast<std::uint16_t>(std::min<std::size_t>(k, UINT16_MAX));
+  return found;
+}
+
 }  // namespace
+
+bool AnimationTrack::ordered() const {
+  for (std::size_t i = 0; i < keys.size(); ++i)
+    if (!std::isfinite(keys[i].time) || (i > 0 && keys[i].time < keys[i - 1].time)) return false;
+  return true;
+}
+
+std::size_t AnimationTrack::sample(float t, bool step, float* out, std::size_t capacity, std::uint16_t& hint) const {
+  if (keys.empty()) return 0;
+  const auto [a, b] = aroundFrom(keys, t, hint);
+  if (a->value.size() > capacity) return 0;
+  blend(*a, *b, t, step, out);
+  return a->value.size();
+}
 
 bool AnimationTrack::sample(float t, bool step, std::vector<float>& out) const {
   if (keys.empty()) return false;

@@ -166,11 +166,12 @@ void Animator::lateUpdate() {
 
 void Animator::prefetch() const {
   // The bindings, a block of its own per animator: the first clip's (usually the default
-  // state's, which plays most of the time) are at its start.
+  // state's, which plays most of the time) are at its start; a step reads the first 16 bytes
+  // of each.
   if (run_.bindings.empty()) return;
   const char* p = reinterpret_cast<const char*>(run_.bindings.data());
   __builtin_prefetch(p);
-  __builtin_prefetch(p + 64);
+  __builtin_prefetch(p + sizeof(PropertyBinding) + 15);
   // And the object the default clip animates first (a walk cycle's body): its transform is
   // where the step writes.
   if (run_.firstTarget) __builtin_prefetch(run_.firstTarget);
@@ -329,7 +330,7 @@ void Animator::apply(int state, double t) {
     const PropertyBinding& b = bindings[i];
     float v[4];  // a valid binding's keys have its width, at most 4
     if (!b.valid()) continue;
-    if (const std::size_t n = tracks[i].sample(at, b.discrete(), v, 4)) {
+    if (const std::size_t n = b.sample(tracks[i], at, v, 4)) {
       // Checked before each write: writing the active flag runs hooks that may remove objects.
       // A removed animator may still be stepped by hand until its memory goes: its targets are
       // then looked up through their handles at each write, as before.
