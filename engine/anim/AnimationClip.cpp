@@ -30,8 +30,7 @@ void AnimationClip::fields(Fields& f) {
   f("events", events);
 }
 
-float AnimationClip::duration() const {
-  if (length > 0.f) return length;
+float AnimationClip::lastTime() const {
   float end = 0.f;
   for (const AnimationTrack& t : tracks)
     if (!t.keys.empty()) end = std::max(end, t.keys.back().time);
@@ -62,6 +61,15 @@ void blend(const Keyframe& a, const Keyframe& b, float t, bool step, float* v) {
   const float w = (t - a.time) / (b.time - a.time);
   const std::size_t m = std::min(n, b.value.size());
   const float* to = b.value.data();
+  // Values of one to four numbers, of equal width: loops of a known length, which compile to a
+  // few instructions where the general loop's set-up costs more than the work.
+  if (n == m && n >= 1 && n <= 4) {
+    v[0] = from[0] + (to[0] - from[0]) * w;
+    if (n > 1) v[1] = from[1] + (to[1] - from[1]) * w;
+    if (n > 2) v[2] = from[2] + (to[2] - from[2]) * w;
+    if (n > 3) v[3] = from[3] + (to[3] - from[3]) * w;
+    return;
+  }
   for (std::size_t i = 0; i < n; ++i) v[i] = i < m ? from[i] + (to[i] - from[i]) * w : from[i];
 }
 

@@ -62,7 +62,10 @@ struct AnimationClip {
   std::vector<AnimationEvent> events;
   void fields(Fields& f);
 
-  float duration() const;
+  float duration() const { return length > 0.f ? length : lastTime(); }
+
+ private:
+  float lastTime() const;  // of its last key or event
 };
 
 }  // namespace kl

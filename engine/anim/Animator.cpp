@@ -28,6 +28,24 @@ bool exitReached(double from, double to, bool loop, float e) {
   return from < e || std::floor(to - e) > std::floor(from - e);
 }
 
+// fmod(t, len) for a looping clip of length `len` (a float's value, > 0), trying first the
+// number of whole loops the last step had passed, then one more: t - k * len is exact when
+// k * len is (24 bits of a float times a count below 2^29 fit in a double) and lands in
+// [0, len), which makes it fmod's answer. Anything else goes to fmod.
+double loopTime(double t, double len, std::uint32_t& loops) {
+  constexpr std::uint32_t kExact = 1u << 29;
+  for (std::uint32_t k = loops; k <= loops + 1 && k < kExact; ++k) {
+    const double r = t - static_cast<double>(k) * len;
+    if (r >= 0.0 && r < len) {
+      loops = k;
+      return r;
+    }
+  }
+  const double whole = std::floor(t / len);
+  loops = whole >= 0.0 && whole < kExact ? static_cast<std::uint32_t>(whole) : 0;
+  return std::fmod(t, len);
+}
+
 }  // namespace
 
 void Animator::fields(Fields& f) {
@@ -278,9 +296,8 @@ SceneCall Animator::resolveCall(const SceneCall& authored, const std::string& wh
   return call;
 }
 
-float Animator::stateSpeed(int state) const {
-  const AnimatorController* c = controller.get();
-  return c && state >= 0 ? std::max(0.f, c->states[state].speed) : 0.f;
+float Animator::stateSpeed(const AnimatorController& c, int state) const {
+  return state >= 0 ? std::max(0.f, c.states[state].speed) : 0.f;
 }
 
 double Animator::clipLength(int state) const {
@@ -290,13 +307,13 @@ double Animator::clipLength(int state) const {
   return clip >= 0 ? c->clips[clip].duration() : 0.0;
 }
 
-void Animator::collectEvents(int state, double from, double to, std::vector<SceneCall>& fired) const {
-  const AnimatorController* c = controller.get();
-  const int clip = c->compiled().stateClip[state];
-  if (clip < 0 || c->clips[clip].events.empty() || run_.events.empty()) return;
-  const double len = clipLength(state);
-  const bool loop = c->states[state].loop && len > 0;
-  const auto& events = c->clips[clip].events;
+void Animator::collectEvents(const AnimatorController& c, int state, double from, double to,
+                             std::vector<SceneCall>& fired) const {
+  const int clip = c.compiled().stateClip[state];
+  if (clip < 0 || c.clips[clip].events.empty() || run_.events.empty()) return;
+  const double len = c.clips[clip].duration();
+  const bool loop = c.states[state].loop && len > 0;
+  const auto& events = c.clips[clip].events;
   for (std::size_t i = 0; i < events.size(); ++i) {
     const double e = events[i].time;
     // Passed when (from, to] holds e, or in a loop e + k * len for some k >= 0.
@@ -318,12 +335,13 @@ void Animator::enter(int state, std::vector<SceneCall>& fired) {
     if (events[i].time <= 0.f) fired.push_back(run_.events[clip][i]);
 }
 
-void Animator::apply(int state, double t) {
-  const AnimatorController* c = controller.get();
+void Animator::apply(const AnimatorController& ctl, int state, double t) {
+  const AnimatorController* c = &ctl;
   const int clip = c->compiled().stateClip[state];
   if (clip < 0) return;
   const double len = c->clips[clip].duration();
-  const float at = static_cast<float>(c->states[state].loop && len > 0 ? std::fmod(t, len) : std::min(t, len));
+  const float at =
+      static_cast<float>(c->states[state].loop && len > 0 ? loopTime(t, len, run_.loops) : std::min(t, len));
   const auto& tracks = c->clips[clip].tracks;
   const PropertyBinding* bindings = bindingsOf(*c, clip);
   for (std::size_t i = 0; i < tracks.size(); ++i) {
@@ -426,7 +444,7 @@ void Animator::startTransition(int index, std::vector<SceneCall>& fired) {
   ++run_.paramStamp;
   if (t.source->duration <= 0.f) {
     enter(t.to, fired);
-    apply(t.to, 0.0);
+    apply(*c, t.to, 0.0);
     return;
   }
   // Cross-fade: remember where the destination's properties are now.
@@ -458,8 +476,8 @@ void Animator::advance(float seconds) {
   if (!run_.entered) enter(run_.state, fired);
   if (run_.next >= 0) {
     const double from = run_.nextTime;
-    run_.nextTime += dt * stateSpeed(run_.next);
-    collectEvents(run_.next, from, run_.nextTime, fired);
+    run_.nextTime += dt * stateSpeed(*c, run_.next);
+    collectEvents(*c, run_.next, from, run_.nextTime, fired);
     run_.fadeElapsed += static_cast<float>(dt);
     const float w = std::min(1.f, run_.fadeElapsed / run_.fadeDuration);
     applyFade(run_.nextTime, w);
@@ -470,9 +488,10 @@ void Animator::advance(float seconds) {
     }
   } else {
     const double from = run_.time;
-    run_.time += dt * stateSpeed(run_.state);
-    collectEvents(run_.state, from, run_.time, fired);
-    apply(run_.state, run_.time);
+    // Nothing before apply()'s writes can change the controller: one lookup serves them all.
+    run_.time += dt * stateSpeed(*c, run_.state);
+    collectEvents(*c, run_.state, from, run_.time, fired);
+    apply(*c, run_.state, run_.time);
     if (const int t = pickTransition(from, run_.time); t >= 0) startTransition(t, fired);
   }
   if (!fired.empty()) invokeAll(fired);

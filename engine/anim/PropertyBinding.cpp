@@ -122,11 +122,6 @@ PropertyBinding PropertyBinding::resolve(GameObject& root, const AnimationTrack&
   return b;
 }
 
-std::size_t PropertyBinding::sample(const AnimationTrack& track, float t, float* out, std::size_t capacity) const {
-  return orderedKeys_ ? track.sample(t, discrete(), out, capacity, keyHint_)
-                      : track.sample(t, discrete(), out, capacity);
-}
-
 bool PropertyBinding::read(std::vector<float>& out) const {
   GameObject* o = object_.get();
   if (!o || kind_ == Kind::None) return false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/anim/AnimationClip.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
 
@@ -12,7 +13,6 @@ namespace kl {
 
 class Component;
 class GameObject;
-struct AnimationTrack;
 struct FieldType;
 
 /// One animated property of one object, resolved from a track's path and property name: a
@@ -35,7 +35,10 @@ class PropertyBinding {
   /// `track` (the one it was resolved from) at `t` into `out`, which holds `capacity` numbers;
   /// as AnimationTrack::sample. Keys found in time order when it was resolved are looked up from
   /// where the last sample found them.
-  std::size_t sample(const AnimationTrack& track, float t, float* out, std::size_t capacity) const;
+  std::size_t sample(const AnimationTrack& track, float t, float* out, std::size_t capacity) const {
+    return orderedKeys_ ? track.sample(t, discrete(), out, capacity, keyHint_)
+                        : track.sample(t, discrete(), out, capacity);
+  }
 
   /// The property's current value (rotation as Euler degrees), false once the target is gone.
   bool read(std::vector<float>& out) const;
