@@ -50,8 +50,9 @@ std::pair<const Keyframe*, const Keyframe*> around(const std::vector<Keyframe>& 
   return {&a, &b};
 }
 
-// Writes a's width of numbers into v.
-void blend(const Keyframe& a, const Keyframe& b, float t, bool step, float* v) {
+// Writes a's width of numbers into v. Inlined into each sample: a crowd's animators blend two
+// or three values each per frame, and the call cost as much as the arithmetic.
+[[gnu::always_inline]] inline void blend(const Keyframe& a, const Keyframe& b, float t, bool step, float* v) {
   const std::size_t n = a.value.size();
   const float* from = a.value.data();
   if (step || &a == &b || b.time <= a.time || t <= a.time) {
