@@ -48,6 +48,20 @@ double loopTime(double t, double len, std::uint32_t& loops) {
 
 }  // namespace
 
+inline const AnimatorController* Animator::ready() {
+  const AnimatorController* c = controller.get();
+  if (c && !run_.ready) makeReady(*c);
+  return c;
+}
+
+inline bool Animator::hasEvents(const AnimatorController& c, int clip) const {
+  return !c.clips[clip].events.empty() && !run_.events.empty();
+}
+
+inline bool Animator::quiet(const AnimatorController* c) const {
+  return run_.state == run_.quietState && run_.paramStamp == run_.quietStamp && c == run_.quietController;
+}
+
 void Animator::fields(Fields& f) {
   f("controller", controller);
   f("speed", speed);
@@ -61,23 +75,18 @@ void Animator::methods(Methods& m) {
   m("Play", &Animator::play);
 }
 
-const AnimatorController* Animator::ready() {
-  const AnimatorController* c = controller.get();
-  if (!c) return nullptr;
-  if (!run_.ready) {
-    run_.ready = true;
-    run_.params.assign(c->parameters.size(), {});
-    for (std::size_t i = 0; i < c->parameters.size(); ++i) {
-      const float d = c->parameters[i].defaultValue;
-      run_.params[i] = {d, static_cast<int>(std::lround(d)), d != 0.f};
-    }
-    ++run_.paramStamp;
-    run_.state = c->compiled().defaultState;
-    run_.time = 0.0;
-    run_.next = -1;
-    run_.entered = false;
+void Animator::makeReady(const AnimatorController& c) {
+  run_.ready = true;
+  run_.params.assign(c.parameters.size(), {});
+  for (std::size_t i = 0; i < c.parameters.size(); ++i) {
+    const float d = c.parameters[i].defaultValue;
+    run_.params[i] = {d, static_cast<int>(std::lround(d)), d != 0.f};
   }
-  return c;
+  ++run_.paramStamp;
+  run_.state = c.compiled().defaultState;
+  run_.time = 0.0;
+  run_.next = -1;
+  run_.entered = false;
 }
 
 void Animator::report(std::string_view name, const std::string& message) const {
@@ -310,7 +319,7 @@ double Animator::clipLength(int state) const {
 void Animator::collectEvents(const AnimatorController& c, int state, double from, double to,
                              std::vector<SceneCall>& fired) const {
   const int clip = c.compiled().stateClip[state];
-  if (clip < 0 || c.clips[clip].events.empty() || run_.events.empty()) return;
+  if (clip < 0 || !hasEvents(c, clip)) return;
   const double len = c.clips[clip].duration();
   const bool loop = c.states[state].loop && len > 0;
   const auto& events = c.clips[clip].events;
@@ -382,7 +391,7 @@ void Animator::applyFade(double t, float w) {
 
 int Animator::pickTransition(double from, double to) const {
   const AnimatorController* c = controller.get();
-  if (run_.state == run_.quietState && run_.paramStamp == run_.quietStamp && c == run_.quietController) return -1;
+  if (quiet(c)) return -1;
   const auto& list = c->compiled().transitions;
   const double len = clipLength(run_.state);
   const bool loop = c->states[run_.state].loop && len > 0;
@@ -490,9 +499,13 @@ void Animator::advance(float seconds) {
     const double from = run_.time;
     // Nothing before apply()'s writes can change the controller: one lookup serves them all.
     run_.time += dt * stateSpeed(*c, run_.state);
-    collectEvents(*c, run_.state, from, run_.time, fired);
+    // The checks that end a step early (a clip without events, a state with no transition
+    // to look at) are made here, before the calls: a crowd's steps mostly end there.
+    if (const int clip = c->compiled().stateClip[run_.state]; clip >= 0 && hasEvents(*c, clip))
+      collectEvents(*c, run_.state, from, run_.time, fired);
     apply(*c, run_.state, run_.time);
-    if (const int t = pickTransition(from, run_.time); t >= 0) startTransition(t, fired);
+    if (!quiet(controller.get()))
+      if (const int t = pickTransition(from, run_.time); t >= 0) startTransition(t, fired);
   }
   if (!fired.empty()) invokeAll(fired);
 }

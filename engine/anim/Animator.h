@@ -119,7 +119,13 @@ class Animator : public Component {
     Runtime& operator=(const Runtime&) { return *this; }
   };
 
+  // The controller, with parameters and state made on first use (inline in Animator.cpp, as
+  // are the two checks below: every step makes them).
   const AnimatorController* ready();
+  void makeReady(const AnimatorController& c);
+  bool hasEvents(const AnimatorController& c, int clip) const;
+  // The current state found no transition and may not find one until a parameter is set.
+  bool quiet(const AnimatorController* c) const;
   void bind(const AnimatorController& c);
   void recheckTargets();
   SceneCall resolveCall(const SceneCall& authored, const std::string& where);
