@@ -320,6 +320,7 @@ void PhysicsWorld::remove(Collider& c) {
   if (c.binding_.world != this) return;
   Entry& e = entries_[c.binding_.slot];
   if (e.inWorld) world_->removeCollisionObject(e.object.get());
+  if (e.motion == Motion::Dynamic) simulate(c.binding_.slot, false);
   free_.push_back(c.binding_.slot);
   e = Entry{};  // the serial dies with it: its overlaps end without notices
   c.binding_.reset();
@@ -501,6 +502,8 @@ void PhysicsWorld::sync(Entry& e, bool updateAabb) {
     reconfigure = reconfigure || e.body->mass != e.mass || e.body->drag != e.drag ||
                   e.body->angularDrag != e.angularDrag || e.body->useGravity != e.useGravity;
   if (reconfigure || motion != e.motion) {
+    if ((motion == Motion::Dynamic) != (e.motion == Motion::Dynamic))
+      simulate(c.binding_.slot, motion == Motion::Dynamic);
     e.motion = motion;
     configure(e);
     moved = true;
@@ -525,9 +528,18 @@ void PhysicsWorld::syncTransforms() {
     if (e.collider) sync(e, true);
 }
 
+void PhysicsWorld::simulate(int slot, bool dynamic) {
+  const auto at = std::lower_bound(dynamic_.begin(), dynamic_.end(), slot);
+  if (dynamic)
+    dynamic_.insert(at, slot);
+  else if (at != dynamic_.end() && *at == slot)
+    dynamic_.erase(at);
+}
+
 void PhysicsWorld::writeBack() {
-  for (Entry& e : entries_) {
-    if (!e.collider || e.motion != Motion::Dynamic) continue;
+  // The few dynamic bodies, in slot order, without a look at the crowd's entries.
+  for (const int slot : dynamic_) {
+    Entry& e = entries_[static_cast<std::size_t>(slot)];
     e.pose = e.object->getWorldTransform();
     const btTransform& pose = e.pose;
     Transform& t = e.collider->transform();
