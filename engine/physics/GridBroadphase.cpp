@@ -48,6 +48,8 @@ bool inside(const btVector3& lo, const btVector3& hi, const btVector3& outerLo, 
          hi.y() <= outerHi.y() && hi.z() <= outerHi.z();
 }
 
+bool finite(const btVector3& v) { return std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z()); }
+
 bool passFilter(const btBroadphaseProxy& p, const btBroadphaseProxy& s) {
   return (p.m_collisionFilterGroup & s.m_collisionFilterMask) && (s.m_collisionFilterGroup & p.m_collisionFilterMask);
 }
@@ -321,8 +323,19 @@ void GridBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
   }
   buildGrid();
   if (!seekers_.empty()) {
+    // A box around every seeker: most of a crowd lies outside it and meets none of them (a
+    // volley of arrows over one corner of the map), which one test tells without the cells.
+    // Boxes that are not numbers meet everything in that test: then every proxy looks.
+    btVector3 lo = seekers_[0]->m_aabbMin, hi = seekers_[0]->m_aabbMax;
+    bool bounded = true;
+    for (const Proxy* s : seekers_) {
+      bounded = bounded && finite(s->m_aabbMin) && finite(s->m_aabbMax);
+      lo.setMin(s->m_aabbMin);
+      hi.setMax(s->m_aabbMax);
+    }
     for (Proxy* p : live_) {
       if (p->claimed) continue;  // every pair it has is near, or none
+      if (bounded && !TestAabbAgainstAabb2(p->m_aabbMin, p->m_aabbMax, lo, hi)) continue;
       ++visit_;
       const CellRange r = cellsOf(p->m_aabbMin, p->m_aabbMax, grid_.cell);
       if (!r.hashable || r.count() > double(hashed_)) {
