@@ -83,6 +83,7 @@ btBroadphaseProxy* GridBroadphase::createProxy(const btVector3& aabbMin, const b
   p->liveIndex = static_cast<int>(live_.size());
   (void)shapeType;
   live_.push_back(p);
+  if (p->seeker && !p->claimed) seekers_.push_back(p);
   if (shortcut_) {
     widen(*p);
     if (p->claimed) claimedStale_ = true;
@@ -101,7 +102,10 @@ void GridBroadphase::destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispat
   p->near.clear();
   if (p->claimed) claimedStale_ = true;
   p->queued = false;
+  if (p->seeker && !p->claimed) seekers_.erase(std::find(seekers_.begin(), seekers_.end(), p));
   Proxy* last = live_.back();
+  // The last proxy takes its place: the seekers follow the live order again at the next pass.
+  seekersMoved_ = seekersMoved_ || (last->seeker && !last->claimed);
   live_[p->liveIndex] = last;
   last->liveIndex = p->liveIndex;
   live_.pop_back();
@@ -203,11 +207,13 @@ const GridBroadphase::Cell* GridBroadphase::Grid::find(std::uint64_t key) const 
 }
 
 void GridBroadphase::buildGrid() {
-  seekers_.clear();
   hashed_ = 0;
   std::vector<float> widths;
-  for (Proxy* p : live_)
-    if (p->seeker && !p->claimed) seekers_.push_back(p);
+  if (seekersMoved_) {
+    std::sort(seekers_.begin(), seekers_.end(),
+              [](const Proxy* a, const Proxy* b) { return a->liveIndex < b->liveIndex; });
+    seekersMoved_ = false;
+  }
   if (seekers_.empty()) return;
 
   // The cells are sized and counted as if the claimed seekers were hashed too, so that a proxy

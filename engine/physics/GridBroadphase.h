@@ -125,8 +125,10 @@ class GridBroadphase : public btBroadphaseInterface {
   int nextId_ = 1;
   int stamp_ = 0;
   std::uint32_t visit_ = 0;
-  // Grid of the other seekers, rebuilt every pass.
+  // The other seekers in the live list's order (kept as proxies come and go), and their grid,
+  // rebuilt every pass.
   std::vector<Proxy*> seekers_;
+  bool seekersMoved_ = false;
   Grid grid_;
   std::size_t hashed_ = 0;  // entries the pass grid would hold with the claimed seekers in it
   // Grid of claimed seekers by their widened boxes, and the proxies that must look again.
