@@ -159,13 +159,10 @@ struct PhysicsWorld::SphereTriggers : GridBroadphase::Shortcut {
           return SlackPairs::Verdict{decide(a, b).value_or(false), sphereSlack(a.shape, a.origin, a.rotation, a.reach,
                                                                                b.shape, b.origin, b.rotation, b.reach)};
         },
-        [this](int sa, int sb) {
-          const auto ask = [](const Placed& p) {
-            __builtin_prefetch(&p);
-            __builtin_prefetch(reinterpret_cast<const char*>(&p) + sizeof(Placed) - 1);
-          };
-          ask(world.placed_[static_cast<std::size_t>(sa)]);
-          ask(world.placed_[static_cast<std::size_t>(sb)]);
+        [this](int s) {
+          const Placed& p = world.placed_[static_cast<std::size_t>(s)];
+          __builtin_prefetch(&p);
+          __builtin_prefetch(reinterpret_cast<const char*>(&p) + sizeof(Placed) - 1);
         });
   }
 };

@@ -18,6 +18,72 @@ float downward(double reading) {
 
 }  // namespace
 
+void SlackPairs::Block::push(float due, std::uint32_t id) {
+  if (size_ == capacity_) {
+    const std::uint32_t grown = capacity_ < 8 ? 8 : 2 * capacity_;
+    auto dues = std::make_unique<float[]>(grown);
+    auto ids = std::make_unique<std::uint32_t[]>(grown);
+    std::copy(dues_.get(), dues_.get() + size_, dues.get());
+    std::copy(ids_.get(), ids_.get() + size_, ids.get());
+    dues_ = std::move(dues);
+    ids_ = std::move(ids);
+    capacity_ = grown;
+  }
+  dues_[size_] = due;
+  ids_[size_] = id;
+  ++size_;
+}
+
+std::uint32_t SlackPairs::Keys::findOrAdd(std::uint64_t key, std::uint32_t fresh, bool& added) {
+  if (4 * (size_ + 1) > 3 * slots_.size()) grow();
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t i = home(key);
+  for (; slots_[i].key != 0; i = (i + 1) & mask)
+    if (slots_[i].key == key) {
+      added = false;
+      return slots_[i].id;
+    }
+  slots_[i] = {key, fresh};
+  ++size_;
+  added = true;
+  return fresh;
+}
+
+void SlackPairs::Keys::erase(std::uint64_t key) {
+  if (slots_.empty()) return;
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t i = home(key);
+  while (slots_[i].key != key) {
+    if (slots_[i].key == 0) return;
+    i = (i + 1) & mask;
+  }
+  // Every later entry of the run whose home is not between the hole and it moves into the hole,
+  // so each stays reachable from its home.
+  for (std::size_t j = (i + 1) & mask; slots_[j].key != 0; j = (j + 1) & mask) {
+    const std::size_t h = home(slots_[j].key);
+    const bool between = i <= j ? (i < h && h <= j) : (i < h || h <= j);
+    if (between) continue;
+    slots_[i] = slots_[j];
+    i = j;
+  }
+  slots_[i] = Slot{};
+  --size_;
+}
+
+void SlackPairs::Keys::grow() {
+  std::vector<Slot> old = std::move(slots_);
+  const std::size_t n = old.empty() ? 64 : 2 * old.size();
+  slots_.assign(n, Slot{});
+  shift_ = 64;
+  for (std::size_t s = n; s > 1; s >>= 1) --shift_;
+  for (const Slot& s : old)
+    if (s.key != 0) {
+      std::size_t i = home(s.key);
+      while (slots_[i].key != 0) i = (i + 1) & (n - 1);
+      slots_[i] = s;
+    }
+}
+
 SlackPairs::Track& SlackPairs::track(int slot) {
   const std::size_t s = static_cast<std::size_t>(slot);
   if (s >= tracks_.size()) tracks_.resize(s + 1);
@@ -31,59 +97,57 @@ bool SlackPairs::moving(int slot) const {
 }
 
 std::uint32_t SlackPairs::begin(const ContactBook::Pair& pair) {
-  std::uint32_t id;
   const std::uint64_t key = keyOf(pair);
-  if (auto it = byKey_.find(key); it != byKey_.end()) {
-    id = it->second;  // ended earlier in this pass: the same pair, its answer stands
-  } else {
+  const std::uint32_t fresh = free_.empty() ? static_cast<std::uint32_t>(records_.size()) : free_.back();
+  bool added = false;
+  const std::uint32_t id = byKey_.findOrAdd(key, fresh, added);
+  if (added) {
+    // Otherwise ended earlier in this pass: the same pair, its answer stands.
     if (!free_.empty()) {
-      id = free_.back();
       free_.pop_back();
     } else {
-      id = static_cast<std::uint32_t>(records_.size());
       records_.emplace_back();
+      keys_.emplace_back();
     }
     records_[id] = Record{};
-    byKey_.emplace(key, id);
+    keys_[id] = key;
   }
   track(pair.slotA);
   track(pair.slotB);  // both made before either block is taken (making one may move the other)
   Track& a = tracks_[static_cast<std::size_t>(pair.slotA)];
   Track& b = tracks_[static_cast<std::size_t>(pair.slotB)];
   Record& r = records_[id];
-  r.pair = pair;
+  r.slotA = pair.slotA;
+  r.slotB = pair.slotB;
   r.live = true;
   r.stillA = r.stillB = 0;
-  r.atA = static_cast<std::uint32_t>(a.dues.size());
-  a.dues.push_back(kNever);
-  a.ids.push_back(id);
-  r.atB = static_cast<std::uint32_t>(b.dues.size());
-  b.dues.push_back(kNever);
-  b.ids.push_back(id);
+  r.atA = a.block.size();
+  a.block.push(kNever, id);
+  r.atB = b.block.size();
+  b.block.push(kNever, id);
   due_.push_back(id);
   return id;
 }
 
 void SlackPairs::unwatch(int slot, std::uint32_t at) {
   // The block's last watch takes its place; the block's lowest reading stays a bound.
-  Track& t = tracks_[static_cast<std::size_t>(slot)];
-  const std::size_t last = t.dues.size() - 1;
+  Block& b = tracks_[static_cast<std::size_t>(slot)].block;
+  const std::uint32_t last = b.size() - 1;
   if (at != last) {
-    t.dues[at] = t.dues[last];
-    t.ids[at] = t.ids[last];
-    Record& moved = records_[t.ids[at]];
-    (moved.pair.slotA == slot ? moved.atA : moved.atB) = at;
+    b.dues()[at] = b.dues()[last];
+    b.ids()[at] = b.ids()[last];
+    Record& moved = records_[b.ids()[at]];
+    (moved.slotA == slot ? moved.atA : moved.atB) = at;
   }
-  t.dues.pop_back();
-  t.ids.pop_back();
+  b.pop();
 }
 
 void SlackPairs::end(std::uint32_t id) {
   Record& r = records_[id];
   if (!r.live) return;
   r.live = false;
-  unwatch(r.pair.slotA, r.atA);
-  unwatch(r.pair.slotB, r.atB);
+  unwatch(r.slotA, r.atA);
+  unwatch(r.slotB, r.atB);
   if (r.overlap) {
     r.overlap = false;
     noteChange(id);
@@ -101,9 +165,8 @@ void SlackPairs::noteChange(std::uint32_t id) {
   changed_.push_back(id);
 }
 
-void SlackPairs::watch(Record& r, int slot, double share) {
-  Track& t = tracks_[static_cast<std::size_t>(slot)];
-  const bool isA = r.pair.slotA == slot;
+void SlackPairs::watch(Record& r, bool isA, double share) {
+  Track& t = tracks_[static_cast<std::size_t>(isA ? r.slotA : r.slotB)];
   std::uint32_t& still = isA ? r.stillA : r.stillB;
   double reading = t.odometer + share;
   if (!(share > 0.0)) {
@@ -116,7 +179,7 @@ void SlackPairs::watch(Record& r, int slot, double share) {
     still = 0;
   }
   const float due = downward(reading);
-  t.dues[isA ? r.atA : r.atB] = due;
+  t.block.dues()[isA ? r.atA : r.atB] = due;
   if (due < t.next) t.next = due;
 }
 
@@ -138,33 +201,31 @@ void SlackPairs::moved(int slot, double distance) {
   passed_.push_back(slot);
 }
 
-void SlackPairs::walk(Track& t) {
-  // Every watch the odometer passed is due; a jump makes all of them due.
+void SlackPairs::scan(int slot, std::vector<Found>& found) {
+  // Every watch the odometer passed is due; a jump makes all of them due (all but those that
+  // wait for a test already).
+  Track& t = tracks_[static_cast<std::size_t>(slot)];
   t.passed = false;
+  float odometer = kNever;
   if (t.jumped) {
     t.jumped = false;
-    for (std::size_t i = 0; i < t.dues.size(); ++i) {
-      if (t.dues[i] == kNever) continue;  // already due
-      due_.push_back(t.ids[i]);
-      t.dues[i] = kNever;
-    }
-    t.next = kNever;
-    return;
+  } else {
+    // The smallest float not below the odometer: a float reading is below one exactly when it
+    // is below the other.
+    odometer = static_cast<float>(std::min(t.odometer, double(std::numeric_limits<float>::max())));
+    if (double(odometer) < t.odometer) odometer = std::nextafter(odometer, kNever);
   }
-  // The smallest float not below the odometer: a float reading is below one exactly when it is
-  // below the other.
-  float odometer = static_cast<float>(std::min(t.odometer, double(std::numeric_limits<float>::max())));
-  if (double(odometer) < t.odometer) odometer = std::nextafter(odometer, kNever);
   // The lowest reading not passed, over the readings alone and without branches; then the few
-  // passed ones.
-  float* dues = t.dues.data();
-  const std::size_t n = t.dues.size();
+  // passed ones. A test sets each of those again (and lowers the lowest reading as it does).
+  const float* dues = t.block.dues();
+  const std::uint32_t* ids = t.block.ids();
+  const std::size_t n = t.block.size();
   float lowest = kNever;
   for (std::size_t i = 0; i < n; ++i) lowest = std::min(lowest, dues[i] < odometer ? kNever : dues[i]);
   for (std::size_t i = 0; i < n; ++i)
     if (dues[i] < odometer) {
-      due_.push_back(t.ids[i]);
-      dues[i] = kNever;
+      __builtin_prefetch(&records_[ids[i]], 1);
+      found.push_back({static_cast<std::uint32_t>(i), ids[i]});
     }
   t.next = lowest;
 }
