@@ -34,19 +34,26 @@ void SlackPairs::Block::push(float due, std::uint32_t id) {
   ++size_;
 }
 
-std::uint32_t SlackPairs::Keys::findOrAdd(std::uint64_t key, std::uint32_t fresh, bool& added) {
+void SlackPairs::Keys::add(std::uint64_t key, std::uint32_t id) {
   if (4 * (size_ + 1) > 3 * slots_.size()) grow();
   const std::size_t mask = slots_.size() - 1;
   std::size_t i = home(key);
   for (; slots_[i].key != 0; i = (i + 1) & mask)
     if (slots_[i].key == key) {
-      added = false;
-      return slots_[i].id;
+      slots_[i].id = id;
+      return;
     }
-  slots_[i] = {key, fresh};
+  slots_[i] = {key, id};
   ++size_;
-  added = true;
-  return fresh;
+}
+
+const std::uint32_t* SlackPairs::Keys::find(std::uint64_t key) const {
+  if (slots_.empty()) return nullptr;
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t i = home(key);; i = (i + 1) & mask) {
+    if (slots_[i].key == key) return &slots_[i].id;
+    if (slots_[i].key == 0) return nullptr;
+  }
 }
 
 void SlackPairs::Keys::erase(std::uint64_t key) {
@@ -98,14 +105,16 @@ bool SlackPairs::moving(int slot) const {
 
 std::uint32_t SlackPairs::begin(const ContactBook::Pair& pair) {
   const std::uint64_t key = keyOf(pair);
-  const std::uint32_t fresh = free_.empty() ? static_cast<std::uint32_t>(records_.size()) : free_.back();
-  bool added = false;
-  const std::uint32_t id = byKey_.findOrAdd(key, fresh, added);
-  if (added) {
-    // Otherwise ended earlier in this pass: the same pair, its answer stands.
+  const std::uint32_t* ended = endedKeys_.empty() ? nullptr : endedKeys_.find(key);
+  std::uint32_t id;
+  if (ended) {
+    id = *ended;  // ended earlier in this pass: the same pair, its answer stands
+  } else {
     if (!free_.empty()) {
+      id = free_.back();
       free_.pop_back();
     } else {
+      id = static_cast<std::uint32_t>(records_.size());
       records_.emplace_back();
       keys_.emplace_back();
     }
@@ -155,6 +164,7 @@ void SlackPairs::end(std::uint32_t id) {
   if (!r.ended) {
     r.ended = true;
     ended_.push_back(id);
+    endedKeys_.add(keys_[id], id);
   }
 }
 

@@ -40,8 +40,9 @@ namespace kl {
 // tested again after about 3 m of walking, not 180 times; a turret's range, which never moves,
 // costs nothing of its own (setting a watch that already says "at the next move" is skipped).
 // Data: pair records by id (32 bytes: what a test reads and writes; the serials, read when a pair
-// begins, ends or changes, lie apart), with a flat table from the two serials to the id; a block
-// of watches per member, each record knowing where its two watches are.
+// begins, ends or changes, lie apart), with a flat table from the two serials to the id of the
+// pairs ended since the last flush; a block of watches per member, each record knowing where its
+// two watches are.
 class SlackPairs {
  public:
   struct Verdict {
@@ -120,14 +121,15 @@ class SlackPairs {
     bool ended : 1 = false;
   };
   static_assert(sizeof(Record) == 32);
-  // Serials to pair ids, in one array with linear probing: the crowd begins and ends thousands
-  // of pairs a pass, and a node-based map paid an allocation and a scattered node for each.
-  // Keys are never 0 (serials start at 1); erasing shifts the rest of the run back.
+  // Serials to pair ids, in one array with linear probing. Keys are never 0 (serials start at
+  // 1); erasing shifts the rest of the run back, so there are no tombstones.
   class Keys {
    public:
-    /// The id of `key`, or `fresh` (added) when missing.
-    std::uint32_t findOrAdd(std::uint64_t key, std::uint32_t fresh, bool& added);
+    void add(std::uint64_t key, std::uint32_t id);
+    /// The id of `key`, or nullptr.
+    const std::uint32_t* find(std::uint64_t key) const;
     void erase(std::uint64_t key);
+    bool empty() const { return size_ == 0; }
 
    private:
     struct Slot {
@@ -162,7 +164,10 @@ class SlackPairs {
   std::vector<Record> records_;
   std::vector<std::uint64_t> keys_;  // by id: the serials of the pair (keyOf)
   std::vector<std::uint32_t> free_;
-  Keys byKey_;
+  // The pairs ended since the last flush, by serials: only those can begin again with their
+  // answer (a proxy made anew). The crowd begins and ends thousands of pairs a pass; a table of
+  // every live pair missed the cache on each, where this one holds a pass's ends.
+  Keys endedKeys_;
   std::vector<Track> tracks_;
   std::vector<int> passed_;         // members whose odometer passed their block's lowest reading
   std::vector<std::uint32_t> due_;  // begun in this pass; may name a pair twice, or one ended since
@@ -258,8 +263,8 @@ void SlackPairs::flush(Out&& out) {
   for (const std::uint32_t id : ended_) {
     Record& r = records_[id];
     r.ended = false;
+    endedKeys_.erase(keys_[id]);
     if (r.live) continue;  // found again in the same pass
-    byKey_.erase(keys_[id]);
     free_.push_back(id);
   }
   ended_.clear();
