@@ -18,20 +18,32 @@ float downward(double reading) {
 
 }  // namespace
 
-void SlackPairs::Block::push(float due, std::uint32_t id) {
-  if (size_ == capacity_) {
-    const std::uint32_t grown = capacity_ < 8 ? 8 : 2 * capacity_;
-    auto dues = std::make_unique<float[]>(grown);
-    auto ids = std::make_unique<std::uint32_t[]>(grown);
-    std::copy(dues_.get(), dues_.get() + size_, dues.get());
-    std::copy(ids_.get(), ids_.get() + size_, ids.get());
-    dues_ = std::move(dues);
-    ids_ = std::move(ids);
-    capacity_ = grown;
+std::uint32_t SlackPairs::Block::add(float due, std::uint32_t id) {
+  std::uint32_t at = hole_;
+  if (at != kNoHole) {
+    hole_ = ids_[at];
+  } else {
+    if (size_ == capacity_) {
+      const std::uint32_t grown = capacity_ < 8 ? 8 : 2 * capacity_;
+      auto dues = std::make_unique<float[]>(grown);
+      auto ids = std::make_unique<std::uint32_t[]>(grown);
+      std::copy(dues_.get(), dues_.get() + size_, dues.get());
+      std::copy(ids_.get(), ids_.get() + size_, ids.get());
+      dues_ = std::move(dues);
+      ids_ = std::move(ids);
+      capacity_ = grown;
+    }
+    at = size_++;
   }
-  dues_[size_] = due;
-  ids_[size_] = id;
-  ++size_;
+  dues_[at] = due;
+  ids_[at] = id;
+  return at;
+}
+
+void SlackPairs::Block::remove(std::uint32_t at) {
+  dues_[at] = kNever;
+  ids_[at] = hole_;
+  hole_ = at;
 }
 
 void SlackPairs::Keys::add(std::uint64_t key, std::uint32_t id) {
@@ -130,33 +142,18 @@ std::uint32_t SlackPairs::begin(const ContactBook::Pair& pair) {
   r.slotB = pair.slotB;
   r.live = true;
   r.stillA = r.stillB = 0;
-  r.atA = a.block.size();
-  a.block.push(kNever, id);
-  r.atB = b.block.size();
-  b.block.push(kNever, id);
+  r.atA = a.block.add(kNever, id);
+  r.atB = b.block.add(kNever, id);
   due_.push_back(id);
   return id;
-}
-
-void SlackPairs::unwatch(int slot, std::uint32_t at) {
-  // The block's last watch takes its place; the block's lowest reading stays a bound.
-  Block& b = tracks_[static_cast<std::size_t>(slot)].block;
-  const std::uint32_t last = b.size() - 1;
-  if (at != last) {
-    b.dues()[at] = b.dues()[last];
-    b.ids()[at] = b.ids()[last];
-    Record& moved = records_[b.ids()[at]];
-    (moved.slotA == slot ? moved.atA : moved.atB) = at;
-  }
-  b.pop();
 }
 
 void SlackPairs::end(std::uint32_t id) {
   Record& r = records_[id];
   if (!r.live) return;
   r.live = false;
-  unwatch(r.slotA, r.atA);
-  unwatch(r.slotB, r.atB);
+  tracks_[static_cast<std::size_t>(r.slotA)].block.remove(r.atA);
+  tracks_[static_cast<std::size_t>(r.slotB)].block.remove(r.atB);
   if (r.overlap) {
     r.overlap = false;
     noteChange(id);

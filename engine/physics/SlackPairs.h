@@ -79,8 +79,11 @@ class SlackPairs {
  private:
   static constexpr float kNever = std::numeric_limits<float>::infinity();
   // A member's watches: per live pair, the odometer reading past which the pair is due (kNever
-  // while it waits for a test), and the pair. Apart, so a walk reads only readings; both in one
-  // allocation, so that a member's track and its block's pointers share one cache line.
+  // while it waits for a test), and the pair. Apart, so a walk reads only readings, and beside
+  // the member's track (the pointers share its cache line). A pair that ends leaves a hole (a
+  // reading of kNever, which no walk takes for due) for the next pair the member begins: moving
+  // a block's last watch into it instead meant a write to that watch's record, a cache miss for
+  // each end of the thousands a pass.
   class Block {
    public:
     std::uint32_t size() const { return size_; }
@@ -88,13 +91,16 @@ class SlackPairs {
     const float* dues() const { return dues_.get(); }
     std::uint32_t* ids() { return ids_.get(); }
     const std::uint32_t* ids() const { return ids_.get(); }
-    void push(float due, std::uint32_t id);
-    void pop() { --size_; }
+    /// Where the new watch is.
+    std::uint32_t add(float due, std::uint32_t id);
+    void remove(std::uint32_t at);
 
    private:
+    static constexpr std::uint32_t kNoHole = ~std::uint32_t(0);
     std::unique_ptr<float[]> dues_;
-    std::unique_ptr<std::uint32_t[]> ids_;
+    std::unique_ptr<std::uint32_t[]> ids_;  // a hole's names the next hole
     std::uint32_t size_ = 0, capacity_ = 0;
+    std::uint32_t hole_ = kNoHole;  // the first hole
   };
   // What a move, a walk and a test read of a member fits one cache line.
   struct alignas(64) Track {
@@ -152,7 +158,6 @@ class SlackPairs {
   static std::uint64_t keyOf(const ContactBook::Pair& p) { return (std::uint64_t(p.a) << 32) | p.b; }
   Track& track(int slot);
   void watch(Record& r, bool isA, double share);
-  void unwatch(int slot, std::uint32_t at);
   void noteChange(std::uint32_t id);
   bool moving(int slot) const;
   // Lists the watches of the member's block that its odometer passed (asking for their records)
