@@ -92,13 +92,6 @@ namespace {
 using DVec3 = glm::dvec3;
 using DQuat = glm::dquat;
 
-double segmentDistance(DVec3 p, DVec3 a, DVec3 b) {
-  const DVec3 ab = b - a;
-  const double len2 = glm::dot(ab, ab);
-  const double t = len2 > 0.0 ? std::clamp(glm::dot(p - a, ab) / len2, 0.0, 1.0) : 0.0;
-  return glm::length(p - (a + ab * t));
-}
-
 DVec3 capsuleAxis(const ColliderShape& s, Quat rotation) {
   DVec3 axis(0.0);
   axis[s.axis] = s.halfHeight;
@@ -134,10 +127,15 @@ double sphereSlack(const ColliderShape& a, Vec3 centerA, Quat rotationA, ShapeRe
       // The axis turned in floats, as the test turns it: its rounding (a few parts in ten
       // million of the half height) is far inside the margin's share for the shape's size, and
       // a turn in doubles cost as much as the rest of the slack.
+      // From the segment's middle, which saves forming its ends; the nearest point is
+      // at + axis * s for s in [-1, 1], and the division is left out where s is clamped.
       Vec3 half(0.f);
       half[other.axis] = other.halfHeight;
       const DVec3 axis(turn * half);
-      gap = segmentDistance(c, at - axis, at + axis) - (radius + other.radius);
+      const DVec3 q = c - at;
+      const double along = glm::dot(q, axis), len2 = glm::dot(axis, axis);
+      const double s = along >= len2 ? 1.0 : along <= -len2 ? -1.0 : along / len2;
+      gap = glm::length(q - axis * s) - (radius + other.radius);
       break;
     }
     case Kind::Box: {
