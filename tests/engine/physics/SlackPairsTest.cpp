@@ -108,8 +108,12 @@ void sweep(double margin) {
         }
       }
     slack.settle(test);
+    // A pair ended and begun again in one pass keeps its answer: it is told nothing, never a
+    // leave and an enter in the same flush.
+    std::set<std::pair<int, int>> told;
     slack.flush([&](const ContactBook::Pair& p, bool entered) {
       const auto key = std::make_pair(int(p.slotA), int(p.slotB));
+      EXPECT_TRUE(told.insert(key).second) << "pass " << pass;
       if (entered) {
         EXPECT_TRUE(reported.insert(key).second) << "pass " << pass;
       } else {
