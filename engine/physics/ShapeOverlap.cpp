@@ -155,6 +155,8 @@ double shapeMoved(const ColliderShape& shape, Vec3 fromCenter, Quat fromRotation
   // The shape is its core (a point, a segment, a box) grown by a radius; every point of a core
   // is a blend of its corners, so no point moves farther than the farthest corner.
   const DVec3 from(fromCenter), to(toCenter);
+  // Not turned: every point moved as the centre did (a walker on a straight leg).
+  if (fromRotation == toRotation) return glm::length(to - from);
   switch (shape.kind) {
     case Kind::Sphere:
       return glm::length(to - from);
