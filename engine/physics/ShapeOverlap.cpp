@@ -103,7 +103,7 @@ double sum(Vec3 v) { return double(std::abs(v.x)) + std::abs(v.y) + std::abs(v.z
 }  // namespace
 
 double sphereSlack(const ColliderShape& a, Vec3 centerA, Quat rotationA, ShapeReach reachA, const ColliderShape& b,
-                   Vec3 centerB, Quat rotationB, ShapeReach reachB) {
+                   Vec3 centerB, Quat rotationB, ShapeReach reachB, bool* inside) {
   if (a.kind != Kind::Sphere && b.kind != Kind::Sphere) return 0.0;
   // Done in doubles from the same floats the test reads: what is left to cover is the test's
   // own rounding, which grows with the coordinates and the sizes (as the quick test's margin).
@@ -148,7 +148,9 @@ double sphereSlack(const ColliderShape& a, Vec3 centerA, Quat rotationA, ShapeRe
   const double margin = 1e-4 * (std::abs(radius) + std::abs(reach.core) + std::abs(reach.extent)) +
                         2e-5 * (sum(centerA) + sum(centerB)) + 1e-5 * std::abs(gap) + 1e-6;
   const double slack = std::abs(gap) - margin;
-  return std::isfinite(slack) && slack > 0.0 ? slack : 0.0;
+  if (!(std::isfinite(slack) && slack > 0.0)) return 0.0;
+  if (inside) *inside = gap < 0.0;
+  return slack;
 }
 
 double shapeMoved(const ColliderShape& shape, Vec3 fromCenter, Quat fromRotation, Vec3 toCenter, Quat toRotation) {
