@@ -1,5 +1,7 @@
 #include "engine/physics/SlackPairs.h"
 
+#include "engine/core/BitCast.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -7,12 +9,18 @@ namespace kl {
 
 namespace {
 
+// The float next to a positive finite one, toward 0 or toward infinity: for such floats the
+// bits count up with the value (std::nextafter is a call into the maths library, made for a
+// good share of the watches set).
+float below(float f) { return bitCast<float>(bitCast<std::uint32_t>(f) - 1u); }
+float above(float f) { return bitCast<float>(bitCast<std::uint32_t>(f) + 1u); }
+
 // The nearest float not above `reading` (a reading is never negative): a watch rounded so
 // comes due no later than the reading itself.
 float downward(double reading) {
   if (!(reading < double(std::numeric_limits<float>::max()))) return std::numeric_limits<float>::max();
   float f = static_cast<float>(reading);
-  if (double(f) > reading) f = std::nextafter(f, 0.f);
+  if (double(f) > reading) f = below(f);  // f > reading >= 0
   return f;
 }
 
@@ -220,7 +228,7 @@ void SlackPairs::scan(int slot, std::vector<Found>& found) {
     // The smallest float not below the odometer: a float reading is below one exactly when it
     // is below the other.
     odometer = static_cast<float>(std::min(t.odometer, double(std::numeric_limits<float>::max())));
-    if (double(odometer) < t.odometer) odometer = std::nextafter(odometer, kNever);
+    if (double(odometer) < t.odometer) odometer = above(odometer);  // finite and not negative
   }
   // The lowest reading not passed, over the readings alone and without branches; then the few
   // passed ones. A test sets each of those again (and lowers the lowest reading as it does).
