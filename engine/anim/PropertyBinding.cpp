@@ -196,7 +196,8 @@ void PropertyBinding::writeTo(GameObject& o, const float* v, std::size_t n) cons
     case Kind::None:
       return;
   }
-  if (!component_) return;
+  Component* c = component_.get();
+  if (!c) return;
   switch (type_->kind) {
     case FieldKind::Bool:
       *static_cast<bool*>(field_) = v[0] >= 0.5f;
@@ -211,6 +212,7 @@ void PropertyBinding::writeTo(GameObject& o, const float* v, std::size_t n) cons
     default:
       std::memcpy(field_, v, sizeof(float) * static_cast<std::size_t>(width_));
   }
+  c->fieldsWritten();
 }
 
 Quat PropertyBinding::readRotation() const {

@@ -16,8 +16,8 @@ struct FieldType;
 /// One animated property of one object, resolved from a track's path and property name: a
 /// transform value, the active flag, or a reflected field of a component found by its
 /// registered type name (so anim knows nothing of the UI's CanvasGroup or Image, yet animates
-/// their alpha and colour). Writes go straight to the field; components read their fields each
-/// frame, so nothing else needs telling.
+/// their alpha and colour). Writes go straight to the field, then tell the component
+/// (Component::fieldsWritten) for the few that pass changes on.
 class PropertyBinding {
  public:
   /// Resolves `track` against `root`; on failure the binding is empty and `error` says why.
