@@ -244,16 +244,18 @@ struct PhysicsWorld::SphereTriggers : GridBroadphase::Shortcut {
         [this](int sa, int sb) {
           const Placed& a = world.placed_[static_cast<std::size_t>(sa)];
           const Placed& b = world.placed_[static_cast<std::size_t>(sb)];
-          return SlackPairs::Verdict{decide(a, b).value_or(false), sphereSlack(a.shape, a.origin, a.rotation, a.reach,
-                                                                               b.shape, b.origin, b.rotation, b.reach)};
+          // A pair clear of touching by more than the test's rounding is on the side its slack
+          // found; only the pairs near touching take the test itself.
+          bool inside = false;
+          const double room =
+              sphereSlack(a.shape, a.origin, a.rotation, a.reach, b.shape, b.origin, b.rotation, b.reach, &inside);
+          const bool overlap = room > 0.0 && (a.trigger || b.trigger) ? inside : decide(a, b).value_or(false);
+          return SlackPairs::Verdict{overlap, room};
         },
-        [this](int sa, int sb) {
-          const auto ask = [](const Placed& p) {
-            __builtin_prefetch(&p);
-            __builtin_prefetch(reinterpret_cast<const char*>(&p) + sizeof(Placed) - 1);
-          };
-          ask(world.placed_[static_cast<std::size_t>(sa)]);
-          ask(world.placed_[static_cast<std::size_t>(sb)]);
+        [this](int s) {
+          const Placed& p = world.placed_[static_cast<std::size_t>(s)];
+          __builtin_prefetch(&p);
+          __builtin_prefetch(reinterpret_cast<const char*>(&p) + sizeof(Placed) - 1);
         });
   }
 };

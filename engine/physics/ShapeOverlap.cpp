@@ -92,13 +92,6 @@ namespace {
 using DVec3 = glm::dvec3;
 using DQuat = glm::dquat;
 
-double segmentDistance(DVec3 p, DVec3 a, DVec3 b) {
-  const DVec3 ab = b - a;
-  const double len2 = glm::dot(ab, ab);
-  const double t = len2 > 0.0 ? std::clamp(glm::dot(p - a, ab) / len2, 0.0, 1.0) : 0.0;
-  return glm::length(p - (a + ab * t));
-}
-
 DVec3 capsuleAxis(const ColliderShape& s, Quat rotation) {
   DVec3 axis(0.0);
   axis[s.axis] = s.halfHeight;
@@ -110,7 +103,7 @@ double sum(Vec3 v) { return double(std::abs(v.x)) + std::abs(v.y) + std::abs(v.z
 }  // namespace
 
 double sphereSlack(const ColliderShape& a, Vec3 centerA, Quat rotationA, ShapeReach reachA, const ColliderShape& b,
-                   Vec3 centerB, Quat rotationB, ShapeReach reachB) {
+                   Vec3 centerB, Quat rotationB, ShapeReach reachB, bool* inside) {
   if (a.kind != Kind::Sphere && b.kind != Kind::Sphere) return 0.0;
   // Done in doubles from the same floats the test reads: what is left to cover is the test's
   // own rounding, which grows with the coordinates and the sizes (as the quick test's margin).
@@ -134,10 +127,15 @@ double sphereSlack(const ColliderShape& a, Vec3 centerA, Quat rotationA, ShapeRe
       // The axis turned in floats, as the test turns it: its rounding (a few parts in ten
       // million of the half height) is far inside the margin's share for the shape's size, and
       // a turn in doubles cost as much as the rest of the slack.
+      // From the segment's middle, which saves forming its ends; the nearest point is
+      // at + axis * s for s in [-1, 1], and the division is left out where s is clamped.
       Vec3 half(0.f);
       half[other.axis] = other.halfHeight;
       const DVec3 axis(turn * half);
-      gap = segmentDistance(c, at - axis, at + axis) - (radius + other.radius);
+      const DVec3 q = c - at;
+      const double along = glm::dot(q, axis), len2 = glm::dot(axis, axis);
+      const double s = along >= len2 ? 1.0 : along <= -len2 ? -1.0 : along / len2;
+      gap = glm::length(q - axis * s) - (radius + other.radius);
       break;
     }
     case Kind::Box: {
@@ -150,13 +148,17 @@ double sphereSlack(const ColliderShape& a, Vec3 centerA, Quat rotationA, ShapeRe
   const double margin = 1e-4 * (std::abs(radius) + std::abs(reach.core) + std::abs(reach.extent)) +
                         2e-5 * (sum(centerA) + sum(centerB)) + 1e-5 * std::abs(gap) + 1e-6;
   const double slack = std::abs(gap) - margin;
-  return std::isfinite(slack) && slack > 0.0 ? slack : 0.0;
+  if (!(std::isfinite(slack) && slack > 0.0)) return 0.0;
+  if (inside) *inside = gap < 0.0;
+  return slack;
 }
 
 double shapeMoved(const ColliderShape& shape, Vec3 fromCenter, Quat fromRotation, Vec3 toCenter, Quat toRotation) {
   // The shape is its core (a point, a segment, a box) grown by a radius; every point of a core
   // is a blend of its corners, so no point moves farther than the farthest corner.
   const DVec3 from(fromCenter), to(toCenter);
+  // Not turned: every point moved as the centre did (a walker on a straight leg).
+  if (fromRotation == toRotation) return glm::length(to - from);
   switch (shape.kind) {
     case Kind::Sphere:
       return glm::length(to - from);

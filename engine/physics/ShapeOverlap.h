@@ -31,8 +31,11 @@ std::optional<bool> sphereOverlapQuick(const ColliderShape& a, Vec3 centerA, Qua
 /// How far two shapes (at least one a sphere) may move, together, before sphereOverlap could
 /// answer otherwise than it does now: their distance from touching, less a margin for the
 /// rounding of that test and of this one. 0 near touching, and when neither is a sphere.
+/// When the slack is more than 0, `inside` (if given) is set to sphereOverlap's answer: the
+/// shapes are farther from touching than that test's rounding reaches, so the side they are on
+/// is its answer.
 double sphereSlack(const ColliderShape& a, Vec3 centerA, Quat rotationA, ShapeReach reachA, const ColliderShape& b,
-                   Vec3 centerB, Quat rotationB, ShapeReach reachB);
+                   Vec3 centerB, Quat rotationB, ShapeReach reachB, bool* inside = nullptr);
 
 /// A bound on how far any point of `shape` moved between two placements of it.
 double shapeMoved(const ColliderShape& shape, Vec3 fromCenter, Quat fromRotation, Vec3 toCenter, Quat toRotation);

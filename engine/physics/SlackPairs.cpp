@@ -1,5 +1,7 @@
 #include "engine/physics/SlackPairs.h"
 
+#include "engine/core/BitCast.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -7,16 +9,107 @@ namespace kl {
 
 namespace {
 
+// The float next to a positive finite one, toward 0 or toward infinity: for such floats the
+// bits count up with the value (std::nextafter is a call into the maths library, made for a
+// good share of the watches set).
+float below(float f) { return bitCast<float>(bitCast<std::uint32_t>(f) - 1u); }
+float above(float f) { return bitCast<float>(bitCast<std::uint32_t>(f) + 1u); }
+
 // The nearest float not above `reading` (a reading is never negative): a watch rounded so
 // comes due no later than the reading itself.
 float downward(double reading) {
   if (!(reading < double(std::numeric_limits<float>::max()))) return std::numeric_limits<float>::max();
   float f = static_cast<float>(reading);
-  if (double(f) > reading) f = std::nextafter(f, 0.f);
+  if (double(f) > reading) f = below(f);  // f > reading >= 0
   return f;
 }
 
 }  // namespace
+
+std::uint32_t SlackPairs::Block::add(float due, std::uint32_t id) {
+  std::uint32_t at = hole_;
+  if (at != kNoHole) {
+    hole_ = ids_[at];
+  } else {
+    if (size_ == capacity_) {
+      const std::uint32_t grown = capacity_ < 8 ? 8 : 2 * capacity_;
+      auto dues = std::make_unique<float[]>(grown);
+      auto ids = std::make_unique<std::uint32_t[]>(grown);
+      std::copy(dues_.get(), dues_.get() + size_, dues.get());
+      std::copy(ids_.get(), ids_.get() + size_, ids.get());
+      dues_ = std::move(dues);
+      ids_ = std::move(ids);
+      capacity_ = grown;
+    }
+    at = size_++;
+  }
+  dues_[at] = due;
+  ids_[at] = id;
+  return at;
+}
+
+void SlackPairs::Block::remove(std::uint32_t at) {
+  dues_[at] = kNever;
+  ids_[at] = hole_;
+  hole_ = at;
+}
+
+void SlackPairs::Keys::add(std::uint64_t key, std::uint32_t id) {
+  if (4 * (size_ + 1) > 3 * slots_.size()) grow();
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t i = home(key);
+  for (; slots_[i].key != 0; i = (i + 1) & mask)
+    if (slots_[i].key == key) {
+      slots_[i].id = id;
+      return;
+    }
+  slots_[i] = {key, id};
+  ++size_;
+}
+
+const std::uint32_t* SlackPairs::Keys::find(std::uint64_t key) const {
+  if (slots_.empty()) return nullptr;
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t i = home(key);; i = (i + 1) & mask) {
+    if (slots_[i].key == key) return &slots_[i].id;
+    if (slots_[i].key == 0) return nullptr;
+  }
+}
+
+void SlackPairs::Keys::erase(std::uint64_t key) {
+  if (slots_.empty()) return;
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t i = home(key);
+  while (slots_[i].key != key) {
+    if (slots_[i].key == 0) return;
+    i = (i + 1) & mask;
+  }
+  // Every later entry of the run whose home is not between the hole and it moves into the hole,
+  // so each stays reachable from its home.
+  for (std::size_t j = (i + 1) & mask; slots_[j].key != 0; j = (j + 1) & mask) {
+    const std::size_t h = home(slots_[j].key);
+    const bool between = i <= j ? (i < h && h <= j) : (i < h || h <= j);
+    if (between) continue;
+    slots_[i] = slots_[j];
+    i = j;
+  }
+  slots_[i] = Slot{};
+  --size_;
+}
+
+void SlackPairs::Keys::grow() {
+  std::vector<Slot> old = std::move(slots_);
+  const std::size_t n = old.empty() ? 64 : 2 * old.size();
+  slots_.assign(n, Slot{});
+  shift_ = 64;
+  for (std::size_t s = n; s > 1; s >>= 1) --shift_;
+  for (const Slot& s : old)
+    if (s.key != 0) {
+      std::size_t i = home(s.key);
+      while (slots_[i].key != 0) i = (i + 1) & (n - 1);
+      slots_[i] = s;
+    }
+}
 
 SlackPairs::Track& SlackPairs::track(int slot) {
   const std::size_t s = static_cast<std::size_t>(slot);
@@ -31,10 +124,11 @@ bool SlackPairs::moving(int slot) const {
 }
 
 std::uint32_t SlackPairs::begin(const ContactBook::Pair& pair) {
-  std::uint32_t id;
   const std::uint64_t key = keyOf(pair);
-  if (auto it = byKey_.find(key); it != byKey_.end()) {
-    id = it->second;  // ended earlier in this pass: the same pair, its answer stands
+  const std::uint32_t* ended = endedKeys_.empty() ? nullptr : endedKeys_.find(key);
+  std::uint32_t id;
+  if (ended) {
+    id = *ended;  // ended earlier in this pass: the same pair, its answer stands
   } else {
     if (!free_.empty()) {
       id = free_.back();
@@ -42,48 +136,32 @@ std::uint32_t SlackPairs::begin(const ContactBook::Pair& pair) {
     } else {
       id = static_cast<std::uint32_t>(records_.size());
       records_.emplace_back();
+      keys_.emplace_back();
     }
     records_[id] = Record{};
-    byKey_.emplace(key, id);
+    keys_[id] = key;
   }
   track(pair.slotA);
   track(pair.slotB);  // both made before either block is taken (making one may move the other)
   Track& a = tracks_[static_cast<std::size_t>(pair.slotA)];
   Track& b = tracks_[static_cast<std::size_t>(pair.slotB)];
   Record& r = records_[id];
-  r.pair = pair;
+  r.slotA = pair.slotA;
+  r.slotB = pair.slotB;
   r.live = true;
   r.stillA = r.stillB = 0;
-  r.atA = static_cast<std::uint32_t>(a.dues.size());
-  a.dues.push_back(kNever);
-  a.ids.push_back(id);
-  r.atB = static_cast<std::uint32_t>(b.dues.size());
-  b.dues.push_back(kNever);
-  b.ids.push_back(id);
+  r.atA = a.block.add(kNever, id);
+  r.atB = b.block.add(kNever, id);
   due_.push_back(id);
   return id;
-}
-
-void SlackPairs::unwatch(int slot, std::uint32_t at) {
-  // The block's last watch takes its place; the block's lowest reading stays a bound.
-  Track& t = tracks_[static_cast<std::size_t>(slot)];
-  const std::size_t last = t.dues.size() - 1;
-  if (at != last) {
-    t.dues[at] = t.dues[last];
-    t.ids[at] = t.ids[last];
-    Record& moved = records_[t.ids[at]];
-    (moved.pair.slotA == slot ? moved.atA : moved.atB) = at;
-  }
-  t.dues.pop_back();
-  t.ids.pop_back();
 }
 
 void SlackPairs::end(std::uint32_t id) {
   Record& r = records_[id];
   if (!r.live) return;
   r.live = false;
-  unwatch(r.pair.slotA, r.atA);
-  unwatch(r.pair.slotB, r.atB);
+  tracks_[static_cast<std::size_t>(r.slotA)].block.remove(r.atA);
+  tracks_[static_cast<std::size_t>(r.slotB)].block.remove(r.atB);
   if (r.overlap) {
     r.overlap = false;
     noteChange(id);
@@ -91,6 +169,7 @@ void SlackPairs::end(std::uint32_t id) {
   if (!r.ended) {
     r.ended = true;
     ended_.push_back(id);
+    endedKeys_.add(keys_[id], id);
   }
 }
 
@@ -101,9 +180,8 @@ void SlackPairs::noteChange(std::uint32_t id) {
   changed_.push_back(id);
 }
 
-void SlackPairs::watch(Record& r, int slot, double share) {
-  Track& t = tracks_[static_cast<std::size_t>(slot)];
-  const bool isA = r.pair.slotA == slot;
+void SlackPairs::watch(Record& r, bool isA, double share) {
+  Track& t = tracks_[static_cast<std::size_t>(isA ? r.slotA : r.slotB)];
   std::uint32_t& still = isA ? r.stillA : r.stillB;
   double reading = t.odometer + share;
   if (!(share > 0.0)) {
@@ -116,7 +194,7 @@ void SlackPairs::watch(Record& r, int slot, double share) {
     still = 0;
   }
   const float due = downward(reading);
-  t.dues[isA ? r.atA : r.atB] = due;
+  t.block.dues()[isA ? r.atA : r.atB] = due;
   if (due < t.next) t.next = due;
 }
 
@@ -138,33 +216,31 @@ void SlackPairs::moved(int slot, double distance) {
   passed_.push_back(slot);
 }
 
-void SlackPairs::walk(Track& t) {
-  // Every watch the odometer passed is due; a jump makes all of them due.
+void SlackPairs::scan(int slot, std::vector<Found>& found) {
+  // Every watch the odometer passed is due; a jump makes all of them due (all but those that
+  // wait for a test already).
+  Track& t = tracks_[static_cast<std::size_t>(slot)];
   t.passed = false;
+  float odometer = kNever;
   if (t.jumped) {
     t.jumped = false;
-    for (std::size_t i = 0; i < t.dues.size(); ++i) {
-      if (t.dues[i] == kNever) continue;  // already due
-      due_.push_back(t.ids[i]);
-      t.dues[i] = kNever;
-    }
-    t.next = kNever;
-    return;
+  } else {
+    // The smallest float not below the odometer: a float reading is below one exactly when it
+    // is below the other.
+    odometer = static_cast<float>(std::min(t.odometer, double(std::numeric_limits<float>::max())));
+    if (double(odometer) < t.odometer) odometer = above(odometer);  // finite and not negative
   }
-  // The smallest float not below the odometer: a float reading is below one exactly when it is
-  // below the other.
-  float odometer = static_cast<float>(std::min(t.odometer, double(std::numeric_limits<float>::max())));
-  if (double(odometer) < t.odometer) odometer = std::nextafter(odometer, kNever);
   // The lowest reading not passed, over the readings alone and without branches; then the few
-  // passed ones.
-  float* dues = t.dues.data();
-  const std::size_t n = t.dues.size();
+  // passed ones. A test sets each of those again (and lowers the lowest reading as it does).
+  const float* dues = t.block.dues();
+  const std::uint32_t* ids = t.block.ids();
+  const std::size_t n = t.block.size();
   float lowest = kNever;
   for (std::size_t i = 0; i < n; ++i) lowest = std::min(lowest, dues[i] < odometer ? kNever : dues[i]);
   for (std::size_t i = 0; i < n; ++i)
     if (dues[i] < odometer) {
-      due_.push_back(t.ids[i]);
-      dues[i] = kNever;
+      __builtin_prefetch(&records_[ids[i]], 1);
+      found.push_back({static_cast<std::uint32_t>(i), ids[i]});
     }
   t.next = lowest;
 }

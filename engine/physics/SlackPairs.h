@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
-#include <unordered_map>
+#include <memory>
 #include <vector>
 
 namespace kl {
@@ -29,12 +29,20 @@ namespace kl {
 // Readings are floats rounded down: a pair may come due a little early, never late, and an
 // extra test gives the same answer. Pairs are found and lost by the broadphase (begin and end);
 // a pair ended and begun again in one pass (a proxy made anew) keeps its answer.
+// The due pairs of a block are tested as its walk finds them, while the walker's own placing
+// and block are at hand (in a crowd nearly every walker has one due pair or more each pass,
+// among dozens of ranges that stand still and stay in the cache); the pairs begun in the pass
+// are tested after the walks. A pair due under both its members is tested once: the later walk
+// keeps the watch the test set. Which walk tests a pair does not change its verdict or its
+// watches, so the pass's answers are those of testing the due pairs in any order.
 // Cost: per pass, one look at the lowest reading per moved member, a walk of its block when it
 // passed it, and per due pair a test and two watches set. A walking enemy 3 m inside a range is
 // tested again after about 3 m of walking, not 180 times; a turret's range, which never moves,
 // costs nothing of its own (setting a watch that already says "at the next move" is skipped).
-// Data: pair records by id, with a map from the two serials to the id; a block of watches per
-// member, each record knowing where its two watches are.
+// Data: pair records by id (32 bytes: what a test reads and writes; the serials, read when a pair
+// begins, ends or changes, lie apart), with a flat table from the two serials to the id of the
+// pairs ended since the last flush; a block of watches per member, each record knowing where its
+// two watches are.
 class SlackPairs {
  public:
   struct Verdict {
@@ -51,13 +59,13 @@ class SlackPairs {
   /// teleport or a new shape).
   void moved(int slot, double distance);
   /// Tests the due pairs: `test(slotA, slotB)` returns the Verdict of the pair now (either order).
-  /// `ahead(slotA, slotB)` is told of a pair a few places before its test (to ask for the memory
-  /// the test reads).
+  /// `ahead(slot)` is told of a member a few walks before its block is walked (to ask for the
+  /// memory its tests read).
   template <class Test, class Ahead>
   void settle(Test&& test, Ahead&& ahead);
   template <class Test>
   void settle(Test&& test) {
-    settle(test, [](int, int) {});
+    settle(test, [](int) {});
   }
   /// Hands every pair whose answer changed since the last flush to `out(pair, entered)`, and
   /// drops the pairs that ended.
@@ -70,8 +78,31 @@ class SlackPairs {
 
  private:
   static constexpr float kNever = std::numeric_limits<float>::infinity();
-  // What a move and a test read of a member fits one cache line (the pairs of its watches, read
-  // only for the due ones, lie beyond).
+  // A member's watches: per live pair, the odometer reading past which the pair is due (kNever
+  // while it waits for a test), and the pair. Apart, so a walk reads only readings, and beside
+  // the member's track (the pointers share its cache line). A pair that ends leaves a hole (a
+  // reading of kNever, which no walk takes for due) for the next pair the member begins: moving
+  // a block's last watch into it instead meant a write to that watch's record, a cache miss for
+  // each end of the thousands a pass.
+  class Block {
+   public:
+    std::uint32_t size() const { return size_; }
+    float* dues() { return dues_.get(); }
+    const float* dues() const { return dues_.get(); }
+    std::uint32_t* ids() { return ids_.get(); }
+    const std::uint32_t* ids() const { return ids_.get(); }
+    /// Where the new watch is.
+    std::uint32_t add(float due, std::uint32_t id);
+    void remove(std::uint32_t at);
+
+   private:
+    static constexpr std::uint32_t kNoHole = ~std::uint32_t(0);
+    std::unique_ptr<float[]> dues_;
+    std::unique_ptr<std::uint32_t[]> ids_;  // a hole's names the next hole
+    std::uint32_t size_ = 0, capacity_ = 0;
+    std::uint32_t hole_ = kNoHole;  // the first hole
+  };
+  // What a move, a walk and a test read of a member fits one cache line.
   struct alignas(64) Track {
     double odometer = 0.0;
     float next = kNever;  // no watch of the block is due before this reading
@@ -79,92 +110,141 @@ class SlackPairs {
     std::uint32_t moves = 0;  // moves told so far
     bool passed = false;      // listed to walk its block in the next pass
     bool jumped = false;      // moved without a bound since its block was last walked
-    // A watch per live pair of this member: the odometer reading past which the pair is due
-    // (kNever while it waits for a test), and the pair. Apart, so a walk reads only readings.
-    std::vector<float> dues;
-    std::vector<std::uint32_t> ids;
+    Block block;
   };
-  struct Record {
-    ContactBook::Pair pair;
+  static_assert(sizeof(Track) == 64);
+  struct alignas(32) Record {
+    std::int32_t slotA = -1, slotB = -1;
     std::uint32_t atA = 0, atB = 0;  // its watches in the members' blocks
     // One more than the member's count of moves when its watch was set to that member's next
     // move; 0 when it was not. While it matches, setting it so again changes nothing.
     std::uint32_t stillA = 0, stillB = 0;
     std::uint32_t tested = 0;  // the pass that last tested it
-    bool live = false;         // found by the broadphase
-    bool overlap = false, reported = false;
-    bool changed = false, ended = false;
+    bool live : 1 = false;     // found by the broadphase
+    bool overlap : 1 = false;
+    bool reported : 1 = false;
+    bool changed : 1 = false;
+    bool ended : 1 = false;
+  };
+  static_assert(sizeof(Record) == 32);
+  // Serials to pair ids, in one array with linear probing. Keys are never 0 (serials start at
+  // 1); erasing shifts the rest of the run back, so there are no tombstones.
+  class Keys {
+   public:
+    void add(std::uint64_t key, std::uint32_t id);
+    /// The id of `key`, or nullptr.
+    const std::uint32_t* find(std::uint64_t key) const;
+    void erase(std::uint64_t key);
+    bool empty() const { return size_ == 0; }
+
+   private:
+    struct Slot {
+      std::uint64_t key = 0;
+      std::uint32_t id = 0;
+    };
+    std::size_t home(std::uint64_t key) const {
+      return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> shift_) & (slots_.size() - 1);
+    }
+    void grow();
+    std::vector<Slot> slots_;
+    std::size_t size_ = 0;
+    int shift_ = 64;
+  };
+  // A due watch found by a walk: where it is in the block, and its pair.
+  struct Found {
+    std::uint32_t at, id;
   };
 
   static std::uint64_t keyOf(const ContactBook::Pair& p) { return (std::uint64_t(p.a) << 32) | p.b; }
   Track& track(int slot);
-  void watch(Record& r, int slot, double share);
-  void unwatch(int slot, std::uint32_t at);
+  void watch(Record& r, bool isA, double share);
   void noteChange(std::uint32_t id);
   bool moving(int slot) const;
-  void walk(Track& t);
+  // Lists the watches of the member's block that its odometer passed (asking for their records)
+  // and sets its lowest reading from the others.
+  void scan(int slot, std::vector<Found>& found);
+  template <class Test>
+  void test(std::uint32_t id, Test& test);
 
   std::vector<Record> records_;
+  std::vector<std::uint64_t> keys_;  // by id: the serials of the pair (keyOf)
   std::vector<std::uint32_t> free_;
-  std::unordered_map<std::uint64_t, std::uint32_t> byKey_;
+  // The pairs ended since the last flush, by serials: only those can begin again with their
+  // answer (a proxy made anew). The crowd begins and ends thousands of pairs a pass; a table of
+  // every live pair missed the cache on each, where this one holds a pass's ends.
+  Keys endedKeys_;
   std::vector<Track> tracks_;
   std::vector<int> passed_;         // members whose odometer passed their block's lowest reading
-  std::vector<std::uint32_t> due_;  // may name a pair twice, or one ended since
+  std::vector<std::uint32_t> due_;  // begun in this pass; may name a pair twice, or one ended since
+  std::vector<Found> found_[2];     // the due watches of the block walked now and of the next
   std::vector<std::uint32_t> changed_, ended_;
   std::uint32_t pass_ = 1;
   std::size_t reported_ = 0;
 };
 
+template <class Test>
+void SlackPairs::test(std::uint32_t id, Test& test) {
+  Record& r = records_[id];
+  r.tested = pass_;
+  const Verdict v = test(r.slotA, r.slotB);
+  if (v.overlap != r.overlap) {
+    r.overlap = v.overlap;
+    noteChange(id);
+  }
+  const double slack = v.slack > 0.0 && v.slack < std::numeric_limits<double>::infinity() ? v.slack : 0.0;
+  const bool movesA = moving(r.slotA), movesB = moving(r.slotB);
+  const double shareA = movesA == movesB ? 0.5 * slack : movesA ? slack : 0.0;
+  watch(r, true, shareA);
+  watch(r, false, slack - shareA);
+}
+
 template <class Test, class Ahead>
 void SlackPairs::settle(Test&& test, Ahead&& ahead) {
-  // Due pairs are scattered over the records, their members and their blocks: ask for the
-  // record far ahead, for what it names nearer, for the watches nearer still.
-  constexpr std::size_t kBlock = 8, kRecord = 16, kMembers = 8, kWatches = 4;
-  for (std::size_t i = 0; i < passed_.size(); ++i) {
-    if (i + kBlock < passed_.size()) {
-      const Track& t = tracks_[static_cast<std::size_t>(passed_[i + kBlock])];
-      const std::size_t lines = std::min<std::size_t>(t.dues.size() / 16 + 1, 16);
+  // The walkers lie all over memory: ask for a member's track far ahead, for its block and its
+  // placing nearer. Each block is scanned one walk before its tests, so that the records of its
+  // due pairs are on their way while the block before it is tested.
+  constexpr std::size_t kTrack = 8, kBlock = 4;
+  const std::size_t n = passed_.size();
+  if (n > 0) scan(passed_[0], found_[0]);
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i + kTrack < n) __builtin_prefetch(&tracks_[static_cast<std::size_t>(passed_[i + kTrack])]);
+    if (i + kBlock < n) {
+      const int slot = passed_[i + kBlock];
+      const Block& b = tracks_[static_cast<std::size_t>(slot)].block;
+      const std::size_t lines = std::min<std::size_t>(b.size() / 16 + 1, 16);
       for (std::size_t line = 0; line < lines; ++line) {
-        __builtin_prefetch(t.dues.data() + 16 * line, 1);
-        __builtin_prefetch(t.ids.data() + 16 * line);
+        __builtin_prefetch(b.dues() + 16 * line, 1);
+        __builtin_prefetch(b.ids() + 16 * line);
       }
+      ahead(slot);
     }
-    if (i + 2 * kBlock < passed_.size())
-      __builtin_prefetch(&tracks_[static_cast<std::size_t>(passed_[i + 2 * kBlock])]);
-    walk(tracks_[static_cast<std::size_t>(passed_[i])]);
+    if (i + 1 < n) scan(passed_[i + 1], found_[(i + 1) & 1]);
+    std::vector<Found>& found = found_[i & 1];
+    Track& t = tracks_[static_cast<std::size_t>(passed_[i])];
+    for (const Found& f : found) {
+      // A pair tested from its other member's walk in this pass keeps the watch that test set.
+      if (records_[f.id].tested != pass_) this->test(f.id, test);
+      t.next = std::min(t.next, t.block.dues()[f.at]);
+    }
+    found.clear();
   }
   passed_.clear();
-  const std::size_t n = due_.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    if (i + kRecord < n) __builtin_prefetch(&records_[due_[i + kRecord]]);
-    if (i + kMembers < n) {
+  // The pairs begun in this pass.
+  constexpr std::size_t kRecord = 16, kMembers = 8;
+  const std::size_t m = due_.size();
+  for (std::size_t i = 0; i < m; ++i) {
+    if (i + kRecord < m) __builtin_prefetch(&records_[due_[i + kRecord]]);
+    if (i + kMembers < m) {
       const Record& r = records_[due_[i + kMembers]];
-      __builtin_prefetch(&tracks_[static_cast<std::size_t>(r.pair.slotA)]);
-      __builtin_prefetch(&tracks_[static_cast<std::size_t>(r.pair.slotB)]);
-      ahead(r.pair.slotA, r.pair.slotB);
-    }
-    if (i + kWatches < n) {
-      // Only a moving member's watch: a still one's is seldom written (see watch()).
-      const Record& r = records_[due_[i + kWatches]];
-      const Track& a = tracks_[static_cast<std::size_t>(r.pair.slotA)];
-      const Track& b = tracks_[static_cast<std::size_t>(r.pair.slotB)];
-      if (r.live && a.movedPass + 1 >= pass_) __builtin_prefetch(a.dues.data() + r.atA, 1);
-      if (r.live && b.movedPass + 1 >= pass_) __builtin_prefetch(b.dues.data() + r.atB, 1);
+      __builtin_prefetch(&tracks_[static_cast<std::size_t>(r.slotA)]);
+      __builtin_prefetch(&tracks_[static_cast<std::size_t>(r.slotB)]);
+      ahead(r.slotA);
+      ahead(r.slotB);
     }
     const std::uint32_t id = due_[i];
-    Record& r = records_[id];
+    const Record& r = records_[id];
     if (!r.live || r.tested == pass_) continue;  // ended, or already tested in this pass
-    r.tested = pass_;
-    const Verdict v = test(r.pair.slotA, r.pair.slotB);
-    if (v.overlap != r.overlap) {
-      r.overlap = v.overlap;
-      noteChange(id);
-    }
-    const double slack = v.slack > 0.0 && v.slack < std::numeric_limits<double>::infinity() ? v.slack : 0.0;
-    const bool movesA = moving(r.pair.slotA), movesB = moving(r.pair.slotB);
-    const double shareA = movesA == movesB ? 0.5 * slack : movesA ? slack : 0.0;
-    watch(r, r.pair.slotA, shareA);
-    watch(r, r.pair.slotB, slack - shareA);
+    this->test(id, test);
   }
   due_.clear();
   ++pass_;
@@ -181,14 +261,15 @@ void SlackPairs::flush(Out&& out) {
       ++reported_;
     else
       --reported_;
-    out(r.pair, r.reported);
+    const std::uint64_t key = keys_[id];
+    out(ContactBook::Pair{std::uint32_t(key >> 32), std::uint32_t(key), r.slotA, r.slotB}, bool(r.reported));
   }
   changed_.clear();
   for (const std::uint32_t id : ended_) {
     Record& r = records_[id];
     r.ended = false;
+    endedKeys_.erase(keys_[id]);
     if (r.live) continue;  // found again in the same pass
-    byKey_.erase(keyOf(r.pair));
     free_.push_back(id);
   }
   ended_.clear();

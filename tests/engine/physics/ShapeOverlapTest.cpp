@@ -98,14 +98,15 @@ TEST(ShapeOverlap, QuickTestAnswersAsTheExactOne) {
 
 // The slack is what lets the world skip a pair: moved and turned by less than it in all, the
 // two shapes must get the same answer, even right at the test's rounding edge and far from the
-// origin; and clearly apart or inside, it must not be needlessly small.
+// origin; and clearly apart or inside, it must not be needlessly small. Where it is more than 0,
+// the side it tells is the test's answer (the world then skips the test).
 TEST(ShapeOverlap, MovesWithinTheSlackKeepTheAnswer) {
   const ColliderShape others[] = {sphereOf(0.45f), boxOf({0.45f, 0.9f, 0.45f}), capsuleOf(0.45f, 0.45f, 1),
                                   capsuleOf(0.2f, 2, 0), boxOf({0.01f, 3, 0.01f})};
   std::mt19937 random(23);
   std::uniform_real_distribution<float> unit(-1.f, 1.f);
   auto turn = [&] { return glm::normalize(Quat(unit(random), unit(random), unit(random), unit(random))); };
-  int changed = 0, kept = 0, useful = 0;
+  int changed = 0, kept = 0, useful = 0, mismatches = 0;
   for (const float far : {0.f, 40.f, 5000.f})
     for (const ColliderShape& other : others)
       for (int i = 0; i < 3000; ++i) {
@@ -119,7 +120,13 @@ TEST(ShapeOverlap, MovesWithinTheSlackKeepTheAnswer) {
         const Vec3 at = base + dir * (edge + step);
         const Quat none(1, 0, 0, 0);
         const bool before = *sphereOverlap(sphere, at, none, other, base, rotation);
-        const double slack = sphereSlack(sphere, at, none, rs, other, base, rotation, ro);
+        bool inside = !before, insideSwapped = !before;
+        const double slack = sphereSlack(sphere, at, none, rs, other, base, rotation, ro, &inside);
+        // With room to move, the slack's side is the test's answer, whichever shape comes first.
+        if (slack > 0.0) {
+          EXPECT_EQ(sphereSlack(other, base, rotation, ro, sphere, at, none, rs, &insideSwapped), slack);
+          mismatches += inside != before || insideSwapped != before;
+        }
         useful += slack > 0.01 * edge;
         // Somewhere up to the whole slack, shared in a random way between the two.
         const float share = 0.5f + 0.5f * unit(random);
@@ -144,6 +151,7 @@ TEST(ShapeOverlap, MovesWithinTheSlackKeepTheAnswer) {
         kept += slack > 0.0;
       }
   EXPECT_EQ(changed, 0);
+  EXPECT_EQ(mismatches, 0);
   EXPECT_GT(kept, 20000);    // most placements are not at the edge
   EXPECT_GT(useful, 15000);  // and have room to move
   // Odd sizes turn the test around: no room at all.

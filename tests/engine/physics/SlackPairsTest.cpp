@@ -108,8 +108,12 @@ void sweep(double margin) {
         }
       }
     slack.settle(test);
+    // A pair ended and begun again in one pass keeps its answer: it is told nothing, never a
+    // leave and an enter in the same flush.
+    std::set<std::pair<int, int>> told;
     slack.flush([&](const ContactBook::Pair& p, bool entered) {
       const auto key = std::make_pair(int(p.slotA), int(p.slotB));
+      EXPECT_TRUE(told.insert(key).second) << "pass " << pass;
       if (entered) {
         EXPECT_TRUE(reported.insert(key).second) << "pass " << pass;
       } else {
@@ -135,3 +139,45 @@ TEST(SlackPairs, AnswersMatchTestingEveryPairEveryPass) {
 }
 
 }  // namespace
+
+TEST(SlackPairs, APairTestedFromItsOtherMembersWalkStaysDue) {
+  // Walkers 0 and 1 share a pair that has no slack, and 2 is walked between them: the pair's
+  // test in 0's walk sets 1's watch to "at its next move", which 1's own walk must keep even
+  // though its other pair (with 4) is not due for a long way.
+  std::vector<double> x = {0.0, 0.9, 50.0, 50.5, -100.0};
+  const auto test = [&](int a, int b) {
+    const bool far = (a == 1 && b == 4) || (a == 4 && b == 1);
+    return SlackPairs::Verdict{std::abs(x[std::size_t(a)] - x[std::size_t(b)]) < 1.0, far ? 100.0 : 0.0};
+  };
+  SlackPairs slack;
+  std::vector<std::pair<ContactBook::Pair, bool>> told;
+  const auto flush = [&] {
+    told.clear();
+    slack.flush([&](const ContactBook::Pair& p, bool entered) { told.emplace_back(p, entered); });
+  };
+  slack.begin({1, 2, 0, 1});
+  slack.begin({3, 4, 2, 3});
+  slack.begin({2, 5, 1, 4});
+  slack.settle(test);
+  flush();
+  ASSERT_EQ(told.size(), 2u);  // 0-1 and 2-3 overlap
+
+  x[0] += 0.1;
+  slack.moved(0, 0.1);
+  x[2] += 0.1;
+  slack.moved(2, 0.1);
+  x[1] += 0.1;
+  slack.moved(1, 0.1);
+  slack.settle(test);
+  flush();
+  EXPECT_TRUE(told.empty());
+
+  x[1] += 0.2;  // 0 and 1 drift apart
+  slack.moved(1, 0.2);
+  slack.settle(test);
+  flush();
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(told[0].first.slotA, 0);
+  EXPECT_EQ(told[0].first.slotB, 1);
+  EXPECT_FALSE(told[0].second);
+}
