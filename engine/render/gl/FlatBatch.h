@@ -47,9 +47,9 @@ class FlatBatch : public TriangleSink {
   void warmInstanced();
   /// Has end() draw one triangle of no size with each texture in `textures` (sprite keys), in
   /// the pass's state: software GL builds the program again for each kind of texture it is
-  /// first drawn with (a side that is not a power of two is a kind of its own), and this way
-  /// that happens when the renderer chooses, not at the first tap that shows such an image.
-  /// Nothing is drawn and no draw call counted.
+  /// first drawn with (its size can make a kind of its own: a 96x96 sprite after the 2x2
+  /// white one does), and this way that happens when the renderer chooses, not at the first
+  /// tap that shows such an image. Nothing is drawn and no draw call counted.
   void warmTextures(std::span<const void* const> textures);
   /// True once rectangles were drawn (for real or by warmInstanced()).
   bool instancedDrawn() const { return instancedDrawn_; }
