@@ -22,8 +22,10 @@ namespace kl {
 /// names a file of a known kind under the content root, following JSON files (templates,
 /// assets) to kMaxFiles files. A wrong guess costs the thread's time only.
 ///
-/// The first take() waits for the thread to finish, so content code never runs on two threads
-/// at once. In the browser (no threads) nothing is prefetched.
+/// A take waits only for a file the thread is working on at that moment; a file it has not
+/// started is taken from it, and the caller loads that one itself. The thread only reads files
+/// and runs the preparers, which touch nothing else. In the browser (no threads) nothing is
+/// prefetched.
 namespace prefetch {
 
 inline constexpr std::size_t kMaxFiles = 256;
@@ -47,6 +49,8 @@ std::optional<Json> takeJson(const std::string& file);
 /// The preparer's result for `file` (a full path), when the prefetch has one.
 std::any take(const std::string& file);
 
+/// Waits for the thread to end (everything it will prepare is then ready to take).
+void finish();
 /// Waits for the thread and drops whatever was not taken (for tests: a new start() may follow).
 void reset();
 

@@ -45,8 +45,6 @@ struct PrefetchContent {
   }
   ~PrefetchContent() { prefetch::reset(); }
   std::string path(const std::string& relative) const { return (fs::path(root) / relative).string(); }
-  // Waits for the thread: every take does.
-  void waitForThread() const { (void)prefetch::take(path("nothing")); }
 };
 
 TEST(ContentPrefetch, TheLoadersTakeWhatTheFirstSceneNamesOnceAndItIsWhatTheFilesHold) {
@@ -55,7 +53,7 @@ TEST(ContentPrefetch, TheLoadersTakeWhatTheFirstSceneNamesOnceAndItIsWhatTheFile
   const std::unique_ptr<Sprite> direct = Sprite::load(c.path("sprites/button.png"), error);
   ASSERT_TRUE(direct) << error;
   prefetch::start(c.root, 0);
-  c.waitForThread();
+  prefetch::finish();
   // Gone from the disk: what loads now can only come from the prefetch.
   const std::string sceneText = fileText(c.path("scenes/first.json"));
   for (const char* file : {"scenes/first.json", "templates/button.json", "sprites/button.png", "fonts/sans.ttf"})
@@ -85,13 +83,37 @@ TEST(ContentPrefetch, TheLoadersTakeWhatTheFirstSceneNamesOnceAndItIsWhatTheFile
   EXPECT_FALSE(prefetch::takeJson(c.path("scenes/second.json")));
 }
 
+// The loaders ask while the thread works: each file is the thread's (waited for) or the
+// caller's own, and either way what the file holds, whatever the timing.
+TEST(ContentPrefetch, LoadsDuringThePrefetchGetWhatTheFilesHold) {
+  PrefetchContent c;
+  std::string error;
+  const std::unique_ptr<Sprite> direct = Sprite::load(c.path("sprites/button.png"), error);
+  ASSERT_TRUE(direct) << error;
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE(round);
+    prefetch::reset();
+    prefetch::start(c.root, 0);
+    for (const char* file : {"project.json", "scenes/first.json", "templates/button.json"}) {
+      std::optional<Json> j = prefetch::takeJson(c.path(file));
+      if (j) {
+        EXPECT_EQ(*j, *parseJson(fileText(c.path(file)), error)) << file;
+      }
+    }
+    const std::unique_ptr<Sprite> sprite = Sprite::load(c.path("sprites/button.png"), error);
+    ASSERT_TRUE(sprite) << error;
+    EXPECT_EQ(sprite->pixels(), direct->pixels());
+    EXPECT_TRUE(Font::load(c.path("fonts/sans.ttf"), error)) << error;
+  }
+}
+
 TEST(ContentPrefetch, FilesThatFailOnTheThreadAreLoadedAgainWithTheirOwnErrors) {
   PrefetchContent c;
   c.dir.write("templates/button.json", "{\"sprite\": \"sprites/button.png\", ");  // cut short
   c.dir.write("sprites/button.png", "hello");
   c.dir.write("fonts/sans.ttf", "not a font");
   prefetch::start(c.root, 0, {c.path("sprites/other.png")});
-  c.waitForThread();
+  prefetch::finish();
   EXPECT_FALSE(prefetch::takeJson(c.path("templates/button.json")));
   std::string error;
   EXPECT_FALSE(Sprite::load(c.path("sprites/button.png"), error));
@@ -109,13 +131,13 @@ TEST(ContentPrefetch, ABrokenProjectOrAMissingSceneOnlyLeavesItEmpty) {
     PrefetchContent c;
     c.dir.write("project.json", project);
     prefetch::start(c.root, 0);
-    c.waitForThread();
+    prefetch::finish();
     EXPECT_FALSE(prefetch::takeJson(c.path("scenes/first.json")));
     EXPECT_FALSE(prefetch::take(c.path("sprites/button.png")).has_value());
   }
   PrefetchContent c;
   prefetch::start(c.root, 5);  // past the build list
-  c.waitForThread();
+  prefetch::finish();
   EXPECT_FALSE(prefetch::takeJson(c.path("scenes/first.json")));
 }
 
