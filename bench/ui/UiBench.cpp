@@ -45,12 +45,12 @@ void buildHud(kl::Scene& s, int panels, int cells) {
   for (int p = 0; p < panels; ++p) {
     kl::GameObject& row = s.createObject("Row", &canvas);
     kl::Rect& r = row.addComponent<kl::Rect>();
-    r.anchoredPosition = {0.f, static_cast<float>(p % 10) * 60.f - 300.f};
-    r.sizeDelta = {1200.f, 56.f};
+    r.setAnchoredPosition({0.f, static_cast<float>(p % 10) * 60.f - 300.f});
+    r.setSizeDelta({1200.f, 56.f});
     row.addComponent<kl::HorizontalLayoutGroup>().spacing = 4.f;
     for (int c = 0; c < cells; ++c) {
       kl::GameObject& cell = s.createObject("Cell", &row);
-      cell.addComponent<kl::Rect>().sizeDelta = {100.f, 56.f};
+      cell.addComponent<kl::Rect>().setSizeDelta({100.f, 56.f});
       cell.addComponent<kl::Image>();
       cell.addComponent<kl::Button>();
       kl::GameObject& text = s.createObject("Text", &cell);
@@ -71,17 +71,17 @@ std::vector<kl::GameObject*> buildBars(kl::Scene& s, int count) {
     kl::GameObject& bar = s.createObject("HealthBar", &e);
     bar.transform().setLocalPosition({0.f, 2.3f, 0.f});
     bar.transform().setLocalScale(kl::Vec3(0.012f));
-    bar.addComponent<kl::Canvas>().renderMode = kl::RenderMode::WorldSpace;
-    bar.addComponent<kl::Rect>().sizeDelta = {110.f, 16.f};
+    bar.addComponent<kl::Canvas>().setRenderMode(kl::RenderMode::WorldSpace);
+    bar.addComponent<kl::Rect>().setSizeDelta({110.f, 16.f});
     kl::GameObject& back = s.createObject("Back", &bar);
     back.addComponent<kl::Rect>().stretch();
     back.addComponent<kl::Image>().raycastTarget = false;
     kl::GameObject& fill = s.createObject("Fill", &back);
     kl::Rect& r = fill.addComponent<kl::Rect>();
     r.stretch();
-    r.pivot = {0.f, 0.5f};
-    r.anchoredPosition = {2.f, 0.f};
-    r.sizeDelta = {-4.f, -4.f};
+    r.setPivot({0.f, 0.5f});
+    r.setAnchoredPosition({2.f, 0.f});
+    r.setSizeDelta({-4.f, -4.f});
     fill.addComponent<kl::Image>().raycastTarget = false;
     fill.transform().setLocalScale({0.5f + 0.5f * static_cast<float>(i % 2), 1.f, 1.f});
     enemies.push_back(&e);

@@ -3,6 +3,7 @@
 #include "engine/core/Reflection.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace kl {
 
@@ -29,8 +30,7 @@ void AnimationClip::fields(Fields& f) {
   f("events", events);
 }
 
-float AnimationClip::duration() const {
-  if (length > 0.f) return length;
+float AnimationClip::lastTime() const {
   float end = 0.f;
   for (const AnimationTrack& t : tracks)
     if (!t.keys.empty()) end = std::max(end, t.keys.back().time);
@@ -50,8 +50,9 @@ std::pair<const Keyframe*, const Keyframe*> around(const std::vector<Keyframe>& 
   return {&a, &b};
 }
 
-// Writes a's width of numbers into v.
-void blend(const Keyframe& a, const Keyframe& b, float t, bool step, float* v) {
+// Writes a's width of numbers into v. Inlined into each sample: a crowd's animators blend two
+// or three values each per frame, and the call cost as much as the arithmetic.
+[[gnu::always_inline]] inline void blend(const Keyframe& a, const Keyframe& b, float t, bool step, float* v) {
   const std::size_t n = a.value.size();
   const float* from = a.value.data();
   if (step || &a == &b || b.time <= a.time || t <= a.time) {
@@ -61,10 +62,52 @@ void blend(const Keyframe& a, const Keyframe& b, float t, bool step, float* v) {
   const float w = (t - a.time) / (b.time - a.time);
   const std::size_t m = std::min(n, b.value.size());
   const float* to = b.value.data();
+  // Values of one to four numbers, of equal width: loops of a known length, which compile to a
+  // few instructions where the general loop's set-up costs more than the work.
+  if (n == m && n >= 1 && n <= 4) {
+    v[0] = from[0] + (to[0] - from[0]) * w;
+    if (n > 1) v[1] = from[1] + (to[1] - from[1]) * w;
+    if (n > 2) v[2] = from[2] + (to[2] - from[2]) * w;
+    if (n > 3) v[3] = from[3] + (to[3] - from[3]) * w;
+    return;
+  }
   for (std::size_t i = 0; i < n; ++i) v[i] = i < m ? from[i] + (to[i] - from[i]) * w : from[i];
 }
 
+// The same keys as around() for ordered keys, looking at `hint` and the key after it first.
+std::pair<const Keyframe*, const Keyframe*> aroundFrom(const std::vector<Keyframe>& keys, float t,
+                                                       std::uint16_t& hint) {
+  const std::size_t n = keys.size();
+  for (std::size_t k = hint; k < n && k <= std::size_t(hint) + 1; ++k) {
+    // around() takes key k when it is not later than t and the next one is (or there is none).
+    if (!(keys[k].time <= t)) break;
+    if (k + 1 == n) return {&keys[k], &keys[k]};
+    if (t < keys[k + 1].time) {
+      hint = static_cast<std::uint16_t>(k);
+      return {&keys[k], &keys[k + 1]};
+    }
+  }
+  const auto found = around(keys, t);
+  const std::size_t k = static_cast<std::size_t>(found.first - keys.data());
+  hint = static_cast<std::uint16_t>(std::min<std::size_t>(k, UINT16_MAX));
+  return found;
+}
+
 }  // namespace
+
+bool AnimationTrack::ordered() const {
+  for (std::size_t i = 0; i < keys.size(); ++i)
+    if (!std::isfinite(keys[i].time) || (i > 0 && keys[i].time < keys[i - 1].time)) return false;
+  return true;
+}
+
+std::size_t AnimationTrack::sample(float t, bool step, float* out, std::size_t capacity, std::uint16_t& hint) const {
+  if (keys.empty()) return 0;
+  const auto [a, b] = aroundFrom(keys, t, hint);
+  if (a->value.size() > capacity) return 0;
+  blend(*a, *b, t, step, out);
+  return a->value.size();
+}
 
 bool AnimationTrack::sample(float t, bool step, std::vector<float>& out) const {
   if (keys.empty()) return false;

@@ -2,6 +2,7 @@
 
 #include "engine/core/Methods.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,13 @@ struct AnimationTrack {
   /// The same into `out`, which holds `capacity` numbers: how many it wrote (0 without keys or
   /// for keys wider than that).
   std::size_t sample(float t, bool step, float* out, std::size_t capacity) const;
+  /// The same, for keys known to be in time order, looking first at key `hint` and the one
+  /// after it (and leaving there the key it used): a playing clip's time moves forward a
+  /// little each frame, so its keys are found without a search. The value is the same whatever
+  /// the hint.
+  std::size_t sample(float t, bool step, float* out, std::size_t capacity, std::uint16_t& hint) const;
+  /// Keys in time order, every time a number: what the hinted sample needs.
+  bool ordered() const;
 };
 
 /// A call made when playback passes a time of the clip (a scene-bound call whose target path
@@ -54,7 +62,10 @@ struct AnimationClip {
   std::vector<AnimationEvent> events;
   void fields(Fields& f);
 
-  float duration() const;
+  float duration() const { return length > 0.f ? length : lastTime(); }
+
+ private:
+  float lastTime() const;  // of its last key or event
 };
 
 }  // namespace kl

@@ -28,7 +28,39 @@ bool exitReached(double from, double to, bool loop, float e) {
   return from < e || std::floor(to - e) > std::floor(from - e);
 }
 
+// fmod(t, len) for a looping clip of length `len` (a float's value, > 0), trying first the
+// number of whole loops the last step had passed, then one more: t - k * len is exact when
+// k * len is (24 bits of a float times a count below 2^29 fit in a double) and lands in
+// [0, len), which makes it fmod's answer. Anything else goes to fmod.
+double loopTime(double t, double len, std::uint32_t& loops) {
+  constexpr std::uint32_t kExact = 1u << 29;
+  for (std::uint32_t k = loops; k <= loops + 1 && k < kExact; ++k) {
+    const double r = t - static_cast<double>(k) * len;
+    if (r >= 0.0 && r < len) {
+      loops = k;
+      return r;
+    }
+  }
+  const double whole = std::floor(t / len);
+  loops = whole >= 0.0 && whole < kExact ? static_cast<std::uint32_t>(whole) : 0;
+  return std::fmod(t, len);
+}
+
 }  // namespace
+
+inline const AnimatorController* Animator::ready() {
+  const AnimatorController* c = controller.get();
+  if (c && !run_.ready) makeReady(*c);
+  return c;
+}
+
+inline bool Animator::hasEvents(const AnimatorController& c, int clip) const {
+  return !c.clips[clip].events.empty() && !run_.events.empty();
+}
+
+inline bool Animator::quiet(const AnimatorController* c) const {
+  return run_.state == run_.quietState && run_.paramStamp == run_.quietStamp && c == run_.quietController;
+}
 
 void Animator::fields(Fields& f) {
   f("controller", controller);
@@ -43,23 +75,18 @@ void Animator::methods(Methods& m) {
   m("Play", &Animator::play);
 }
 
-const AnimatorController* Animator::ready() {
-  const AnimatorController* c = controller.get();
-  if (!c) return nullptr;
-  if (!run_.ready) {
-    run_.ready = true;
-    run_.params.assign(c->parameters.size(), {});
-    for (std::size_t i = 0; i < c->parameters.size(); ++i) {
-      const float d = c->parameters[i].defaultValue;
-      run_.params[i] = {d, static_cast<int>(std::lround(d)), d != 0.f};
-    }
-    ++run_.paramStamp;
-    run_.state = c->compiled().defaultState;
-    run_.time = 0.0;
-    run_.next = -1;
-    run_.entered = false;
+void Animator::makeReady(const AnimatorController& c) {
+  run_.ready = true;
+  run_.params.assign(c.parameters.size(), {});
+  for (std::size_t i = 0; i < c.parameters.size(); ++i) {
+    const float d = c.parameters[i].defaultValue;
+    run_.params[i] = {d, static_cast<int>(std::lround(d)), d != 0.f};
   }
-  return c;
+  ++run_.paramStamp;
+  run_.state = c.compiled().defaultState;
+  run_.time = 0.0;
+  run_.next = -1;
+  run_.entered = false;
 }
 
 void Animator::report(std::string_view name, const std::string& message) const {
@@ -166,19 +193,23 @@ void Animator::lateUpdate() {
 
 void Animator::prefetch() const {
   // The bindings, a block of its own per animator: the first clip's (usually the default
-  // state's, which plays most of the time) are at its start.
+  // state's, which plays most of the time) are at its start; a step reads the first 16 bytes
+  // of each.
   if (run_.bindings.empty()) return;
   const char* p = reinterpret_cast<const char*>(run_.bindings.data());
   __builtin_prefetch(p);
-  __builtin_prefetch(p + 64);
+  __builtin_prefetch(p + sizeof(PropertyBinding) + 15);
   // And the object the default clip animates first (a walk cycle's body): its transform is
   // where the step writes.
   if (run_.firstTarget) __builtin_prefetch(run_.firstTarget);
   // The rest of the step's state may lie past the two lines the walk asked for.
   __builtin_prefetch(reinterpret_cast<const char*>(this) + 128);
-  // The object's hierarchy stamp, read before each write, sits just before its transform,
-  // which the walk asks for.
-  __builtin_prefetch(reinterpret_cast<const char*>(&gameObject().transform()) - sizeof(std::uint64_t));
+  // The object's hierarchy stamp, read before each write, sits just before its transform; the
+  // late walk asks for nothing else of the object, whose rotation the billboards of its
+  // children read next (a health bar's).
+  const char* t = reinterpret_cast<const char*>(&gameObject().transform());
+  __builtin_prefetch(t - sizeof(std::uint64_t));
+  __builtin_prefetch(t + 47);
 }
 
 void Animator::recheckTargets() {
@@ -274,9 +305,8 @@ SceneCall Animator::resolveCall(const SceneCall& authored, const std::string& wh
   return call;
 }
 
-float Animator::stateSpeed(int state) const {
-  const AnimatorController* c = controller.get();
-  return c && state >= 0 ? std::max(0.f, c->states[state].speed) : 0.f;
+float Animator::stateSpeed(const AnimatorController& c, int state) const {
+  return state >= 0 ? std::max(0.f, c.states[state].speed) : 0.f;
 }
 
 double Animator::clipLength(int state) const {
@@ -286,13 +316,13 @@ double Animator::clipLength(int state) const {
   return clip >= 0 ? c->clips[clip].duration() : 0.0;
 }
 
-void Animator::collectEvents(int state, double from, double to, std::vector<SceneCall>& fired) const {
-  const AnimatorController* c = controller.get();
-  const int clip = c->compiled().stateClip[state];
-  if (clip < 0 || c->clips[clip].events.empty() || run_.events.empty()) return;
-  const double len = clipLength(state);
-  const bool loop = c->states[state].loop && len > 0;
-  const auto& events = c->clips[clip].events;
+void Animator::collectEvents(const AnimatorController& c, int state, double from, double to,
+                             std::vector<SceneCall>& fired) const {
+  const int clip = c.compiled().stateClip[state];
+  if (clip < 0 || !hasEvents(c, clip)) return;
+  const double len = c.clips[clip].duration();
+  const bool loop = c.states[state].loop && len > 0;
+  const auto& events = c.clips[clip].events;
   for (std::size_t i = 0; i < events.size(); ++i) {
     const double e = events[i].time;
     // Passed when (from, to] holds e, or in a loop e + k * len for some k >= 0.
@@ -314,19 +344,20 @@ void Animator::enter(int state, std::vector<SceneCall>& fired) {
     if (events[i].time <= 0.f) fired.push_back(run_.events[clip][i]);
 }
 
-void Animator::apply(int state, double t) {
-  const AnimatorController* c = controller.get();
+void Animator::apply(const AnimatorController& ctl, int state, double t) {
+  const AnimatorController* c = &ctl;
   const int clip = c->compiled().stateClip[state];
   if (clip < 0) return;
   const double len = c->clips[clip].duration();
-  const float at = static_cast<float>(c->states[state].loop && len > 0 ? std::fmod(t, len) : std::min(t, len));
+  const float at =
+      static_cast<float>(c->states[state].loop && len > 0 ? loopTime(t, len, run_.loops) : std::min(t, len));
   const auto& tracks = c->clips[clip].tracks;
   const PropertyBinding* bindings = bindingsOf(*c, clip);
   for (std::size_t i = 0; i < tracks.size(); ++i) {
     const PropertyBinding& b = bindings[i];
     float v[4];  // a valid binding's keys have its width, at most 4
     if (!b.valid()) continue;
-    if (const std::size_t n = tracks[i].sample(at, b.discrete(), v, 4)) {
+    if (const std::size_t n = b.sample(tracks[i], at, v, 4)) {
       // Checked before each write: writing the active flag runs hooks that may remove objects.
       // A removed animator may still be stepped by hand until its memory goes: its targets are
       // then looked up through their handles at each write, as before.
@@ -360,7 +391,7 @@ void Animator::applyFade(double t, float w) {
 
 int Animator::pickTransition(double from, double to) const {
   const AnimatorController* c = controller.get();
-  if (run_.state == run_.quietState && run_.paramStamp == run_.quietStamp && c == run_.quietController) return -1;
+  if (quiet(c)) return -1;
   const auto& list = c->compiled().transitions;
   const double len = clipLength(run_.state);
   const bool loop = c->states[run_.state].loop && len > 0;
@@ -422,7 +453,7 @@ void Animator::startTransition(int index, std::vector<SceneCall>& fired) {
   ++run_.paramStamp;
   if (t.source->duration <= 0.f) {
     enter(t.to, fired);
-    apply(t.to, 0.0);
+    apply(*c, t.to, 0.0);
     return;
   }
   // Cross-fade: remember where the destination's properties are now.
@@ -454,8 +485,8 @@ void Animator::advance(float seconds) {
   if (!run_.entered) enter(run_.state, fired);
   if (run_.next >= 0) {
     const double from = run_.nextTime;
-    run_.nextTime += dt * stateSpeed(run_.next);
-    collectEvents(run_.next, from, run_.nextTime, fired);
+    run_.nextTime += dt * stateSpeed(*c, run_.next);
+    collectEvents(*c, run_.next, from, run_.nextTime, fired);
     run_.fadeElapsed += static_cast<float>(dt);
     const float w = std::min(1.f, run_.fadeElapsed / run_.fadeDuration);
     applyFade(run_.nextTime, w);
@@ -466,10 +497,15 @@ void Animator::advance(float seconds) {
     }
   } else {
     const double from = run_.time;
-    run_.time += dt * stateSpeed(run_.state);
-    collectEvents(run_.state, from, run_.time, fired);
-    apply(run_.state, run_.time);
-    if (const int t = pickTransition(from, run_.time); t >= 0) startTransition(t, fired);
+    // Nothing before apply()'s writes can change the controller: one lookup serves them all.
+    run_.time += dt * stateSpeed(*c, run_.state);
+    // The checks that end a step early (a clip without events, a state with no transition
+    // to look at) are made here, before the calls: a crowd's steps mostly end there.
+    if (const int clip = c->compiled().stateClip[run_.state]; clip >= 0 && hasEvents(*c, clip))
+      collectEvents(*c, run_.state, from, run_.time, fired);
+    apply(*c, run_.state, run_.time);
+    if (!quiet(controller.get()))
+      if (const int t = pickTransition(from, run_.time); t >= 0) startTransition(t, fired);
   }
   if (!fired.empty()) invokeAll(fired);
 }

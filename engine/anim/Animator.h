@@ -91,6 +91,7 @@ class Animator : public Component {
     std::uint64_t targetsStamp = 0;
     const Time* clock = nullptr;  // the engine's, kept at start: the object need not be read
     double time = 0.0;
+    std::uint32_t loops = 0;  // whole loops of the clip that time had passed at the last write
     int state = -1;
     int next = -1;  // cross-fade destination
     // Conditions read only parameters, so a state whose transitions have no exit time cannot
@@ -118,7 +119,13 @@ class Animator : public Component {
     Runtime& operator=(const Runtime&) { return *this; }
   };
 
+  // The controller, with parameters and state made on first use (inline in Animator.cpp, as
+  // are the two checks below: every step makes them).
   const AnimatorController* ready();
+  void makeReady(const AnimatorController& c);
+  bool hasEvents(const AnimatorController& c, int clip) const;
+  // The current state found no transition and may not find one until a parameter is set.
+  bool quiet(const AnimatorController* c) const;
   void bind(const AnimatorController& c);
   void recheckTargets();
   SceneCall resolveCall(const SceneCall& authored, const std::string& where);
@@ -126,10 +133,11 @@ class Animator : public Component {
   const Value* param(std::string_view name, int kindMask, const char* what) const;
   void report(std::string_view name, const std::string& message) const;
   void enter(int state, std::vector<SceneCall>& fired);
-  void collectEvents(int state, double from, double to, std::vector<SceneCall>& fired) const;
-  void apply(int state, double time);
+  void collectEvents(const AnimatorController& c, int state, double from, double to,
+                     std::vector<SceneCall>& fired) const;
+  void apply(const AnimatorController& c, int state, double time);
   void applyFade(double time, float weight);
-  float stateSpeed(int state) const;
+  float stateSpeed(const AnimatorController& c, int state) const;
   double clipLength(int state) const;
   int pickTransition(double from, double to) const;
   void startTransition(int index, std::vector<SceneCall>& fired);

@@ -49,11 +49,6 @@ void AnimatorController::loaded() {
 
 const std::vector<std::string>& AnimatorController::problems() const { return compiled().problems; }
 
-const AnimatorController::Compiled& AnimatorController::compiled() const {
-  if (!compiledDone_) compile();
-  return compiled_;
-}
-
 int AnimatorController::findParameter(std::string_view name) const {
   for (std::size_t i = 0; i < parameters.size(); ++i)
     if (parameters[i].name == name) return static_cast<int>(i);

@@ -89,7 +89,10 @@ class AnimatorController : public DataAsset {
     int defaultState = -1;
     std::vector<std::string> problems;
   };
-  const Compiled& compiled() const;
+  const Compiled& compiled() const {
+    if (!compiledDone_) compile();
+    return compiled_;
+  }
   int findParameter(std::string_view name) const;
   int findState(std::string_view name) const;
 

@@ -101,7 +101,7 @@ PropertyBinding PropertyBinding::resolve(GameObject& root, const AnimationTrack&
       error = typeName + " has no field \"" + fieldName + "\"";
       return b;
     }
-    b.width_ = widthOf(b.type_->kind);
+    b.width_ = static_cast<std::uint8_t>(widthOf(b.type_->kind));
     if (b.width_ == 0) {
       error = typeName + "." + fieldName + " is a " + std::string(b.type_->typeName) + ", which cannot be animated";
       b.field_ = nullptr;
@@ -112,12 +112,13 @@ PropertyBinding PropertyBinding::resolve(GameObject& root, const AnimationTrack&
     b.discreteField_ = b.type_->kind == FieldKind::Bool;
   }
   for (const Keyframe& k : track.keys)
-    if (static_cast<int>(k.value.size()) != b.width_) {
+    if (k.value.size() != b.width_) {
       error = "keys of \"" + p + "\" need " + std::to_string(b.width_) + " numbers, one has " +
               std::to_string(k.value.size());
       b.kind_ = Kind::None;
       return b;
     }
+  b.orderedKeys_ = track.ordered();
   return b;
 }
 
@@ -196,7 +197,8 @@ void PropertyBinding::writeTo(GameObject& o, const float* v, std::size_t n) cons
     case Kind::None:
       return;
   }
-  if (!component_) return;
+  Component* c = component_.get();
+  if (!c) return;
   switch (type_->kind) {
     case FieldKind::Bool:
       *static_cast<bool*>(field_) = v[0] >= 0.5f;
@@ -211,6 +213,7 @@ void PropertyBinding::writeTo(GameObject& o, const float* v, std::size_t n) cons
     default:
       std::memcpy(field_, v, sizeof(float) * static_cast<std::size_t>(width_));
   }
+  c->fieldsWritten();
 }
 
 Quat PropertyBinding::readRotation() const {

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "engine/anim/AnimationClip.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -10,14 +13,13 @@ namespace kl {
 
 class Component;
 class GameObject;
-struct AnimationTrack;
 struct FieldType;
 
 /// One animated property of one object, resolved from a track's path and property name: a
 /// transform value, the active flag, or a reflected field of a component found by its
 /// registered type name (so anim knows nothing of the UI's CanvasGroup or Image, yet animates
-/// their alpha and colour). Writes go straight to the field; components read their fields each
-/// frame, so nothing else needs telling.
+/// their alpha and colour). Writes go straight to the field, then tell the component
+/// (Component::fieldsWritten) for the few that pass changes on.
 class PropertyBinding {
  public:
   /// Resolves `track` against `root`; on failure the binding is empty and `error` says why.
@@ -29,6 +31,14 @@ class PropertyBinding {
   /// Bools and the active flag step instead of interpolating.
   bool discrete() const { return kind_ == Kind::Active || discreteField_; }
   bool isRotation() const { return kind_ == Kind::Rotation; }
+
+  /// `track` (the one it was resolved from) at `t` into `out`, which holds `capacity` numbers;
+  /// as AnimationTrack::sample. Keys found in time order when it was resolved are looked up from
+  /// where the last sample found them.
+  std::size_t sample(const AnimationTrack& track, float t, float* out, std::size_t capacity) const {
+    return orderedKeys_ ? track.sample(t, discrete(), out, capacity, keyHint_)
+                        : track.sample(t, discrete(), out, capacity);
+  }
 
   /// The property's current value (rotation as Euler degrees), false once the target is gone.
   bool read(std::vector<float>& out) const;
@@ -54,14 +64,17 @@ class PropertyBinding {
   void writeRotation(Quat q) const;
 
  private:
-  enum class Kind { None, Position, Rotation, Scale, Active, Field };
+  enum class Kind : std::uint8_t { None, Position, Rotation, Scale, Active, Field };
   void writeTo(GameObject& o, const float* v, std::size_t n) const;
 
-  // What a write reads first, side by side: an animator's bindings are read every frame.
+  // What a step reads, side by side in the first 16 bytes: an animator's bindings are read
+  // every frame, and a clip's first two fit in one cache line.
   Kind kind_ = Kind::None;
-  int width_ = 0;
+  std::uint8_t width_ = 0;
   bool discreteField_ = false;
   mutable bool inside_ = false;
+  bool orderedKeys_ = false;
+  mutable std::uint16_t keyHint_ = 0;
   mutable GameObject* checked_ = nullptr;
   Ref<GameObject> object_;
   Ref<Component> component_;

@@ -75,6 +75,10 @@ class Component : public Object {
   /// Lists the authored fields in declaration order (see Fields); derived classes call their
   /// base class's fields() first.
   virtual void fields(Fields&) {}
+  /// Called after a field listed by fields() was written from outside the component's own
+  /// code while it runs (an animation track): components that tell others of their changes
+  /// tell them here. Most read their fields when they need them and do nothing.
+  virtual void fieldsWritten() {}
 
   /// Starts a timed sequence owned by this component; it ends when the component is removed
   /// or its object is deactivated.

@@ -17,7 +17,11 @@ void GameObject::setActive(bool active) {
 
 void GameObject::touchHierarchy() {
   const std::uint64_t stamp = ++hierarchyClock_;
-  for (GameObject* o = this; o; o = o->parent()) o->hierarchyStamp_ = stamp;
+  for (GameObject* o = this; o; o = o->parent()) {
+    o->hierarchyStamp_ = stamp;
+    if (o->transform_.watch_ & Transform::WatchShape) [[unlikely]]
+      Transform::watcher_(*o, Transform::WatchShape);
+  }
 }
 
 void GameObject::hierarchyChanged() {

@@ -31,7 +31,10 @@ class HookList {
     i = -1;
     ++holes_;
   }
-  template <class F>
+  /// With ownPrefetch, a component that names its memory in prefetch() gets only that asked
+  /// for (beside its own two lines): the late walk's components read a line or two of their
+  /// object, not the first ones the default asks for.
+  template <bool ownPrefetch = false, class F>
   void forEach(F&& call) {
     // A crowd's components and objects lie all over memory: the walk asks for the components a
     // few calls ahead, and for the transforms (and whatever else a component names in its
@@ -44,8 +47,10 @@ class HookList {
       if (i + 2 * kAhead < items_.size()) prefetch(items_[i + 2 * kAhead].component);
       if (i + kAhead < items_.size())
         if (const Item& next = items_[i + kAhead]; next.component) {
-          __builtin_prefetch(next.owner);
-          prefetch(&next.owner->transform());
+          if (!ownPrefetch || !next.prefetches) {
+            __builtin_prefetch(next.owner);
+            prefetch(&next.owner->transform());
+          }
           if (next.prefetches) next.component->prefetch();
         }
       if (Component* c = items_[i].component) call(*c);

@@ -380,7 +380,7 @@ void Scene::runUpdate() {
 void Scene::runRoutines() { scheduler_.resumeDue(); }
 
 void Scene::runLateUpdate() {
-  lateUpdates_.forEach([](Component& c) { c.lateUpdate(); });
+  lateUpdates_.forEach<true>([](Component& c) { c.lateUpdate(); });
 }
 
 void Scene::runDrawGui() {

@@ -34,6 +34,8 @@ class Transform {
     if (sameBits(p, localPosition_)) return;
     localPosition_ = p;
     markDirty();
+    if (watch_ & WatchPlace) [[unlikely]]
+      watcher_(*owner_, WatchPlace);
   }
   void setLocalRotation(Quat q) {
     const Quat n = glm::normalize(q);
@@ -91,6 +93,19 @@ class Transform {
   bool isChildOf(const Transform& ancestor) const;
   Transform& root();
 
+  /// What a watcher hears of an object: its local position set to another value (WatchPlace),
+  /// its subtree changing shape, as its hierarchy stamp moves (WatchShape). The interface
+  /// layout watches the objects it laid out, so that it looks again only where something moved
+  /// instead of checking every canvas every frame. One watcher for the whole process; bits
+  /// stay set until cleared and are not copied with the object.
+  enum Watch : std::uint8_t { WatchPlace = 1, WatchShape = 2 };
+  using Watcher = void (*)(GameObject&, Watch);
+  void watch(std::uint8_t bits) { watch_ |= static_cast<std::uint8_t>(bits & (WatchPlace | WatchShape)); }
+  void unwatch() { watch_ = 0; }
+  std::uint8_t watched() const { return watch_; }
+  /// Sets the watcher (nullptr: one that hears nothing).
+  static void setWatcher(Watcher w) { watcher_ = w ? w : &ignore; }
+
  private:
   friend class GameObject;
   friend class Scene;
@@ -114,11 +129,14 @@ class Transform {
   // since (localDirty_), or when the parent's matrix is newer than the one it was made from.
   // Stamps come from one counter, so no two matrices ever share one.
   mutable bool localDirty_ = true;
+  std::uint8_t watch_ = 0;  // beside localDirty_: a move reads it from a line it writes anyway
   std::vector<Transform*> children_;
   mutable Mat4 world_{1.f};
   mutable std::uint64_t worldStamp_ = 0;
   mutable std::uint64_t parentStamp_ = 0;
   static inline std::uint64_t nextStamp_ = 0;
+  static void ignore(GameObject&, Watch) {}
+  static inline Watcher watcher_ = &ignore;
 };
 
 }  // namespace kl

@@ -48,6 +48,8 @@ bool inside(const btVector3& lo, const btVector3& hi, const btVector3& outerLo, 
          hi.y() <= outerHi.y() && hi.z() <= outerHi.z();
 }
 
+bool finite(const btVector3& v) { return std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z()); }
+
 bool passFilter(const btBroadphaseProxy& p, const btBroadphaseProxy& s) {
   return (p.m_collisionFilterGroup & s.m_collisionFilterMask) && (s.m_collisionFilterGroup & p.m_collisionFilterMask);
 }
@@ -81,6 +83,7 @@ btBroadphaseProxy* GridBroadphase::createProxy(const btVector3& aabbMin, const b
   p->liveIndex = static_cast<int>(live_.size());
   (void)shapeType;
   live_.push_back(p);
+  if (p->seeker && !p->claimed) seekers_.push_back(p);
   if (shortcut_) {
     widen(*p);
     if (p->claimed) claimedStale_ = true;
@@ -99,7 +102,10 @@ void GridBroadphase::destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispat
   p->near.clear();
   if (p->claimed) claimedStale_ = true;
   p->queued = false;
+  if (p->seeker && !p->claimed) seekers_.erase(std::find(seekers_.begin(), seekers_.end(), p));
   Proxy* last = live_.back();
+  // The last proxy takes its place: the seekers follow the live order again at the next pass.
+  seekersMoved_ = seekersMoved_ || (last->seeker && !last->claimed);
   live_[p->liveIndex] = last;
   last->liveIndex = p->liveIndex;
   live_.pop_back();
@@ -201,11 +207,13 @@ const GridBroadphase::Cell* GridBroadphase::Grid::find(std::uint64_t key) const 
 }
 
 void GridBroadphase::buildGrid() {
-  seekers_.clear();
   hashed_ = 0;
   std::vector<float> widths;
-  for (Proxy* p : live_)
-    if (p->seeker && !p->claimed) seekers_.push_back(p);
+  if (seekersMoved_) {
+    std::sort(seekers_.begin(), seekers_.end(),
+              [](const Proxy* a, const Proxy* b) { return a->liveIndex < b->liveIndex; });
+    seekersMoved_ = false;
+  }
   if (seekers_.empty()) return;
 
   // The cells are sized and counted as if the claimed seekers were hashed too, so that a proxy
@@ -321,8 +329,19 @@ void GridBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
   }
   buildGrid();
   if (!seekers_.empty()) {
+    // A box around every seeker: most of a crowd lies outside it and meets none of them (a
+    // volley of arrows over one corner of the map), which one test tells without the cells.
+    // Boxes that are not numbers meet everything in that test: then every proxy looks.
+    btVector3 lo = seekers_[0]->m_aabbMin, hi = seekers_[0]->m_aabbMax;
+    bool bounded = true;
+    for (const Proxy* s : seekers_) {
+      bounded = bounded && finite(s->m_aabbMin) && finite(s->m_aabbMax);
+      lo.setMin(s->m_aabbMin);
+      hi.setMax(s->m_aabbMax);
+    }
     for (Proxy* p : live_) {
       if (p->claimed) continue;  // every pair it has is near, or none
+      if (bounded && !TestAabbAgainstAabb2(p->m_aabbMin, p->m_aabbMax, lo, hi)) continue;
       ++visit_;
       const CellRange r = cellsOf(p->m_aabbMin, p->m_aabbMax, grid_.cell);
       if (!r.hashable || r.count() > double(hashed_)) {

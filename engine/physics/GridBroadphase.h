@@ -23,17 +23,15 @@ namespace kl {
 // (box overlap and group/mask filter both ways); seeker-seeker pairs are taken once, from the
 // proxy with the lower id. A shortcut may take a found pair (the world decides sphere triggers
 // exactly itself, without Bullet's per-pair manifolds); other found pairs are added to (or
-// stamped in) Bullet's pair cache, and pairs not stamped in a pass are removed. Cost per pass: linear in proxies plus
-// found pairs. Rays and box queries are rare (taps, explosions) and walk every proxy.
-// Seekers whose every pair the shortcut takes (the turrets' range spheres: "claimed") stay out
-// of that pass: finding 450,000 pairs of a crowd afresh each pass was a third of its frame.
-// They sit in a grid of their own by boxes widened by a margin, rebuilt only when one of them
-// moves out of its widened box, comes or goes. Each proxy keeps the claimed seekers near it
-// (widened boxes overlapping) and looks again only when its box leaves its own widened box; the
-// shortcut is told which pairs come near (begin) and which drift apart (end), and decides the
-// near ones itself (settle). Widened boxes hold the true ones, so every pair whose boxes overlap
-// is near. Cost per pass: the proxies that left their widened boxes, and the pairs they gain
-// or lose.
+// stamped in) Bullet's pair cache, and pairs not stamped in a pass are removed. A proxy whose box misses the box
+// around all these seekers skips the cells. Cost per pass: linear in proxies plus found pairs. Rays and box queries are
+// rare (taps, explosions) and walk every proxy. Seekers whose every pair the shortcut takes (the turrets' range
+// spheres: "claimed") stay out of that pass: finding 450,000 pairs of a crowd afresh each pass was a third of its
+// frame. They sit in a grid of their own by boxes widened by a margin, rebuilt only when one of them moves out of its
+// widened box, comes or goes. Each proxy keeps the claimed seekers near it (widened boxes overlapping) and looks again
+// only when its box leaves its own widened box; the shortcut is told which pairs come near (begin) and which drift
+// apart (end), and decides the near ones itself (settle). Widened boxes hold the true ones, so every pair whose boxes
+// overlap is near. Cost per pass: the proxies that left their widened boxes, and the pairs they gain or lose.
 class GridBroadphase : public btBroadphaseInterface {
  public:
   /// Decides found pairs outside Bullet's narrowphase. `tag` is asked once per proxy, when it
@@ -127,8 +125,10 @@ class GridBroadphase : public btBroadphaseInterface {
   int nextId_ = 1;
   int stamp_ = 0;
   std::uint32_t visit_ = 0;
-  // Grid of the other seekers, rebuilt every pass.
+  // The other seekers in the live list's order (kept as proxies come and go), and their grid,
+  // rebuilt every pass.
   std::vector<Proxy*> seekers_;
+  bool seekersMoved_ = false;
   Grid grid_;
   std::size_t hashed_ = 0;  // entries the pass grid would hold with the claimed seekers in it
   // Grid of claimed seekers by their widened boxes, and the proxies that must look again.

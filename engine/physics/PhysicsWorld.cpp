@@ -9,11 +9,13 @@
 #include "engine/physics/ShapeOverlap.h"
 #include "engine/physics/SlackPairs.h"
 
+#include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace kl {
 
@@ -56,13 +58,48 @@ std::unique_ptr<btCollisionShape> makeShape(const ColliderShape& s) {
   return box;
 }
 
-// Bullet's step looks at every collision object for kinematic rigid bodies to remember the pose
-// of; here only dynamic bodies are rigid bodies (configure() makes the others plain collision
-// objects, and a body changing motion is added anew), and all of them are in the list of
-// non-static bodies: the crowd's thousands of colliders need not be looked at.
+// Bullet's step walks every collision object several times: to remember kinematic bodies'
+// poses, to refresh the boxes of awake objects and to number the simulation islands (writing
+// to every object, static or not, on the way in and out). Here only dynamic bodies are rigid
+// bodies (configure() makes the others plain collision objects, and a body changing motion is
+// added anew), and static and kinematic solids are put to sleep for good as they join (sync()
+// refreshes their boxes when they move): the crowd's thousands of colliders need not be looked
+// at. The world keeps the objects that may be awake (triggers and dynamic bodies) and the
+// simulated ones (dynamic bodies) in the order of Bullet's own array, and its passes walk only
+// those, doing what Bullet's would to them. A static or kinematic object is never given an
+// island (its tag stays -1), a solver body (its companion stays below 0) or a hit fraction
+// (it stays 1), as Bullet's passes would leave it.
 class World : public btDiscreteDynamicsWorld {
  public:
-  using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+  World(btDispatcher* dispatcher, btBroadphaseInterface* broadphase, btConstraintSolver* solver,
+        btCollisionConfiguration* config)
+      : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, config), islands_(*this) {
+    if (m_ownsIslandManager) {
+      m_islandManager->~btSimulationIslandManager();
+      btAlignedFree(m_islandManager);
+    }
+    m_islandManager = &islands_;
+    m_ownsIslandManager = false;
+  }
+  ~World() override { m_islandManager = nullptr; }
+
+  void addCollisionObject(btCollisionObject* o, int group, int mask) override {
+    btDiscreteDynamicsWorld::addCollisionObject(o, group, mask);
+    if (!resting(*o)) awake_.push_back(o);
+    if (!o->isStaticOrKinematicObject()) simulated_.push_back(o);
+  }
+  void removeCollisionObject(btCollisionObject* o) override {
+    const auto drop = [o](std::vector<btCollisionObject*>& list) {
+      const auto at = std::find(list.begin(), list.end(), o);
+      if (at != list.end()) list.erase(at);
+    };
+    if (!resting(*o)) drop(awake_);
+    if (!o->isStaticOrKinematicObject()) drop(simulated_);
+    btDiscreteDynamicsWorld::removeCollisionObject(o);
+    // Bullet fills the hole with its last object: the lists follow its order again when next read.
+    reordered_ = true;
+  }
+
   void saveKinematicState(btScalar timeStep) override {
     for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
       btRigidBody* body = m_nonStaticRigidBodies[i];
@@ -70,6 +107,57 @@ class World : public btDiscreteDynamicsWorld {
         body->saveKinematicState(timeStep);
     }
   }
+  void updateAabbs() override {
+    for (btCollisionObject* o : inOrder(awake_))
+      if (m_forceUpdateAllAabbs || o->isActive()) updateSingleAabb(o);
+  }
+
+ private:
+  // A static or kinematic solid: PhysicsWorld::configure puts it to sleep as it joins, and no
+  // one wakes it (Bullet's activate() leaves static and kinematic objects alone unless forced).
+  static bool resting(const btCollisionObject& o) { return o.isStaticOrKinematicObject() && o.hasContactResponse(); }
+
+  const std::vector<btCollisionObject*>& inOrder(std::vector<btCollisionObject*>& list) {
+    if (reordered_) {
+      const auto byIndex = [](const btCollisionObject* a, const btCollisionObject* b) {
+        return a->getWorldArrayIndex() < b->getWorldArrayIndex();
+      };
+      std::sort(awake_.begin(), awake_.end(), byIndex);
+      std::sort(simulated_.begin(), simulated_.end(), byIndex);
+      reordered_ = false;
+    }
+    return list;
+  }
+
+  // Numbers the islands of the simulated objects only, as Bullet does (its static-island
+  // optimisation leaves static and kinematic objects out of the union-find).
+  struct Islands : btSimulationIslandManager {
+    World& world;
+    explicit Islands(World& w) : world(w) {}
+    void updateActivationState(btCollisionWorld* colWorld, btDispatcher* dispatcher) override {
+      int index = 0;
+      for (btCollisionObject* o : world.inOrder(world.simulated_)) {
+        o->setIslandTag(index++);
+        o->setCompanionId(-1);
+        o->setHitFraction(btScalar(1.));
+      }
+      initUnionFind(index);
+      findUnions(dispatcher, colWorld);
+    }
+    void storeIslandActivationState(btCollisionWorld*) override {
+      int index = 0;
+      for (btCollisionObject* o : world.inOrder(world.simulated_)) {
+        o->setIslandTag(getUnionFind().find(index));
+        getUnionFind().getElement(index).m_sz = o->getWorldArrayIndex();
+        o->setCompanionId(-1);
+        ++index;
+      }
+    }
+  };
+
+  Islands islands_;
+  std::vector<btCollisionObject*> awake_, simulated_;  // in Bullet's order once inOrder() sorted them
+  bool reordered_ = false;
 };
 
 }  // namespace
@@ -232,6 +320,7 @@ void PhysicsWorld::remove(Collider& c) {
   if (c.binding_.world != this) return;
   Entry& e = entries_[c.binding_.slot];
   if (e.inWorld) world_->removeCollisionObject(e.object.get());
+  if (e.motion == Motion::Dynamic) simulate(c.binding_.slot, false);
   free_.push_back(c.binding_.slot);
   e = Entry{};  // the serial dies with it: its overlaps end without notices
   c.binding_.reset();
@@ -413,6 +502,8 @@ void PhysicsWorld::sync(Entry& e, bool updateAabb) {
     reconfigure = reconfigure || e.body->mass != e.mass || e.body->drag != e.drag ||
                   e.body->angularDrag != e.angularDrag || e.body->useGravity != e.useGravity;
   if (reconfigure || motion != e.motion) {
+    if ((motion == Motion::Dynamic) != (e.motion == Motion::Dynamic))
+      simulate(c.binding_.slot, motion == Motion::Dynamic);
     e.motion = motion;
     configure(e);
     moved = true;
@@ -437,9 +528,18 @@ void PhysicsWorld::syncTransforms() {
     if (e.collider) sync(e, true);
 }
 
+void PhysicsWorld::simulate(int slot, bool dynamic) {
+  const auto at = std::lower_bound(dynamic_.begin(), dynamic_.end(), slot);
+  if (dynamic)
+    dynamic_.insert(at, slot);
+  else if (at != dynamic_.end() && *at == slot)
+    dynamic_.erase(at);
+}
+
 void PhysicsWorld::writeBack() {
-  for (Entry& e : entries_) {
-    if (!e.collider || e.motion != Motion::Dynamic) continue;
+  // The few dynamic bodies, in slot order, without a look at the crowd's entries.
+  for (const int slot : dynamic_) {
+    Entry& e = entries_[static_cast<std::size_t>(slot)];
     e.pose = e.object->getWorldTransform();
     const btTransform& pose = e.pose;
     Transform& t = e.collider->transform();

@@ -127,6 +127,8 @@ class PhysicsWorld : public EngineModule {
   static void givePose(const Entry& e);
   void givePose(const btBroadphaseProxy* proxy) const;
   static void nearPair(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info);
+  /// Lists the entry in `slot` among the dynamic ones (or takes it off).
+  void simulate(int slot, bool dynamic);
   void writeBack();
   /// Copies the entry's pose and shape to its packed copy; `turned`: the pose's basis changed
   /// since the last call (else the copy keeps its rotation).
@@ -150,6 +152,7 @@ class PhysicsWorld : public EngineModule {
   std::vector<Entry> entries_;
   std::vector<Placed> placed_;  // by slot, like entries_
   std::vector<int> free_;
+  std::vector<int> dynamic_;  // slots of the dynamic bodies, in order
   std::size_t count_ = 0;
   std::uint32_t nextSerial_ = 1;
   ContactBook book_;

@@ -3,6 +3,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Methods.h"
 #include "engine/core/Reflection.h"
+#include "engine/ui/UiLayout.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,8 +12,8 @@
 namespace kl {
 
 void Canvas::fields(Fields& f) {
-  f("renderMode", renderMode);
-  f("sortOrder", sortOrder);
+  f("renderMode", renderMode_);
+  f("sortOrder", sortOrder_);
   f("scaleMode", scaleMode);
   f("referenceResolution", referenceResolution);
   f("matchWidthOrHeight", matchWidthOrHeight);
@@ -21,6 +22,22 @@ void Canvas::fields(Fields& f) {
 }
 
 void Canvas::methods(Methods& m) { m("SetSortOrder", &Canvas::setSortOrder); }
+
+void Canvas::setRenderMode(RenderMode m) {
+  if (renderMode_ == m) return;
+  renderMode_ = m;
+  fieldsWritten();
+}
+
+void Canvas::setSortOrder(int order) {
+  if (sortOrder_ == order) return;
+  sortOrder_ = order;
+  fieldsWritten();
+}
+
+void Canvas::fieldsWritten() {
+  if (gameObject().transform().watched()) UiLayout::heard(gameObject());
+}
 
 namespace {
 std::vector<Canvas*>& runningCanvases() {

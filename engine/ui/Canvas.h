@@ -36,8 +36,6 @@ constexpr std::span<const std::string_view> enumNames(ScreenMatchMode) { return 
 /// of the outer one; only the outermost canvas's settings count.
 class Canvas : public Component {
  public:
-  RenderMode renderMode = RenderMode::ScreenSpace;
-  int sortOrder = 0;
   ScaleMode scaleMode = ScaleMode::ScaleWithScreenSize;
   Vec2 referenceResolution{1280.f, 720.f};
   ScreenMatchMode screenMatchMode = ScreenMatchMode::MatchWidthOrHeight;
@@ -52,7 +50,13 @@ class Canvas : public Component {
   void enabled() override;
   void disabled() override;
 
-  void setSortOrder(int order) { sortOrder = order; }
+  // Their setters tell the layout (UiLayout::heard); the other settings only matter to
+  // screen-space canvases, which the layout checks every time.
+  RenderMode renderMode() const { return renderMode_; }
+  int sortOrder() const { return sortOrder_; }
+  void setRenderMode(RenderMode m);
+  void setSortOrder(int order);
+  void fieldsWritten() override;
   /// Canvas units to screen pixels on a screen of `screen` pixels (screen-space canvases).
   float scaleFor(Vec2 screen) const;
   /// The outermost enabled canvas above `object` (itself included), or nullptr.
@@ -71,6 +75,8 @@ class Canvas : public Component {
     RunningSlot(const RunningSlot&) {}
     RunningSlot& operator=(const RunningSlot&) { return *this; }
   };
+  RenderMode renderMode_ = RenderMode::ScreenSpace;
+  int sortOrder_ = 0;
   RunningSlot running_;
   static inline std::uint64_t runningChanges_ = 0;
 };

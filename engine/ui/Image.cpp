@@ -32,8 +32,8 @@ void Image::setNativeSize() {
   const Sprite* s = sprite.get();
   Rect* r = gameObject().getComponent<Rect>();
   if (!s || !r) return;
-  r->anchorMax = r->anchorMin;
-  r->sizeDelta = Vec2(static_cast<float>(s->width()), static_cast<float>(s->height()));
+  r->setAnchorMax(r->anchorMin());
+  r->setSizeDelta(Vec2(static_cast<float>(s->width()), static_cast<float>(s->height())));
 }
 
 Box Image::filledFraction() const {

@@ -26,7 +26,7 @@ std::vector<Box> LinearLayoutGroup::arrange(const std::vector<const Rect*>& chil
 
   float total = 0.f;
   for (std::size_t i = 0; i < children.size(); ++i) {
-    Vec2 s = glm::max(children[i]->sizeDelta, Vec2(0.f));
+    Vec2 s = glm::max(children[i]->sizeDelta(), Vec2(0.f));
     if (controlMain) s[mainAxis] = share;
     if (controlCross) s[crossAxis] = in.size[crossAxis];
     out[i].size = s;

@@ -2,37 +2,47 @@
 
 #include "engine/core/Reflection.h"
 #include "engine/core/Transform.h"
+#include "engine/ui/UiLayout.h"
 
 #include <cmath>
 
 namespace kl {
 
 void Rect::fields(Fields& f) {
-  f("anchorMin", anchorMin);
-  f("anchorMax", anchorMax);
-  f("pivot", pivot);
-  f("anchoredPosition", anchoredPosition);
-  f("sizeDelta", sizeDelta);
-  f("ignoreLayout", ignoreLayout);
+  f("anchorMin", anchorMin_);
+  f("anchorMax", anchorMax_);
+  f("pivot", pivot_);
+  f("anchoredPosition", anchoredPosition_);
+  f("sizeDelta", sizeDelta_);
+  f("ignoreLayout", ignoreLayout_);
+}
+
+void Rect::setIgnoreLayout(bool v) {
+  if (ignoreLayout_ == v) return;
+  ignoreLayout_ = v;
+  changed();
+}
+
+void Rect::changed() {
+  if (transform().watched()) UiLayout::heard(gameObject());
 }
 
 void Rect::setOffsetMin(Vec2 v) {
-  const Vec2 offsetMax_ = offsetMax();
-  sizeDelta = offsetMax_ - v;
-  anchoredPosition = v + sizeDelta * pivot;
+  const Vec2 max = offsetMax();
+  setSizeDelta(max - v);
+  setAnchoredPosition(v + sizeDelta_ * pivot_);
 }
 
 void Rect::setOffsetMax(Vec2 v) {
-  const Vec2 offsetMin_ = offsetMin();
-  sizeDelta = v - offsetMin_;
-  anchoredPosition = offsetMin_ + sizeDelta * pivot;
+  const Vec2 min = offsetMin();
+  setSizeDelta(v - min);
+  setAnchoredPosition(min + sizeDelta_ * pivot_);
 }
 
 void Rect::stretch() {
-  anchorMin = Vec2(0.f);
-  anchorMax = Vec2(1.f);
-  anchoredPosition = Vec2(0.f);
-  sizeDelta = Vec2(0.f);
+  setAnchors(Vec2(0.f), Vec2(1.f));
+  setAnchoredPosition(Vec2(0.f));
+  setSizeDelta(Vec2(0.f));
 }
 
 std::array<Vec3, 4> Rect::corners() const {

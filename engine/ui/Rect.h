@@ -19,19 +19,35 @@ namespace kl {
 class Rect : public UiElement {
  public:
   Role uiRole() const override { return RectRole; }
-  Vec2 anchorMin{0.5f};
-  Vec2 anchorMax{0.5f};
-  Vec2 pivot{0.5f};
-  Vec2 anchoredPosition{0.f};
-  Vec2 sizeDelta{100.f};
+
+  // The layout's inputs. Each setter tells the layout pass that this element's canvas needs
+  // laying out again (only when the value differs), so unchanged canvases cost it nothing;
+  // there is no other way to write them but reflection, whose live writers (the animator) call
+  // fieldsWritten().
+  Vec2 anchorMin() const { return anchorMin_; }
+  Vec2 anchorMax() const { return anchorMax_; }
+  Vec2 pivot() const { return pivot_; }
+  Vec2 anchoredPosition() const { return anchoredPosition_; }
+  Vec2 sizeDelta() const { return sizeDelta_; }
   /// Leaves this element out of its parent's layout group.
-  bool ignoreLayout = false;
+  bool ignoreLayout() const { return ignoreLayout_; }
+  void setAnchorMin(Vec2 v) { set(anchorMin_, v); }
+  void setAnchorMax(Vec2 v) { set(anchorMax_, v); }
+  void setAnchors(Vec2 min, Vec2 max) {
+    set(anchorMin_, min);
+    set(anchorMax_, max);
+  }
+  void setPivot(Vec2 v) { set(pivot_, v); }
+  void setAnchoredPosition(Vec2 v) { set(anchoredPosition_, v); }
+  void setSizeDelta(Vec2 v) { set(sizeDelta_, v); }
+  void setIgnoreLayout(bool v);
 
   void fields(Fields& f) override;
+  void fieldsWritten() override { changed(); }
 
   /// Lower-left / upper-right corner relative to the lower-left / upper-right anchor.
-  Vec2 offsetMin() const { return anchoredPosition - sizeDelta * pivot; }
-  Vec2 offsetMax() const { return anchoredPosition + sizeDelta * (Vec2(1.f) - pivot); }
+  Vec2 offsetMin() const { return anchoredPosition_ - sizeDelta_ * pivot_; }
+  Vec2 offsetMax() const { return anchoredPosition_ + sizeDelta_ * (Vec2(1.f) - pivot_); }
   void setOffsetMin(Vec2 v);
   void setOffsetMax(Vec2 v);
   /// Fills the parent: anchors 0..1, no offsets.
@@ -59,6 +75,22 @@ class Rect : public UiElement {
   }
 
  private:
+  friend class UiLayout;  // asks for the inputs' memory ahead of a full check
+  void set(Vec2& field, Vec2 v) {
+    if (sameBits(field, v)) return;
+    field = v;
+    changed();
+  }
+  // Tells the layout, if it laid this element out; an element it has not laid out yet joins
+  // its canvas through a change of the hierarchy, which the layout hears of anyway.
+  void changed();
+
+  Vec2 anchorMin_{0.5f};
+  Vec2 anchorMax_{0.5f};
+  Vec2 pivot_{0.5f};
+  Vec2 anchoredPosition_{0.f};
+  Vec2 sizeDelta_{100.f};
+  bool ignoreLayout_ = false;
   Vec2 size_{0.f};
   Vec2 pivotUsed_{0.5f};
 };

@@ -64,17 +64,17 @@ void Slider::updateVisuals() {
   const bool reversed = direction == SliderDirection::RightToLeft || direction == SliderDirection::TopToBottom;
   const int axis = vertical ? 1 : 0;
   if (Rect* fill = fillRect.get()) {
-    fill->anchorMin = Vec2(0.f);
-    fill->anchorMax = Vec2(1.f);
+    Vec2 min(0.f), max(1.f);
     if (reversed)
-      fill->anchorMin[axis] = 1.f - t;
+      min[axis] = 1.f - t;
     else
-      fill->anchorMax[axis] = t;
+      max[axis] = t;
+    fill->setAnchors(min, max);
   }
   if (Rect* handle = handleRect.get()) {
-    handle->anchorMin = Vec2(0.f);
-    handle->anchorMax = Vec2(1.f);
-    handle->anchorMin[axis] = handle->anchorMax[axis] = reversed ? 1.f - t : t;
+    Vec2 min(0.f), max(1.f);
+    min[axis] = max[axis] = reversed ? 1.f - t : t;
+    handle->setAnchors(min, max);
   }
 }
 

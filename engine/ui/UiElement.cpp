@@ -1,5 +1,6 @@
 #include "engine/ui/UiElement.h"
 
+#include "engine/core/ComponentType.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
@@ -20,7 +21,10 @@ UiParts UiParts::of(const GameObject& object) {
   UiParts p;
   for (const auto& c : object.components()) {
     if (!c->alive()) continue;
-    auto* e = dynamic_cast<UiElement*>(c.get());
+    // Cached per component type: most components of a laid-out object (a health bar's
+    // billboard, an enemy's scripts) are no interface part, and each miss of a dynamic_cast
+    // walks the class's bases.
+    auto* e = componentCast<UiElement>(*c);
     if (!e) continue;
     switch (e->uiRole()) {
       case UiElement::RectRole:

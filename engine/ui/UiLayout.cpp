@@ -1,5 +1,6 @@
 #include "engine/ui/UiLayout.h"
 
+#include "engine/core/ComponentType.h"
 #include "engine/core/Scene.h"
 #include "engine/ui/LayoutGroup.h"
 #include "engine/ui/Slider.h"
@@ -7,6 +8,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace kl {
@@ -15,8 +18,46 @@ namespace {
 using Check = UiLayout::Check;
 using CanvasState = UiLayout::CanvasState;
 
+// What was told since a layout last took it: the objects, in the order told (repeats and all).
+struct Heard {
+  std::vector<Ref<GameObject>> objects;
+  std::uint64_t takes = 0;  // moves on whenever a layout takes what was told
+  bool overflow = false;    // too much to keep: the next update checks everything
+  bool laying = false;      // a pass is writing what it then records: nothing to tell
+  bool crossCheck = false;
+  std::size_t misses = 0;
+  std::string firstMiss;
+};
+// Far more than a frame tells in a battle or a menu; a scene load tells more and is checked
+// whole once instead.
+constexpr std::size_t kMaxHeard = 1 << 14;
+
+Heard& toldLog() {
+  static Heard h;
+  return h;
+}
+
+void watched(GameObject& o, Transform::Watch) { UiLayout::heard(o); }
+
+// Takes what was told; returns the take's number.
+std::uint64_t take() {
+  Heard& h = toldLog();
+  h.objects.clear();
+  h.overflow = false;
+  return ++h.takes;
+}
+
+// Marks a pass as laying out while it lives: its own writes are what it records.
+struct Laying {
+  bool was = toldLog().laying;
+  Laying() { toldLog().laying = true; }
+  ~Laying() { toldLog().laying = was; }
+  Laying(const Laying&) = delete;
+  Laying& operator=(const Laying&) = delete;
+};
+
 UiLayout::RectInputs inputsOf(const Rect& r) {
-  return {r.anchorMin, r.anchorMax, r.pivot, r.anchoredPosition, r.sizeDelta, r.ignoreLayout};
+  return {r.anchorMin(), r.anchorMax(), r.pivot(), r.anchoredPosition(), r.sizeDelta(), r.ignoreLayout()};
 }
 
 void place(Transform& t, Vec2 pivotPosition) {
@@ -40,8 +81,8 @@ CanvasGroup::State visit(GameObject& o, const UiParts& parts, CanvasGroup::State
   if (parts.group && parts.group->isEnabled()) group = parts.group->apply(group);
   if (Selectable* s = parts.selectable; s && s->isActiveAndEnabled()) {
     s->applyTint(group.interactable);
-    if (auto* slider = dynamic_cast<Slider*>(s)) slider->updateVisuals();
-    if (auto* d = dynamic_cast<Dropdown*>(s); d && d->isShown()) out.openLists.push_back({Ref<Dropdown>(d), canvas});
+    if (auto* slider = componentCast<Slider>(*s)) slider->updateVisuals();
+    if (auto* d = componentCast<Dropdown>(*s); d && d->isShown()) out.openLists.push_back({Ref<Dropdown>(d), canvas});
   }
   if (parts.rect) out.nodes.push_back({Ref<GameObject>(o), Ref<Rect>(parts.rect), canvas, group, parts});
   return group;
@@ -71,7 +112,7 @@ void walk(GameObject& parent, const UiParts& parentParts, Box frame, CanvasGroup
     std::vector<const Rect*> rects;
     std::vector<std::size_t> which;
     for (std::size_t i = begin; i < end; ++i)
-      if (const Rect* r = kids[i].parts.rect; r && !r->ignoreLayout) {
+      if (const Rect* r = kids[i].parts.rect; r && !r->ignoreLayout()) {
         rects.push_back(r);
         which.push_back(i);
       }
@@ -89,14 +130,15 @@ void walk(GameObject& parent, const UiParts& parentParts, Box frame, CanvasGroup
       Vec2 size, pivotPos;
       if (k.driven) {
         size = k.box.size;
-        pivotPos = k.box.min + r->pivot * size;
+        pivotPos = k.box.min + r->pivot() * size;
       } else {
-        const Vec2 aMin = frame.min + r->anchorMin * frame.size;
-        const Vec2 aMax = frame.min + r->anchorMax * frame.size;
-        size = aMax - aMin + r->sizeDelta;
-        pivotPos = aMin + (aMax - aMin) * r->pivot + r->anchoredPosition;
+        const Vec2 aMin = frame.min + r->anchorMin() * frame.size;
+        const Vec2 aMax = frame.min + r->anchorMax() * frame.size;
+        size = aMax - aMin + r->sizeDelta();
+        pivotPos = aMin + (aMax - aMin) * r->pivot() + r->anchoredPosition();
       }
-      r->setLayout(size, r->pivot);
+      r->setLayout(size, r->pivot());
+      k.object->transform().watch(Transform::WatchPlace);
       place(k.object->transform(), pivotPos);
       out.checks.push_back({r, &k.object->transform(), inputsOf(*r), pivotPos});
       childFrame = r->localBox();
@@ -160,6 +202,7 @@ float fitToScreen(const Canvas& c, Transform& t, Vec2 screen) {
 void layCanvas(Canvas& c, int index, Vec2 screen, UiCanvasEntry& entry, CanvasState& state, Sink& out,
                std::vector<Kid>& kids) {
   GameObject& root = c.gameObject();
+  root.transform().watch(Transform::WatchShape);
   const UiParts parts = UiParts::of(root);
   Rect* r = parts.rect;
   Box frame;
@@ -169,7 +212,7 @@ void layCanvas(Canvas& c, int index, Vec2 screen, UiCanvasEntry& entry, CanvasSt
     if (r) r->setLayout(size, Vec2(0.5f));
     frame = {-size * 0.5f, size};
   } else if (r) {
-    r->setLayout(r->sizeDelta, r->pivot);
+    r->setLayout(r->sizeDelta(), r->pivot());
     frame = r->localBox();
     out.checks.push_back({r, nullptr, inputsOf(*r), Vec2(0.f)});
   }
@@ -201,10 +244,34 @@ void UiLayout::run(Scene& scene, Vec2 screen, UiFrame& out) {
   once.full(scene, screen, out);
 }
 
+void UiLayout::heard(GameObject& object) {
+  Heard& h = toldLog();
+  if (h.laying || h.overflow) return;
+  if (h.objects.size() >= kMaxHeard) {
+    h.overflow = true;
+    h.objects.clear();
+    return;
+  }
+  h.objects.emplace_back(object);
+}
+
+void UiLayout::setCrossCheck(bool on) { toldLog().crossCheck = on; }
+
+std::size_t UiLayout::takeCrossCheckMisses(std::string* first) {
+  Heard& h = toldLog();
+  if (first) *first = h.firstMiss;
+  h.firstMiss.clear();
+  return std::exchange(h.misses, 0);
+}
+
 void UiLayout::full(Scene& scene, Vec2 screen, UiFrame& out) {
+  Transform::setWatcher(&watched);
+  const Laying laying;
   out.clear();
   canvases_.clear();
   checks_.clear();
+  always_.clear();
+  holders_.clear();
   stats_ = {};
   stats_.full = true;
   scene_ = &scene;
@@ -252,7 +319,7 @@ void UiLayout::full(Scene& scene, Vec2 screen, UiFrame& out) {
     if (lastEnabled != c) continue;
     const std::size_t begin = keys.size();
     sceneOrder(rootNumbers, holder, keys);
-    roots.push_back({c, c->renderMode == RenderMode::WorldSpace, c->sortOrder, begin, keys.size()});
+    roots.push_back({c, c->renderMode() == RenderMode::WorldSpace, c->sortOrder(), begin, keys.size()});
   }
   std::sort(roots.begin(), roots.end(), [](const Root& a, const Root& b) {
     if (a.worldSpace != b.worldSpace) return a.worldSpace;
@@ -268,7 +335,7 @@ void UiLayout::full(Scene& scene, Vec2 screen, UiFrame& out) {
   for (const Root& rc : roots) {
     Canvas* c = rc.canvas;
     const int index = static_cast<int>(out.canvases.size());
-    out.canvases.push_back({Ref<Canvas>(c), c->renderMode == RenderMode::WorldSpace, c->sortOrder});
+    out.canvases.push_back({Ref<Canvas>(c), c->renderMode() == RenderMode::WorldSpace, c->sortOrder()});
     CanvasState state;
     for (const GameObject* o = c->gameObject().parent(); o && !state.grouped; o = o->parent())
       state.grouped = std::binary_search(groupHolders.begin(), groupHolders.end(), o);
@@ -278,9 +345,14 @@ void UiLayout::full(Scene& scene, Vec2 screen, UiFrame& out) {
     layCanvas(*c, index, screen, entry, state, sink, kids);
     out.canvases[static_cast<std::size_t>(index)].end = out.nodes.size();
     state.checkEnd = checks_.size();
+    if (checkedAlways(state)) always_.push_back(canvases_.size());
+    holders_.push_back({&c->gameObject(), canvases_.size()});
     canvases_.push_back(state);
   }
+  std::sort(holders_.begin(), holders_.end());
   stats_.canvasesLaidOut = roots.size();
+  // Everything told so far is in this layout.
+  heardTaken_ = take();
 }
 
 // Asks for the memory stale() reads of a canvas a few places ahead: a battle's thousands of
@@ -292,8 +364,8 @@ void UiLayout::prefetch(const CanvasState& s) const {
   ahead(reinterpret_cast<const char*>(&s.holder->transform()) - sizeof(std::uint64_t));
   for (std::size_t i = s.checkBegin; i < s.checkEnd; ++i) {
     const Check& k = checks_[i];
-    ahead(&k.rect->anchorMin);
-    ahead(&k.rect->ignoreLayout);
+    ahead(&k.rect->anchorMin_);
+    ahead(&k.rect->ignoreLayout_);
     if (k.placed) ahead(k.placed);
   }
 }
@@ -313,21 +385,72 @@ bool UiLayout::stale(const CanvasState& s, Vec2 screen) const {
   return false;
 }
 
+bool UiLayout::toldCanvases(std::vector<std::size_t>& out) const {
+  const Heard& h = toldLog();
+  if (h.overflow || h.takes != heardTaken_) return false;
+  out.assign(always_.begin(), always_.end());
+  for (const Ref<GameObject>& told : h.objects) {
+    // The canvas an object belongs to is the first holder above it (only outermost canvases
+    // are held here); objects outside every canvas of this layout are none of its business.
+    for (const GameObject* o = told.get(); o; o = o->parent()) {
+      const auto it = std::lower_bound(holders_.begin(), holders_.end(), Holder{o, 0});
+      if (it != holders_.end() && it->object == o) {
+        out.push_back(it->canvas);
+        break;
+      }
+    }
+  }
+  std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());
+  return true;
+}
+
+void UiLayout::crossCheck(const std::vector<std::size_t>& told, Vec2 screen) const {
+  Heard& h = toldLog();
+  std::size_t next = 0;
+  for (std::size_t i = 0; i < canvases_.size(); ++i) {
+    if (next < told.size() && told[next] == i) {
+      ++next;
+      continue;
+    }
+    const CanvasState& s = canvases_[i];
+    const bool modeMoved =
+        (s.canvas->renderMode() == RenderMode::WorldSpace) != s.worldSpace || s.canvas->sortOrder() != s.sortOrder;
+    if (!modeMoved && !stale(s, screen)) continue;
+    if (h.misses++ == 0) h.firstMiss = s.holder->path();
+  }
+}
+
 void UiLayout::update(Scene& scene, Vec2 screen, UiFrame& out) {
   if (!valid_ || scene_ != &scene || Canvas::runningChanges() != canvasChanges_ ||
       CanvasGroup::runningChanges() != groupChanges_ || GameObject::reparentCount() != reparents_ ||
       out.canvases.size() != canvases_.size())
     return full(scene, screen, out);
-  for (const CanvasState& s : canvases_)
-    if ((s.canvas->renderMode == RenderMode::WorldSpace) != s.worldSpace || s.canvas->sortOrder != s.sortOrder)
+  // Which canvases to check: the ones told of and the ones checked always, or all of them.
+  std::vector<std::size_t>& list = told_;
+  const bool told = toldCanvases(list);
+  if (!told) {
+    list.resize(canvases_.size());
+    for (std::size_t i = 0; i < list.size(); ++i) list[i] = i;
+  } else if (toldLog().crossCheck) {
+    crossCheck(list, screen);
+  }
+  for (const std::size_t i : list) {
+    const CanvasState& s = canvases_[i];
+    if ((s.canvas->renderMode() == RenderMode::WorldSpace) != s.worldSpace || s.canvas->sortOrder() != s.sortOrder)
       return full(scene, screen, out);
+  }
   stats_ = {};
+  stats_.canvasesChecked = list.size();
+  stats_.checkedEvery = !told;
   out.openLists.clear();
   std::vector<Kid>& kids = kidStack();
   kids.clear();
+  const Laying laying;
   constexpr std::size_t kAhead = 4;
-  for (std::size_t i = 0; i < canvases_.size(); ++i) {
-    if (i + kAhead < canvases_.size()) prefetch(canvases_[i + kAhead]);
+  for (std::size_t n = 0; n < list.size(); ++n) {
+    if (n + kAhead < list.size()) prefetch(canvases_[list[n + kAhead]]);
+    const std::size_t i = list[n];
     CanvasState& s = canvases_[i];
     UiCanvasEntry& entry = out.canvases[i];
     // The screen-space canvas's place is its transform's, which game code may have moved.
@@ -344,10 +467,19 @@ void UiLayout::update(Scene& scene, Vec2 screen, UiFrame& out) {
       return full(scene, screen, out);
     std::copy(nodes_.begin(), nodes_.end(), out.nodes.begin() + static_cast<std::ptrdiff_t>(entry.begin));
     std::copy(newChecks_.begin(), newChecks_.end(), checks_.begin() + static_cast<std::ptrdiff_t>(s.checkBegin));
+    const bool wasAlways = checkedAlways(s);
     entry = laid;
     s = fresh;
+    if (checkedAlways(s) != wasAlways) {
+      const auto at = std::lower_bound(always_.begin(), always_.end(), i);
+      if (wasAlways)
+        always_.erase(at);
+      else
+        always_.insert(at, i);
+    }
     ++stats_.canvasesLaidOut;
   }
+  heardTaken_ = take();
 }
 
 }  // namespace kl

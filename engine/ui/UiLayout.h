@@ -4,6 +4,7 @@
 #include "engine/ui/UiFrame.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace kl {
@@ -27,9 +28,26 @@ class Transform;
 /// are laid out every time: their tints, alphas and group settings are plain fields. Any
 /// change of which canvases run, of the groups running, of a canvas's render mode or sort
 /// order, or a reparenting anywhere lays everything out again.
+///
+/// update() does not look at every canvas to find these: it is told. Rect's and Canvas's
+/// setters (and the animator's field writes, through Component::fieldsWritten) call heard(),
+/// and the objects a pass lays out are watched (Transform::watch) for moves off their place and
+/// for changes of their subtree's shape. update() then checks only the canvases told of, the
+/// screen-space ones, the ones under canvas groups and the ones laid out every time. When it
+/// cannot know it heard everything (too much was told at once, or another layout took what was
+/// told), it checks every canvas as a full check would.
 class UiLayout {
  public:
   static void run(Scene& scene, Vec2 screen, UiFrame& out);
+
+  /// Something of `object` that the layout reads changed (a Rect's inputs, a canvas's render
+  /// mode or sort order). Cheap; ignored while a pass lays out.
+  static void heard(GameObject& object);
+  /// For tests: every update() also checks every canvas as a full check does and counts the
+  /// canvases found stale that nothing told of (a writer that does not tell).
+  static void setCrossCheck(bool on);
+  /// Canvases the cross-check found missed since the last call, and the first one's path.
+  static std::size_t takeCrossCheckMisses(std::string* first = nullptr);
 
   /// Brings `out`, the frame this object made last, up to date for `scene` on `screen`.
   void update(Scene& scene, Vec2 screen, UiFrame& out);
@@ -40,6 +58,8 @@ class UiLayout {
   struct Stats {
     std::size_t canvasesLaidOut = 0;
     bool full = false;
+    std::size_t canvasesChecked = 0;  // of an update: the canvases it looked at
+    bool checkedEvery = false;        // of an update: it could not tell which changed
   };
   const Stats& lastStats() const { return stats_; }
 
@@ -73,11 +93,25 @@ class UiLayout {
   void full(Scene& scene, Vec2 screen, UiFrame& out);
   bool stale(const CanvasState& s, Vec2 screen) const;
   void prefetch(const CanvasState& s) const;
+  // Whether canvas `i` is checked at every update whether told or not.
+  bool checkedAlways(const CanvasState& s) const { return s.live || !s.worldSpace || s.grouped; }
+  // The canvases to check this update, ascending; false: check them all.
+  bool toldCanvases(std::vector<std::size_t>& out) const;
+  void crossCheck(const std::vector<std::size_t>& told, Vec2 screen) const;
 
   bool valid_ = false;
   const Scene* scene_ = nullptr;
   std::uint64_t canvasChanges_ = 0, groupChanges_ = 0, reparents_ = 0;
   std::vector<CanvasState> canvases_;  // parallel to the frame's canvases
+  std::uint64_t heardTaken_ = 0;       // the told changes this layout took last
+  std::vector<std::size_t> always_;    // canvases checked at every update, ascending
+  struct Holder {
+    const GameObject* object;
+    std::size_t canvas;
+    bool operator<(const Holder& o) const { return object < o.object; }
+  };
+  std::vector<Holder> holders_;  // by object: which canvas an object told of belongs to
+  std::vector<std::size_t> told_;
   std::vector<Check> checks_;
   // One canvas laid out again.
   std::vector<UiNode> nodes_;

@@ -43,7 +43,7 @@ bool UiSystem::listOpen() {
 
 std::optional<Ray> UiSystem::rayFor(const GameObject& element, Vec2 screen) const {
   const Canvas* c = Canvas::rootOf(element);
-  if (!c || c->renderMode == RenderMode::ScreenSpace) return screenSpaceRay(screen);
+  if (!c || c->renderMode() == RenderMode::ScreenSpace) return screenSpaceRay(screen);
   return worldRay(screen);
 }
 
@@ -53,7 +53,7 @@ std::optional<Vec2> UiSystem::screenPointOf(const GameObject& element) {
   if (!r || !c) return std::nullopt;
   frame();
   const Vec3 center = r->center();
-  if (c->renderMode == RenderMode::ScreenSpace) return Vec2(center);
+  if (c->renderMode() == RenderMode::ScreenSpace) return Vec2(center);
   const Camera* camera = Camera::main(engine_.scene());
   if (!camera) return std::nullopt;
   const Vec3 p = camera->worldToScreenPoint(center);

@@ -32,7 +32,7 @@ namespace {
 // The HUD canvas: the first canvas of the scene that scales with the screen.
 kl::GameObject* hudCanvas(kl::Scene& scene) {
   for (kl::Canvas* c : scene.findAll<kl::Canvas>(true))
-    if (c->renderMode == kl::RenderMode::ScreenSpace && c->scaleMode == kl::ScaleMode::ScaleWithScreenSize)
+    if (c->renderMode() == kl::RenderMode::ScreenSpace && c->scaleMode == kl::ScaleMode::ScaleWithScreenSize)
       return &c->gameObject();
   return nullptr;
 }

@@ -38,12 +38,12 @@ void BuildMenuPlacement::place() {
   // Canvas units from the canvas centre, where the panel is anchored.
   const kl::Vec2 size = pixels / scale;
   const kl::Vec2 p = kl::Vec2(at.x, at.y) / scale - size * 0.5f;
-  const kl::Vec2 half = r->sizeDelta * 0.5f;
+  const kl::Vec2 half = r->sizeDelta() * 0.5f;
   float x = p.x <= 0.f ? p.x + gap + half.x : p.x - gap - half.x;
   const float xMin = -size.x * 0.5f + margin + half.x, xMax = size.x * 0.5f - margin - half.x;
   const float yMin = -size.y * 0.5f + margin + half.y, yMax = size.y * 0.5f - topReserved - half.y;
   x = xMin <= xMax ? std::clamp(x, xMin, xMax) : 0.f;
   const float y = yMin <= yMax ? std::clamp(p.y, yMin, yMax) : 0.f;
-  const kl::Vec2 pivotShift = (r->pivot - kl::Vec2(0.5f)) * r->sizeDelta;
-  r->anchoredPosition = kl::Vec2(x, y) + pivotShift;
+  const kl::Vec2 pivotShift = (r->pivot() - kl::Vec2(0.5f)) * r->sizeDelta();
+  r->setAnchoredPosition(kl::Vec2(x, y) + pivotShift);
 }

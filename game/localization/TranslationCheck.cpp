@@ -61,26 +61,26 @@ kl::Vec2 boxOf(const kl::GameObject& o) {
   if (const kl::Canvas* c = o.getComponent<kl::Canvas>()) {
     const kl::Transform* p = o.transform().parent();
     if (!p || !p->gameObject().getComponent<kl::Rect>())
-      return c->renderMode == kl::RenderMode::ScreenSpace ? c->referenceResolution
-                                                          : glm::max(r->sizeDelta, kl::Vec2(0.f));
+      return c->renderMode() == kl::RenderMode::ScreenSpace ? c->referenceResolution
+                                                            : glm::max(r->sizeDelta(), kl::Vec2(0.f));
   }
   const kl::Transform* parent = o.transform().parent();
-  if (!parent) return glm::max(r->sizeDelta, kl::Vec2(0.f));
+  if (!parent) return glm::max(r->sizeDelta(), kl::Vec2(0.f));
   const kl::Vec2 area = boxOf(parent->gameObject());
-  if (const auto* group = parent->gameObject().getComponent<kl::LayoutGroup>(); group && !r->ignoreLayout) {
+  if (const auto* group = parent->gameObject().getComponent<kl::LayoutGroup>(); group && !r->ignoreLayout()) {
     std::vector<const kl::Rect*> children;
     std::size_t at = 0;
     for (std::size_t i = 0; i < parent->childCount(); ++i) {
       const kl::GameObject& c = parent->child(i)->gameObject();
       const kl::Rect* cr = c.getComponent<kl::Rect>();
-      if (!cr || cr->ignoreLayout || (!c.activeSelf() && &c != &o)) continue;
+      if (!cr || cr->ignoreLayout() || (!c.activeSelf() && &c != &o)) continue;
       if (&c == &o) at = children.size();
       children.push_back(cr);
     }
     const std::vector<kl::Box> boxes = group->arrange(children, kl::Box{kl::Vec2(0.f), area});
     if (at < boxes.size()) return boxes[at].size;
   }
-  return glm::max(area * (r->anchorMax - r->anchorMin) + r->sizeDelta, kl::Vec2(0.f));
+  return glm::max(area * (r->anchorMax() - r->anchorMin()) + r->sizeDelta(), kl::Vec2(0.f));
 }
 
 float overflow(const kl::Label& label, const kl::Font* font, const std::string& text, int maxSize, kl::Vec2 box) {

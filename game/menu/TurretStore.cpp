@@ -223,14 +223,14 @@ void TurretStore::PopUpDetails(TurretKey turretID) {
         // The pop-up's pivot goes to the card's x, worked out in the parent's rectangle (as the
         // layout will place it), and kept inside that rectangle.
         const kl::Box frame = pr->localBox();
-        const float aMin = frame.min.x + r->anchorMin.x * frame.size.x;
-        const float aMax = frame.min.x + r->anchorMax.x * frame.size.x;
-        const float anchorRef = aMin + (aMax - aMin) * r->pivot.x;
-        const float width = aMax - aMin + r->sizeDelta.x;
+        const float aMin = frame.min.x + r->anchorMin().x * frame.size.x;
+        const float aMax = frame.min.x + r->anchorMax().x * frame.size.x;
+        const float anchorRef = aMin + (aMax - aMin) * r->pivot().x;
+        const float width = aMax - aMin + r->sizeDelta().x;
         float x = parent->transform().inverseTransformPoint(c->transform().position()).x;
-        const float lo = frame.min.x + r->pivot.x * width, hi = frame.max().x - (1 - r->pivot.x) * width;
+        const float lo = frame.min.x + r->pivot().x * width, hi = frame.max().x - (1 - r->pivot().x) * width;
         if (lo <= hi) x = std::clamp(x, lo, hi);
-        r->anchoredPosition.x = x - anchorRef;
+        r->setAnchoredPosition({x - anchorRef, r->anchoredPosition().y});
       }
     }
   }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 namespace kl {
@@ -304,6 +305,37 @@ TEST_F(AnimatorTest, SpeedAndClock) {
   frames(2, 0.25f);
   EXPECT_NEAR(scaled.transform().localPosition().x, 0.25f, 1e-5f);
   EXPECT_NEAR(ui.transform().localPosition().x, 0.5f, 1e-5f) << "UI animations play while paused";
+}
+
+// A looping clip plays at fmod(time, length) of its state's time, bit for bit, however far
+// it has looped: steps landing exactly on the loop's end (which starts it again), many small
+// steps, a pause, and jumps over several loops at once or back to the start.
+TEST_F(AnimatorTest, LoopingClipPlaysAtTheRemainderOfItsTime) {
+  AnimatorController c;
+  // A ramp over a loop of 0.5 s: the loop's end and its start differ.
+  const AnimationTrack ramp = track("", "position", {{0, {0, 0, 0}}, {0.5f, {1, 3, -2}}});
+  c.clips = {{"ramp", 0.5f, {ramp}, {}}};
+  c.states = {{"Ramp", "ramp", true, 1.f}};
+  Animator& a = animated(engine, c);
+  frames(1, 0.f);
+  double time = 0.0;  // as the animator keeps it: frame times times speeds, in double
+  auto step = [&](float seconds) {
+    a.advance(seconds);
+    time += static_cast<double>(seconds * 1.f) * 1.f;
+    float want[4];
+    ASSERT_EQ(ramp.sample(static_cast<float>(std::fmod(time, 0.5)), false, want, 4), 3u);
+    const Vec3 got = a.transform().localPosition();
+    ASSERT_TRUE(sameBits(got, Vec3(want[0], want[1], want[2]))) << "at " << time << ": " << got.x << " vs " << want[0];
+  };
+  for (int i = 0; i < 9; ++i) step(0.125f);  // exact: 0.5 and 1.0 are loop ends
+  for (int i = 0; i < 2000; ++i) step(1.f / 60.f);
+  step(0.f);
+  step(7.3f);
+  step(1.f / 60.f);
+  a.play("Ramp");  // back to time 0
+  time = 0.0;
+  step(0.f);
+  step(0.3f);
 }
 
 TEST_F(AnimatorTest, ClipEventsCallBoundMethods) {

@@ -93,5 +93,34 @@ TEST_F(BodyTest, MovedByCodeTeleportsADynamicBody) {
   EXPECT_GT(height(), 9.5f);
 }
 
+// Bullet fills the place a leaving collider had in its list of objects with its last one, so
+// colliders joining and leaving around bodies in flight move the bodies about in that list:
+// the step must still refresh each body's box (the gate sees both pass) and stack them.
+TEST_F(BodyTest, BodiesStackWhileCollidersAroundThemComeAndGo) {
+  std::vector<Collider*> stones;
+  for (int i = 0; i < 6; ++i) stones.push_back(&sphere("stone", {8.f + 2.f * float(i), 1, 8}, 0.5f));
+  BoxCollider& lower = box("lower", {0, 6, 0}, {1, 1, 1});
+  lower.gameObject().addComponent<Rigidbody>();
+  BoxCollider& upper = box("upper", {0, 8, 0}, {1, 1, 1});
+  upper.gameObject().addComponent<Rigidbody>();
+  BoxCollider& gate = box("gate", {0, 4.f, 0}, {4, 0.2f, 4}, true);
+  record(gate);
+  ball.setEnabled(false);
+  for (int step = 0; step < 180; ++step) {
+    // Stones leave and come back in turn: each leave moves Bullet's last object into its place.
+    Collider& stone = *stones[std::size_t(step) % stones.size()];
+    stone.setEnabled(!stone.isEnabled());
+    if (step == 5) lower.setEnabled(false), lower.setEnabled(true);
+    frame();
+  }
+  EXPECT_NEAR(lower.transform().position().y, 0.5f, 0.05f);
+  EXPECT_NEAR(upper.transform().position().y, 1.5f, 0.05f);
+  EXPECT_NEAR(upper.transform().position().x, 0.f, 0.05f);
+  Journal gated;
+  for (const std::string& line : drain())
+    if (line.rfind("gate ", 0) == 0) gated.push_back(line);
+  EXPECT_EQ(gated, (Journal{"gate entered lower", "gate left lower", "gate entered upper", "gate left upper"}));
+}
+
 }  // namespace
 }  // namespace kl::test

@@ -2,6 +2,7 @@
 
 #include "engine/core/Scene.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace kl::test {
@@ -275,6 +276,33 @@ TEST_F(TriggerTest, GrowingRadiusTakesInANearbyEnemy) {
   range.radius = 3.f;  // a turret levelling up
   frame();
   EXPECT_EQ(drain(), (Journal{"range entered enemy"}));
+}
+
+// Box triggers far apart (a volley over both ends of the map): the crowd between and beyond
+// them meets none, each solid touching one meets that one, whichever trigger lies farthest out.
+TEST_F(TriggerTest, SolidsMeetTheTriggersAtEitherEndOfTheMapOnly) {
+  BoxCollider& west = box("west", {-20, 0, 0}, {2, 2, 2}, true);
+  BoxCollider& east = box("east", {20, 5, 10}, {2, 2, 2}, true);
+  record(west);
+  record(east);
+  struct Case {
+    const char* name;
+    Vec3 at;
+  };
+  for (const Case& c :
+       {Case{"atWest", {-21.2f, 0, 0}}, Case{"atEast", {20, 6.2f, 10}}, Case{"between", {0, 2, 5}},
+        Case{"beyondEast", {23, 5, 10}}, Case{"underEast", {20, 0, 10}}, Case{"pastWest", {-20, 0, -3}}})
+    box(c.name, c.at, {0.5f, 0.5f, 0.5f});
+  frame();
+  Journal told = drain();
+  std::sort(told.begin(), told.end());
+  EXPECT_EQ(told, (Journal{"east entered atEast", "west entered atWest"}));
+  // The east trigger moves onto the solid between: the box around the triggers follows it.
+  east.transform().setPosition({0, 2, 5.5f});
+  frame();
+  told = drain();
+  std::sort(told.begin(), told.end());
+  EXPECT_EQ(told, (Journal{"east entered between", "east left atEast"}));
 }
 
 }  // namespace

@@ -114,7 +114,7 @@ TEST(UiContent, AuthoredHudLoadsAndPlays) {
   EXPECT_EQ(*speed, Vec2(1238, 678));
   w.click(*speed);
   EXPECT_EQ(volume.value, -10.f);
-  EXPECT_EQ(s.find("HUD/Volume/Fill")->getComponent<Rect>()->anchorMax.x, 20.f / 30.f);
+  EXPECT_EQ(s.find("HUD/Volume/Fill")->getComponent<Rect>()->anchorMax().x, 20.f / 30.f);
 
   w.click({240, 360});  // the dropdown opens
   w.click({240, 280});  // the second item below it: Türkçe, index 1, passed on to the slider

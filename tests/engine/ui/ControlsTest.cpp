@@ -123,7 +123,7 @@ TEST(Button, NonInteractableButtonIgnoresClicksAndShowsHalfAlpha) {
 TEST(Button, CopyKeepsContentCallsButNotCodeListeners) {
   Buttons w;
   GameObject& copy = w.scene().instantiate(w.a, &w.canvas);
-  copy.getComponent<Rect>()->anchoredPosition = {-300, 0};
+  copy.getComponent<Rect>()->setAnchoredPosition({-300, 0});
   w.click({340, 360});
   EXPECT_EQ(w.rec.journal, (Journal{"content"}));
   EXPECT_TRUE(w.clicks.empty());
@@ -220,7 +220,7 @@ TEST(Slider, FillAndHandleFollowTheValueInsideTheSlideArea) {
   w.press({600, 360});
   EXPECT_FLOAT_EQ(w.slider.value, 0.25f);
   w.ui.layoutNow();
-  EXPECT_FLOAT_EQ(w.rect(fill).anchorMax.x, 0.25f);
+  EXPECT_FLOAT_EQ(w.rect(fill).anchorMax().x, 0.25f);
   EXPECT_NEAR(w.rect(handle).center().x, 600.f, 1e-3);
 }
 

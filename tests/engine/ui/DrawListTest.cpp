@@ -29,7 +29,7 @@ TEST(DrawList, WorldFirstThenScreenCanvasesBySortOrderParentsBeforeChildren) {
   Label& label = w.box(panel, "Text", {0, 0}, {300, 100}, Vec2(0.5f), false).addComponent<Label>();
   label.text = "x2";
   GameObject& sign = w.canvas("Sign");
-  sign.getComponent<Canvas>()->renderMode = RenderMode::WorldSpace;
+  sign.getComponent<Canvas>()->setRenderMode(RenderMode::WorldSpace);
   Image& signImage = *w.box(sign, "SignBox", {0, 0}, {10, 10}).getComponent<Image>();
   WorldLabel& popup = w.scene().createObject("Popup").addComponent<WorldLabel>();
   popup.text = "+40";
@@ -113,7 +113,7 @@ TEST(DrawList, WorldPartDrawsPlainRectanglesAsQuadsInOrderAndScreenPartTheRest) 
   WorldLabel& popup = w.scene().createObject("Popup").addComponent<WorldLabel>();
   popup.text = "+40";
   GameObject& bar = w.canvas("Bar");
-  bar.getComponent<Canvas>()->renderMode = RenderMode::WorldSpace;
+  bar.getComponent<Canvas>()->setRenderMode(RenderMode::WorldSpace);
   bar.transform().setPosition({3, 2, 1});
   bar.transform().setRotation(glm::angleAxis(glm::radians(55.f), Vec3(1, 0, 0)));
   bar.transform().setLocalScale(Vec3(0.012f));

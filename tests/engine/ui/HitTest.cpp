@@ -21,9 +21,9 @@ std::string nameAt(UiWorld& w, Vec2 p) {
 TEST(HitTest, FindsTheDeepestElementThroughNestedRectsAndCanvasScale) {
   UiWorld w({2560, 1440});
   GameObject& canvas = w.canvas();
-  canvas.getComponent<Rect>()->sizeDelta = {0, 0};
+  canvas.getComponent<Rect>()->setSizeDelta({0, 0});
   GameObject& panel = w.box(canvas, "Panel", {-10, -20}, {300, 200}, {1, 1});
-  w.rect(panel).pivot = {1, 1};
+  w.rect(panel).setPivot({1, 1});
   GameObject& inner = w.box(panel, "Inner", {0, 0}, {0, 0});
   w.rect(inner).stretch();
   w.rect(inner).setOffsetMin({10, 10});
@@ -57,7 +57,7 @@ TEST(HitTest, TopMostElementWins) {
   EXPECT_EQ(nameAt(w, {300, 360}), "First");
   EXPECT_EQ(nameAt(w, {100, 100}), "Back");
 
-  high.getComponent<Canvas>()->sortOrder = -1;
+  high.getComponent<Canvas>()->setSortOrder(-1);
   w.ui.layoutNow();
   EXPECT_EQ(nameAt(w, {640, 360}), "Back");
 }
@@ -118,7 +118,7 @@ TEST(HitTest, HiddenTransparentAndNonBlockingElementsLetThePointerThrough) {
       {"transparent colour", [](GameObject& t, GameObject&) { t.getComponent<Image>()->color.a = 0; }, "Top"},
       {"zero size",
        [](GameObject& t, GameObject&) {
-         t.getComponent<Rect>()->sizeDelta = {0, 50};
+         t.getComponent<Rect>()->setSizeDelta({0, 50});
        },
        "Under"},
       {"label target",
@@ -144,10 +144,10 @@ TEST(HitTest, WorldSpaceCanvasesAreHitThroughTheCameraRayBelowScreenCanvases) {
   UiWorld w;
   auto worldCanvas = [&](const std::string& name, float z) -> GameObject& {
     GameObject& c = w.canvas(name);
-    c.getComponent<Canvas>()->renderMode = RenderMode::WorldSpace;
+    c.getComponent<Canvas>()->setRenderMode(RenderMode::WorldSpace);
     c.transform().setPosition({6.4f, 3.6f, z});
     c.transform().setLocalScale(Vec3(0.01f));
-    w.rect(c).sizeDelta = {200, 200};
+    w.rect(c).setSizeDelta({200, 200});
     w.box(c, name + "Box", {0, 0}, {100, 100});
     return c;
   };

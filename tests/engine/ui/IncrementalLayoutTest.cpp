@@ -1,7 +1,10 @@
+#include "engine/anim/AnimationClip.h"
+#include "engine/anim/PropertyBinding.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/UiLayout.h"
+#include "engine/ui/UiTypes.h"
 #include "tests/engine/ui/UiFixture.h"
 
 #include <gtest/gtest.h>
@@ -33,18 +36,18 @@ struct Battle {
   Battle() {
     hidden.setActive(false);
     sign.transform().setParent(&grouped.transform());
-    sign.getComponent<Canvas>()->renderMode = RenderMode::WorldSpace;
+    sign.getComponent<Canvas>()->setRenderMode(RenderMode::WorldSpace);
     for (int i = 0; i < 3; ++i) {
       GameObject& e = w.scene().createObject("Enemy" + std::to_string(i));
       GameObject& bar = w.scene().createObject("Bar", &e);
-      bar.addComponent<Canvas>().renderMode = RenderMode::WorldSpace;
-      bar.addComponent<Rect>().sizeDelta = {110, 16};
+      bar.addComponent<Canvas>().setRenderMode(RenderMode::WorldSpace);
+      bar.addComponent<Rect>().setSizeDelta({110, 16});
       GameObject& back = w.box(bar, "Back", {0, 0}, {0, 0});
       w.rect(back).stretch();
       GameObject& fill = w.box(back, "Fill", {2, 0}, {-4, -4});
-      w.rect(fill).anchorMin = {0, 0};
-      w.rect(fill).anchorMax = {1, 1};
-      w.rect(fill).pivot = {0, 0.5f};
+      w.rect(fill).setAnchorMin({0, 0});
+      w.rect(fill).setAnchorMax({1, 1});
+      w.rect(fill).setPivot({0, 0.5f});
       enemies.push_back(&e);
       fills.push_back(&fill);
     }
@@ -81,26 +84,33 @@ Result read(const UiFrame& f) {
 }
 
 // After each change the incremental layout must leave what a full layout of the changed scene
-// leaves (run second, so that it cannot hide what the first one missed).
+// leaves (run second, so that it cannot hide what the first one missed), and it must have been
+// told of every canvas that a check of them all finds changed.
 TEST(IncrementalLayout, FollowsEveryKindOfChangeLikeAFullPass) {
   struct Case {
     const char* what;
     std::function<void(Battle&)> change;
   } cases[] = {
-      {"anchored position", [](Battle& s) { s.w.rect(s.a).anchoredPosition.x = 33; }},
+      {"anchored position",
+       [](Battle& s) {
+         s.w.rect(s.a).setAnchoredPosition({33, s.w.rect(s.a).anchoredPosition().y});
+       }},
       {"size of a bar",
        [](Battle& s) {
-         s.enemies[1]->child(0)->getComponent<Rect>()->sizeDelta = {60, 20};
+         s.enemies[1]->child(0)->getComponent<Rect>()->setSizeDelta({60, 20});
        }},
       {"pivot",
        [](Battle& s) {
-         s.w.rect(*s.fills[2]).pivot = {1, 0.5f};
+         s.w.rect(*s.fills[2]).setPivot({1, 0.5f});
        }},
       {"anchors",
        [](Battle& s) {
-         s.w.rect(s.panel).anchorMax = {1, 1};
+         s.w.rect(s.panel).setAnchorMax({1, 1});
        }},
-      {"one component of a field", [](Battle& s) { s.w.rect(*s.fills[0]).anchorMin[1] = 0.5f; }},
+      {"one component of a field",
+       [](Battle& s) {
+         s.w.rect(*s.fills[0]).setAnchorMin({0, 0.5f});
+       }},
       {"transform moved by hand",
        [](Battle& s) {
          s.b.transform().setLocalPosition({5, 5, 0});
@@ -123,13 +133,64 @@ TEST(IncrementalLayout, FollowsEveryKindOfChangeLikeAFullPass) {
          s.w.setScreen({1920, 1080});
        }},
       {"canvas scale", [](Battle& s) { s.hud.getComponent<Canvas>()->matchWidthOrHeight = 1.f; }},
-      {"sort order", [](Battle& s) { s.hud.getComponent<Canvas>()->sortOrder = -3; }},
-      {"render mode", [](Battle& s) { s.hud.getComponent<Canvas>()->renderMode = RenderMode::WorldSpace; }},
+      {"sort order", [](Battle& s) { s.hud.getComponent<Canvas>()->setSortOrder(-3); }},
+      {"render mode", [](Battle& s) { s.hud.getComponent<Canvas>()->setRenderMode(RenderMode::WorldSpace); }},
       {"canvas disabled", [](Battle& s) { s.enemies[1]->child(0)->getComponent<Canvas>()->setEnabled(false); }},
       {"group above a canvas", [](Battle& s) { s.group.alpha = 0.5f; }},
       {"group disabled", [](Battle& s) { s.group.setEnabled(false); }},
       {"control added", [](Battle& s) { s.b.addComponent<Button>(); }},
+      // The bars' canvases are checked only when told of a change: every way of writing what
+      // their layout reads must tell.
+      {"bar's fill moved by hand",
+       [](Battle& s) {
+         s.fills[1]->transform().setLocalPosition({7, 1, 0});
+       }},
+      {"bar's fill moved in world space",
+       [](Battle& s) {
+         s.fills[0]->transform().translate({0.5f, 0, 0});
+       }},
+      {"bar's back hidden", [](Battle& s) { s.enemies[2]->child(0)->child(0)->setActive(false); }},
+      {"bar's fill without its image", [](Battle& s) { s.fills[2]->getComponent<Image>()->setEnabled(false); }},
+      {"bar's offsets",
+       [](Battle& s) {
+         s.w.rect(*s.fills[0]).setOffsetMin({5, 3});
+       }},
+      {"bar's far offsets",
+       [](Battle& s) {
+         s.w.rect(*s.fills[1]).setOffsetMax({-9, -1});
+       }},
+      {"bar's fill stretched", [](Battle& s) { s.w.rect(*s.fills[2]).stretch(); }},
+      {"bar's anchors",
+       [](Battle& s) {
+         s.w.rect(*s.fills[1]).setAnchors({0.25f, 0}, {0.75f, 1});
+       }},
+      {"bar's fill out of a layout group", [](Battle& s) { s.w.rect(*s.fills[0]).setIgnoreLayout(true); }},
+      {"bar's own size",
+       [](Battle& s) {
+         s.enemies[0]->child(0)->getComponent<Rect>()->setSizeDelta({90, 10});
+       }},
+      {"bar's sort order", [](Battle& s) { s.enemies[1]->child(0)->getComponent<Canvas>()->setSortOrder(4); }},
+      {"bar's render mode",
+       [](Battle& s) { s.enemies[2]->child(0)->getComponent<Canvas>()->setRenderMode(RenderMode::ScreenSpace); }},
+      {"bar's size by an animation track",
+       [](Battle& s) {
+         std::string error;
+         const AnimationTrack track{"Bar/Back/Fill", "Rect.sizeDelta", {{0.f, {-20.f, -6.f}}}};
+         const PropertyBinding b = PropertyBinding::resolve(*s.enemies[1], track, error);
+         ASSERT_TRUE(b.valid()) << error;
+         b.write(std::vector<float>{-20.f, -6.f});
+       }},
+      {"bar's canvas order by an animation track",
+       [](Battle& s) {
+         std::string error;
+         const AnimationTrack track{"Bar", "Canvas.sortOrder", {{0.f, {2.f}}}};
+         const PropertyBinding b = PropertyBinding::resolve(*s.enemies[0], track, error);
+         ASSERT_TRUE(b.valid()) << error;
+         b.write(std::vector<float>{2.f});
+       }},
   };
+  registerUiTypes();  // the animation tracks find components by their registered names
+  UiLayout::setCrossCheck(true);
   for (const Case& c : cases) {
     Battle s;
     s.w.setScreen({1280, 720});
@@ -138,10 +199,13 @@ TEST(IncrementalLayout, FollowsEveryKindOfChangeLikeAFullPass) {
     s.w.frame();  // removals land at the end of a frame
     s.w.ui.layoutNow();
     const Result incremental = read(s.w.ui.frame());
+    std::string missed;
+    EXPECT_EQ(UiLayout::takeCrossCheckMisses(&missed), 0u) << c.what << ": " << missed;
     UiFrame full;
     UiLayout::run(s.w.scene(), s.w.ui.screenSize(), full);
     EXPECT_EQ(incremental, read(full)) << c.what;
   }
+  UiLayout::setCrossCheck(false);
 }
 
 TEST(IncrementalLayout, LaysOutOnlyWhatChanged) {
@@ -150,6 +214,9 @@ TEST(IncrementalLayout, LaysOutOnlyWhatChanged) {
   s.w.ui.layoutNow();
   EXPECT_FALSE(s.w.ui.layoutStats().full);
   EXPECT_EQ(s.w.ui.layoutStats().canvasesLaidOut, 0u);
+  // Unchanged bars are not even looked at: only the screen canvas and the one under a group.
+  EXPECT_FALSE(s.w.ui.layoutStats().checkedEvery);
+  EXPECT_EQ(s.w.ui.layoutStats().canvasesChecked, 2u);
 
   // Enemies walking and their fills shrinking move and scale transforms, not layouts.
   for (GameObject* e : s.enemies) e->transform().setPosition({3, 0, 7});
@@ -158,9 +225,10 @@ TEST(IncrementalLayout, LaysOutOnlyWhatChanged) {
   EXPECT_EQ(s.w.ui.layoutStats().canvasesLaidOut, 0u);
   EXPECT_FALSE(s.w.ui.layoutStats().full);
 
-  s.w.rect(*s.fills[1]).sizeDelta = {-8, -8};
+  s.w.rect(*s.fills[1]).setSizeDelta({-8, -8});
   s.w.ui.layoutNow();
   EXPECT_EQ(s.w.ui.layoutStats().canvasesLaidOut, 1u);
+  EXPECT_EQ(s.w.ui.layoutStats().canvasesChecked, 3u);
   EXPECT_FALSE(s.w.ui.layoutStats().full);
   EXPECT_FLOAT_EQ(s.w.rect(*s.fills[1]).size().x, 102.f);
 
@@ -171,6 +239,41 @@ TEST(IncrementalLayout, LaysOutOnlyWhatChanged) {
   s.w.ui.layoutNow();
   EXPECT_EQ(s.w.ui.layoutStats().canvasesLaidOut, 1u);
   EXPECT_EQ(s.a.getComponent<Image>()->tint(), button.colors.disabledColor);
+}
+
+// When the layout cannot know it heard everything, it checks every canvas and still finds the
+// change: more told at once than it keeps, or another layout (a full pass for a test or a tool)
+// took what was told.
+TEST(IncrementalLayout, ChecksEveryCanvasWhenWhatWasToldIsLost) {
+  struct Case {
+    const char* what;
+    std::function<void(Battle&)> lose;
+  } cases[] = {
+      {"too much told",
+       [](Battle& s) {
+         for (int i = 0; i < 40000; ++i) s.w.rect(s.signText).setSizeDelta({80.f + static_cast<float>(i % 2), 30.f});
+       }},
+      {"taken by another layout",
+       [](Battle& s) {
+         UiFrame other;
+         UiLayout::run(s.w.scene(), s.w.ui.screenSize(), other);
+       }},
+  };
+  for (const Case& c : cases) {
+    Battle s;
+    s.w.ui.layoutNow();
+    s.w.rect(*s.fills[2]).setSizeDelta({-30, -4});
+    c.lose(s);
+    s.w.ui.layoutNow();
+    EXPECT_TRUE(s.w.ui.layoutStats().checkedEvery) << c.what;
+    EXPECT_FALSE(s.w.ui.layoutStats().full) << c.what;
+    EXPECT_FLOAT_EQ(s.w.rect(*s.fills[2]).size().x, 80.f) << c.what;
+    // What is told after that is heard again.
+    s.w.rect(*s.fills[0]).setSizeDelta({-10, -4});
+    s.w.ui.layoutNow();
+    EXPECT_FALSE(s.w.ui.layoutStats().checkedEvery) << c.what;
+    EXPECT_FLOAT_EQ(s.w.rect(*s.fills[0]).size().x, 100.f) << c.what;
+  }
 }
 
 TEST(IncrementalLayout, DrawListFollowsATextChangeAndTheBarsFollowTheirEnemies) {

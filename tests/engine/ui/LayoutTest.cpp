@@ -48,14 +48,14 @@ TEST(RectLayout, NestedRectsLandOnScreenPixelsThroughTheCanvasScale) {
   UiWorld w({2560, 1440});  // twice the reference: one canvas unit is two pixels
   GameObject& canvas = w.canvas();
   GameObject& panel = w.box(canvas, "Panel", {-10, -20}, {300, 200}, {1, 1});
-  w.rect(panel).pivot = {1, 1};
+  w.rect(panel).setPivot({1, 1});
   GameObject& inner = w.box(panel, "Inner", {0, 0}, {0, 0});
   w.rect(inner).stretch();
   w.rect(inner).setOffsetMin({10, 10});
   w.rect(inner).setOffsetMax({-10, -10});
   // A health-bar fill: pinned to the left edge, shrunk by its local scale.
   GameObject& fill = w.box(inner, "Fill", {0, 0}, {100, 40}, {0, 0.5f});
-  w.rect(fill).pivot = {0, 0.5f};
+  w.rect(fill).setPivot({0, 0.5f});
   fill.transform().setLocalScale({0.5f, 1, 1});
   w.ui.layoutNow();
 
@@ -77,13 +77,13 @@ TEST(RectLayout, NestedRectsLandOnScreenPixelsThroughTheCanvasScale) {
 TEST(RectLayout, WorldSpaceCanvasPlacesElementsInItsLocalPlane) {
   UiWorld w;
   GameObject& canvas = w.canvas();
-  canvas.getComponent<Canvas>()->renderMode = RenderMode::WorldSpace;
+  canvas.getComponent<Canvas>()->setRenderMode(RenderMode::WorldSpace);
   canvas.transform().setPosition({10, 2, 0});
   canvas.transform().setLocalScale(Vec3(0.01f));
-  w.rect(canvas).sizeDelta = {200, 100};
-  w.rect(canvas).pivot = {0.5f, 0};
+  w.rect(canvas).setSizeDelta({200, 100});
+  w.rect(canvas).setPivot({0.5f, 0});
   GameObject& corner = w.box(canvas, "Corner", {0, 0}, {50, 20}, {0, 1});
-  w.rect(corner).pivot = {0, 1};
+  w.rect(corner).setPivot({0, 1});
   w.ui.layoutNow();
 
   const auto c = w.rect(corner).corners();
@@ -123,7 +123,7 @@ TEST(LayoutGroups, HorizontalPlacesActiveChildrenInOrderByAlignment) {
     group.childAlignment = c.alignment;
     r.kids[2]->setActive(false);
     GameObject& loose = r.w.box(*r.panel, "Loose", {0, 0}, {10, 10});
-    r.w.rect(loose).ignoreLayout = true;
+    r.w.rect(loose).setIgnoreLayout(true);
     r.w.ui.layoutNow();
 
     const char* name = kAlignmentNames[static_cast<int>(c.alignment)].data();

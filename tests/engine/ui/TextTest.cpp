@@ -197,7 +197,7 @@ TEST(Label, WithoutBestFitTheFontSizeStandsAndTheCacheFollowsChanges) {
   l.bestFit = true;
   l.maxSize = 30;
   EXPECT_LT(l.resolvedFontSize(), 30);
-  w.rect(o).sizeDelta = {400, 60};
+  w.rect(o).setSizeDelta({400, 60});
   w.ui.layoutNow();
   EXPECT_EQ(l.resolvedFontSize(), 30);
 }
@@ -232,7 +232,7 @@ TEST(Sprite, LoadsPngPixelsAndGivesImagesTheirNativeSize) {
   w.rect(o).stretch();
   Image& img = *o.getComponent<Image>();
   img.setNativeSize();  // no sprite: nothing changes
-  EXPECT_EQ(w.rect(o).anchorMax, Vec2(1));
+  EXPECT_EQ(w.rect(o).anchorMax(), Vec2(1));
   img.sprite = sprite;
   img.setNativeSize();
   w.ui.layoutNow();

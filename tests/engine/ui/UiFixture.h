@@ -34,7 +34,7 @@ struct UiWorld {
 
   GameObject& canvas(const std::string& name = "Canvas", int sortOrder = 0) {
     GameObject& o = scene().createObject(name);
-    o.addComponent<Canvas>().sortOrder = sortOrder;
+    o.addComponent<Canvas>().setSortOrder(sortOrder);
     o.addComponent<Rect>();
     return o;
   }
@@ -44,9 +44,9 @@ struct UiWorld {
                   bool image = true) {
     GameObject& o = scene().createObject(name, &parent);
     Rect& r = o.addComponent<Rect>();
-    r.anchorMin = r.anchorMax = anchor;
-    r.anchoredPosition = position;
-    r.sizeDelta = size;
+    r.setAnchors(anchor, anchor);
+    r.setAnchoredPosition(position);
+    r.setSizeDelta(size);
     if (image) o.addComponent<Image>();
     return o;
   }

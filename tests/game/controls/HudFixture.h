@@ -36,8 +36,8 @@ struct Builds : kl::SceneSource {
 inline kl::GameObject& ui(kl::Scene& s, const std::string& name, kl::GameObject* parent, kl::Vec2 at, kl::Vec2 size) {
   kl::GameObject& o = s.createObject(name, parent);
   kl::Rect& r = o.addComponent<kl::Rect>();
-  r.anchoredPosition = at;
-  r.sizeDelta = size;
+  r.setAnchoredPosition(at);
+  r.setSizeDelta(size);
   return o;
 }
 

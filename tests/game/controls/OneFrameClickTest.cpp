@@ -44,7 +44,7 @@ struct Controls : Hud {
   Controls() {
     kl::Scene& s = w.scene();
     kl::GameObject& canvas = s.createObject("Controls");
-    canvas.addComponent<kl::Canvas>().sortOrder = 1;
+    canvas.addComponent<kl::Canvas>().setSortOrder(1);
     canvas.addComponent<kl::Rect>();
     auto control = [&](const char* name, kl::Vec2 at, kl::Vec2 size) -> kl::GameObject& {
       kl::GameObject& o = ui(s, name, &canvas, at, size);

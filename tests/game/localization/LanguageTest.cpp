@@ -231,16 +231,16 @@ TEST(TranslationCheck, ATextThatCannotShrinkIntoItsBoxOverflows) {
   canvas.addComponent<kl::Rect>();
   kl::GameObject& o = s.createObject("Label", &canvas);
   auto& r = o.addComponent<kl::Rect>();
-  r.sizeDelta = {200.f, 40.f};
+  r.setSizeDelta({200.f, 40.f});
   kl::Label& l = o.addComponent<kl::Label>();
   l.fontSize = 24;
   EXPECT_EQ(translationCheck::boxOf(o), kl::Vec2(200.f, 40.f));
-  r.anchorMin = {0.f, 0.f};
-  r.anchorMax = {1.f, 0.f};
-  r.sizeDelta = {-80.f, 40.f};
+  r.setAnchorMin({0.f, 0.f});
+  r.setAnchorMax({1.f, 0.f});
+  r.setSizeDelta({-80.f, 40.f});
   EXPECT_EQ(translationCheck::boxOf(o), kl::Vec2(1200.f, 40.f));  // stretched across the 1280 reference
-  r.anchorMax = {0.f, 0.f};
-  r.sizeDelta = {200.f, 40.f};
+  r.setAnchorMax({0.f, 0.f});
+  r.setSizeDelta({200.f, 40.f});
   const kl::Vec2 box = translationCheck::boxOf(o);
   EXPECT_EQ(translationCheck::overflow(l, nullptr, "OYNA", 24, box), 0.f);
   EXPECT_GT(translationCheck::overflow(l, nullptr, "İPUÇLARINI SIFIRLA İPUÇLARINI SIFIRLA İPUÇLARINI SIFIRLA", 24, box),

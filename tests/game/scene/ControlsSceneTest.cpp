@@ -269,7 +269,7 @@ TEST_F(Battle, TheEnemyCounterPanelShowsEveryTurretsBonusesAndMalusesOnce) {
 
 TEST_F(Battle, TheEnemyGuideSlidesInAndOut) {
   auto* guide = at("HUD/EnemyInfoPanel").getComponent<kl::Animator>();
-  auto x = [&] { return at("HUD/EnemyInfoPanel").getComponent<kl::Rect>()->anchoredPosition.x; };
+  auto x = [&] { return at("HUD/EnemyInfoPanel").getComponent<kl::Rect>()->anchoredPosition().x; };
   EXPECT_LT(x(), -400.f);  // off the screen's left edge
   click("HUD/Controls/EnemyInfoButton");
   EXPECT_TRUE(guide->getBool("Open"));

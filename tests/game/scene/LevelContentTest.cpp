@@ -90,7 +90,7 @@ TEST_F(LevelContent, EveryEnemyTemplateCarriesWhatTheBattleUses) {
       ASSERT_TRUE(bar && bar->foreGround) << what;
       auto* canvas = bar->gameObject().getComponent<kl::Canvas>();
       ASSERT_NE(canvas, nullptr) << what;
-      EXPECT_EQ(canvas->renderMode, kl::RenderMode::WorldSpace) << what;
+      EXPECT_EQ(canvas->renderMode(), kl::RenderMode::WorldSpace) << what;
       auto* fill = bar->foreGround->gameObject().getComponent<kl::Image>();
       auto* back = bar->foreGround->gameObject().parent()->getComponent<kl::Image>();
       ASSERT_TRUE(fill && back) << what;

@@ -195,4 +195,25 @@ TEST_F(LevelScene, AKilledEnemyPaysItsPrizeTipsOverSinksAndIsRemoved) {
   EXPECT_FALSE(gone);
 }
 
+// A hit shrinks the bar's fill (a scale the instanced batch draws), which the interface layout
+// neither lays out nor even looks at: the frame lays out what a frame without the hit does.
+TEST_F(LevelScene, AHitShrinksTheHealthBarWithoutLayingItOut) {
+  kl::Template& walker = *game.asset<Prefabs>("assets/prefabs.json").GetPrefab(0, EnemyType::walking);
+  kl::GameObject& e = game.scene().instantiate(walker, kl::Vec3(-12, 0, 3), kl::Quat(1, 0, 0, 0));
+  game.frames(2, kDt);
+  const kl::UiLayout::Stats quiet = game.ui.layoutStats();
+  ASSERT_FALSE(quiet.full);
+  ASSERT_FALSE(quiet.checkedEvery);
+  auto* enemy = e.getComponent<EnemyStats>();
+  const float before = enemy->health;
+  enemy->TakeDamage(before * 0.25f, noBonusDamages());
+  game.frame(kDt);
+  const kl::UiLayout::Stats hit = game.ui.layoutStats();
+  EXPECT_FALSE(hit.full);
+  EXPECT_EQ(hit.canvasesChecked, quiet.canvasesChecked);
+  EXPECT_EQ(hit.canvasesLaidOut, quiet.canvasesLaidOut);
+  EXPECT_NEAR(e.find("HealthBar/Back/Fill")->transform().localScale().x, enemy->health / before, 1e-5f);
+  EXPECT_LT(enemy->health, before);
+}
+
 }  // namespace

@@ -357,7 +357,7 @@ TEST_F(TurretContent, TheBuildSpotHasTheMenuLayoutItsCodeReadsAndLevelOneHasSpot
   ASSERT_NE(menu, nullptr);
   EXPECT_FALSE(menu->activeSelf());
   ASSERT_NE(menu->getComponent<kl::Canvas>(), nullptr);
-  EXPECT_EQ(menu->getComponent<kl::Canvas>()->renderMode, kl::RenderMode::WorldSpace);
+  EXPECT_EQ(menu->getComponent<kl::Canvas>()->renderMode(), kl::RenderMode::WorldSpace);
   auto node = [](kl::GameObject* o, std::initializer_list<std::size_t> path) {
     for (std::size_t i : path) o = o ? o->child(i) : nullptr;
     return o;
