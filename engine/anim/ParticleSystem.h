@@ -49,32 +49,33 @@ class ParticleSystem : public Component {
   /// The live particles in emission order, each put together from its two parts.
   class Particles {
    public:
+    // Holds the arrays themselves, so it stays good when the view it came from is gone.
     class iterator {
      public:
-      iterator(const Particles& of, std::size_t at) : of_(&of), at_(at) {}
-      Particle operator*() const { return (*of_)[at_]; }
+      iterator(const Motion* motion, const Look* look) : motion_(motion), look_(look) {}
+      Particle operator*() const { return join(*motion_, *look_); }
       iterator& operator++() {
-        ++at_;
+        ++motion_;
+        ++look_;
         return *this;
       }
-      bool operator==(const iterator& o) const { return at_ == o.at_; }
+      bool operator==(const iterator& o) const { return motion_ == o.motion_; }
 
      private:
-      const Particles* of_;
-      std::size_t at_;
+      const Motion* motion_;
+      const Look* look_;
     };
     Particles(std::span<const Motion> motion, std::span<const Look> look) : motion_(motion), look_(look) {}
     std::size_t size() const { return motion_.size(); }
     bool empty() const { return motion_.empty(); }
-    Particle operator[](std::size_t i) const {
-      const Motion& m = motion_[i];
-      const Look& l = look_[i];
-      return {m.position, m.velocity, l.color, l.size, m.age, m.lifetime};
-    }
-    iterator begin() const { return {*this, 0}; }
-    iterator end() const { return {*this, size()}; }
+    Particle operator[](std::size_t i) const { return join(motion_[i], look_[i]); }
+    iterator begin() const { return {motion_.data(), look_.data()}; }
+    iterator end() const { return {motion_.data() + motion_.size(), look_.data() + look_.size()}; }
 
    private:
+    static Particle join(const Motion& m, const Look& l) {
+      return {m.position, m.velocity, l.color, l.size, m.age, m.lifetime};
+    }
     std::span<const Motion> motion_;
     std::span<const Look> look_;
   };
