@@ -208,7 +208,10 @@ void SlackPairs::moved(int slot, double distance) {
     t.jumped = true;
   } else {
     // Strictly forward even for a move too small to add anything: a share of 0 means any move.
-    t.odometer = std::max(t.odometer + distance * (1.0 + 1e-9), std::nextafter(t.odometer, 1e300));
+    // A sum above the reading is never below the next double up, so only a move too small to
+    // count asks the maths library for that.
+    const double reading = t.odometer + distance * (1.0 + 1e-9);
+    t.odometer = reading <= t.odometer ? std::nextafter(t.odometer, 1e300) : reading;
     if (!(t.next < t.odometer)) return;
   }
   if (t.passed) return;
