@@ -559,15 +559,20 @@ void PhysicsWorld::place(int slot, bool turned) {
   const Entry& e = entries_[static_cast<std::size_t>(slot)];
   const btTransform& pose = e.pose;
   Placed& p = placed_[static_cast<std::size_t>(slot)];
-  const Placed was = p;
-  p = {e.shape,  vec(pose.getOrigin()), turned ? quat(pose.getRotation()) : was.rotation, reachOf(e.shape), e.serial,
-       e.trigger};
-  const bool same = was.serial == p.serial && was.trigger == p.trigger && was.shape == p.shape;
-  // A sphere's turn changes nothing the trigger tests read (a turret's range turns with its head).
-  if (same && was.origin == p.origin && (was.rotation == p.rotation || p.shape.kind == ColliderShape::Kind::Sphere))
+  if (!(p.serial == e.serial && p.trigger == e.trigger && p.shape == e.shape)) {
+    p = {e.shape, vec(pose.getOrigin()), turned ? quat(pose.getRotation()) : p.rotation, reachOf(e.shape), e.serial,
+         e.trigger};
+    sphereTriggers_->slack.moved(slot, std::numeric_limits<double>::infinity());
     return;
-  sphereTriggers_->slack.moved(slot, same ? shapeMoved(p.shape, was.origin, was.rotation, p.origin, p.rotation)
-                                          : std::numeric_limits<double>::infinity());
+  }
+  // The same collider in a new pose (a walker's every step): its shape, and so its reach, stay.
+  const Vec3 origin = p.origin;
+  const Quat rotation = p.rotation;
+  p.origin = vec(pose.getOrigin());
+  if (turned) p.rotation = quat(pose.getRotation());
+  // A sphere's turn changes nothing the trigger tests read (a turret's range turns with its head).
+  if (origin == p.origin && (rotation == p.rotation || p.shape.kind == ColliderShape::Kind::Sphere)) return;
+  sphereTriggers_->slack.moved(slot, shapeMoved(p.shape, origin, rotation, p.origin, p.rotation));
 }
 
 // ---- the step ----
