@@ -4,6 +4,7 @@
 #include <BulletCollision/BroadphaseCollision/btBroadphaseProxy.h>
 #include <BulletCollision/BroadphaseCollision/btOverlappingPairCache.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <vector>
@@ -75,6 +76,15 @@ class GridBroadphase : public btBroadphaseInterface {
   void printStats() override {}
   /// Set before the first proxy is made.
   void setShortcut(Shortcut* s) { shortcut_ = s; }
+  /// Asks for the memory setAabb() reads and writes of a proxy: a walk that moves many of them
+  /// asks some proxies ahead.
+  static void expect(const btBroadphaseProxy* proxy) {
+    const auto* p = static_cast<const Proxy*>(proxy);
+    const char* from = reinterpret_cast<const char*>(&p->m_aabbMin);
+    const std::ptrdiff_t bytes = reinterpret_cast<const char*>(&p->wideMax + 1) - from;
+    for (std::ptrdiff_t at = 0; at < bytes; at += 64) __builtin_prefetch(from + at, 1);
+    __builtin_prefetch(from + bytes - 1, 1);
+  }
 
  private:
   struct Proxy;
