@@ -523,7 +523,7 @@ void PhysicsWorld::sync(Entry& e, bool updateAabb) {
     if (lazy(e)) {
       btVector3 min, max;
       e.box->at(e.pose, min, max);
-      broadphase_->setAabb(e.proxy, min, max, dispatcher_.get());
+      broadphase_->move(e.proxy, min, max);
       return;
     }
     givePose(e);
