@@ -98,62 +98,17 @@ DVec3 capsuleAxis(const ColliderShape& s, Quat rotation) {
   return DQuat(rotation) * axis;
 }
 
-double sum(Vec3 v) { return double(std::abs(v.x)) + std::abs(v.y) + std::abs(v.z); }
-
 }  // namespace
 
-double sphereSlack(const ColliderShape& a, Vec3 centerA, Quat rotationA, ShapeReach reachA, const ColliderShape& b,
-                   Vec3 centerB, Quat rotationB, ShapeReach reachB, bool* inside) {
-  if (a.kind != Kind::Sphere && b.kind != Kind::Sphere) return 0.0;
-  // A sphere or a capsule (every pair of a crowd in range) in floats, as the test itself: the
-  // rounding of this sum (a few parts in ten million of the distances and the sizes, bounded
-  // in the margin's last term) is far inside the margin for the test's own. A box in doubles.
-  // What is left to cover is the test's rounding, which grows with the coordinates and the sizes
-  // (as the quick test's margin).
-  const bool sphereFirst = a.kind == Kind::Sphere;
-  const ColliderShape& other = sphereFirst ? b : a;
-  const ShapeReach& reach = sphereFirst ? reachB : reachA;
-  const Vec3 c = sphereFirst ? centerA : centerB;
-  const Vec3 at = sphereFirst ? centerB : centerA;
-  const Quat turn = sphereFirst ? rotationB : rotationA;
-  const double radius = sphereFirst ? a.radius : b.radius;
-  // A negative size turns the test's inequality around; such a pair is tested at every move.
-  if (!(radius >= 0.0) || !(other.radius >= 0.f) || !(other.halfHeight >= 0.f) ||
-      !(glm::all(glm::greaterThanEqual(other.halfExtents, Vec3(0.f)))))
-    return 0.0;
-  double gap = 0.0, reached = 0.0;  // reached: how far the capsule's axis reaches (its sum)
-  switch (other.kind) {
-    case Kind::Sphere:
-      gap = double(glm::length(c - at)) - (radius + other.radius);
-      break;
-    case Kind::Capsule: {
-      // From the segment's middle, which saves forming its ends; the nearest point is
-      // at + axis * s for s in [-1, 1], and the division is left out where s is clamped.
-      Vec3 axis(0.f);
-      axis[other.axis] = other.halfHeight;
-      axis = turn * axis;
-      const Vec3 q = c - at;
-      const float along = glm::dot(q, axis), len2 = glm::dot(axis, axis);
-      const float s = along >= len2 ? 1.f : along <= -len2 ? -1.f : along / len2;
-      gap = double(glm::length(q - axis * s)) - (radius + other.radius);
-      reached = sum(axis);
-      break;
-    }
-    case Kind::Box: {
-      const DVec3 local = glm::inverse(DQuat(turn)) * (DVec3(c) - DVec3(at));
-      const DVec3 half(other.halfExtents);
-      gap = glm::length(local - glm::clamp(local, -half, half)) - radius;
-      break;
-    }
-  }
-  const double sums = sum(centerA) + sum(centerB);
-  const double margin = 1e-4 * (std::abs(radius) + std::abs(reach.core) + std::abs(reach.extent)) + 2e-5 * sums +
-                        1e-5 * std::abs(gap) + 1e-6 + 4e-6 * (sums + reached);
-  const double slack = std::abs(gap) - margin;
-  if (!(std::isfinite(slack) && slack > 0.0)) return 0.0;
-  if (inside) *inside = gap < 0.0;
-  return slack;
+namespace detail {
+
+double boxGap(const ColliderShape& box, Vec3 c, Vec3 at, Quat turn, double radius) {
+  const DVec3 local = glm::inverse(DQuat(turn)) * (DVec3(c) - DVec3(at));
+  const DVec3 half(box.halfExtents);
+  return glm::length(local - glm::clamp(local, -half, half)) - radius;
 }
+
+}  // namespace detail
 
 double shapeMoved(const ColliderShape& shape, Vec3 fromCenter, Quat fromRotation, Vec3 toCenter, Quat toRotation) {
   // The shape is its core (a point, a segment, a box) grown by a radius; every point of a core
