@@ -164,11 +164,12 @@ Result battle(int enemies, int turrets, int framesPerRound,
   for (TurretAI* t : game.scene().findAll<TurretAI>()) t->targetPriority = rule;
   for (int i = 0; i < 30; ++i) game.frame(kDt);  // everything started, every range filled
 
-  // Held by handle: an enemy that reached the keep is gone, and the pass below must not call it.
-  std::vector<kl::Ref<EnemyAI>> ais;
-  for (EnemyAI* ai : game.scene().findAll<EnemyAI>()) ais.emplace_back(ai);
+  // Called by plain pointers in the pass below, as the frame calls them; held by handle too, so
+  // that an enemy that reached the keep (and is gone) stops the run before the pass calls it.
+  std::vector<EnemyAI*> ais = game.scene().findAll<EnemyAI>();
+  const std::vector<kl::Ref<EnemyAI>> held(ais.begin(), ais.end());
   const auto allWalking = [&](int framesRun) {
-    for (const kl::Ref<EnemyAI>& ai : ais)
+    for (const kl::Ref<EnemyAI>& ai : held)
       if (!ai) {
         std::fprintf(stderr, "enemies reached the keep after %d timed frames: take fewer frames per round\n",
                      framesRun);
@@ -177,7 +178,7 @@ Result battle(int enemies, int turrets, int framesPerRound,
   };
   // The turning reference starts where the enemies stand now, facing as they face.
   std::vector<Turner> turners;
-  for (const kl::Ref<EnemyAI>& ai : ais) {
+  for (EnemyAI* ai : ais) {
     const int next = std::clamp(ai->nextWaypoint, 0, static_cast<int>(path.points.size()) - 1);
     turners.push_back({ai->transform().position(), ai->transform().rotation(), next, ai->speed, ai->rotateSpeed});
   }
@@ -192,7 +193,7 @@ Result battle(int enemies, int turrets, int framesPerRound,
     constexpr int kPasses = 4;
     const auto a0 = Clock::now();
     for (int pass = 0; pass < kPasses; ++pass)
-      for (const kl::Ref<EnemyAI>& ai : ais) ai->update();
+      for (EnemyAI* ai : ais) ai->update();
     const auto a1 = Clock::now();
     aiNs.push_back(std::chrono::duration<double, std::nano>(a1 - a0).count() / (kPasses * double(ais.size())));
     plainNs.push_back(plainLoopNs(path, walkers, kPasses));
