@@ -59,11 +59,15 @@ Vec3 Transform::transformPoint(Vec3 local) const {
   // nothing else may need that matrix in a frame): the matrix product's own sums in its own
   // order, less the terms its zero entries add. Those add nothing to a finite sum but the sign
   // of a zero, and both ways a zero comes out as +0: the origin (made +0 if -0) is added last.
-  if (!parent_ && finite(localPosition_) && finite(localRotation_) && finite(localScale_) && finite(local)) {
-    const glm::mat3 r = glm::mat3_cast(localRotation_);
+  // A finite value less itself is +0, an infinite or NaN one gives NaN, which no sum loses: the
+  // thirteen values are told finite by one test, their differences summed side by side.
+  const Vec3 a = (localPosition_ - localPosition_) + (localScale_ - localScale_) + (local - local);
+  const Quat r = localRotation_ - localRotation_;
+  if (!parent_ && ((a.x + a.y) + (a.z + r.w)) + ((r.x + r.y) + r.z) == 0.f) {
+    const glm::mat3 m = glm::mat3_cast(localRotation_);
     const Vec3 origin = localPosition_ + Vec3(0.f);
-    return ((r[0] * localScale_.x) * local.x + (r[1] * localScale_.y) * local.y) +
-           ((r[2] * localScale_.z) * local.z + origin);
+    return ((m[0] * localScale_.x) * local.x + (m[1] * localScale_.y) * local.y) +
+           ((m[2] * localScale_.z) * local.z + origin);
   }
   return Vec3(localToWorld() * Vec4(local, 1.f));
 }

@@ -567,7 +567,7 @@ void PhysicsWorld::place(int slot, bool turned) {
   const btTransform& pose = e.pose;
   Placed& p = placed_[static_cast<std::size_t>(slot)];
   if (!(p.serial == e.serial && p.trigger == e.trigger && p.shape == e.shape)) {
-    p = {e.shape,  vec(pose.getOrigin()), turned ? quat(pose.getRotation()) : p.rotation, reachOf(e.shape), e.serial,
+    p = {e.shape,  vec(pose.getOrigin()), turned ? quat(rotationOf(pose.getBasis())) : p.rotation, reachOf(e.shape), e.serial,
          e.trigger};
     sphereTriggers_->slack.moved(slot, std::numeric_limits<double>::infinity());
     return;
@@ -576,7 +576,7 @@ void PhysicsWorld::place(int slot, bool turned) {
   const Vec3 origin = p.origin;
   const Quat rotation = p.rotation;
   p.origin = vec(pose.getOrigin());
-  if (turned) p.rotation = quat(pose.getRotation());
+  if (turned) p.rotation = quat(rotationOf(pose.getBasis()));
   // A sphere's turn changes nothing the trigger tests read (a turret's range turns with its head).
   if (origin == p.origin && (rotation == p.rotation || p.shape.kind == ColliderShape::Kind::Sphere)) return;
   sphereTriggers_->slack.moved(slot, shapeMoved(p.shape, origin, rotation, p.origin, p.rotation));

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <limits>
 #include <memory>
 #include <random>
 #include <vector>
@@ -53,6 +54,48 @@ TEST(BulletBox, IsBulletsOwnBroadphaseBoxBitForBit) {
   }
   btBoxShape cube(btVector3(1, 1, 1));
   EXPECT_FALSE(BulletBox::of(cube));  // a box keeps Bullet's own path
+}
+
+// The rotation the trigger tests keep of a turned collider is the one Bullet reads off its basis,
+// bit for bit, in each of the four cases (trace above zero, or one of the diagonal terms the
+// largest), on ties between terms, signed zeros, and bases that are not finite.
+TEST(BulletBox, RotationOfABasisIsBulletsOwnBitForBit) {
+  const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+  std::vector<btMatrix3x3> bases = {
+      btMatrix3x3::getIdentity(),
+      btMatrix3x3(1, 0, 0, 0, -1, 0, 0, 0, -1),       // half turns: each diagonal term the largest
+      btMatrix3x3(-1, 0, 0, 0, 1, 0, 0, 0, -1),
+      btMatrix3x3(-1, 0, 0, 0, -1, 0, 0, 0, 1),
+      btMatrix3x3(-1, -0.f, 0, 0, -1, -0.f, -0.f, 0, -1),  // ties all round
+      btMatrix3x3(-0.f, 0, 0, 0, -0.f, 0, 0, 0, -0.f),     // trace -0: not above zero
+      btMatrix3x3(0.5f, 0.5f, -0.5f, 0.5f, 0.5f, 0.5f, -0.5f, 0.5f, -1.5f),
+      btMatrix3x3(nan, 0, 0, 0, 1, 0, 0, 0, 1),
+      btMatrix3x3(1, 0, 0, 0, nan, 0, 0, 0, -1),
+      btMatrix3x3(-1, nan, 0, 0, -1, 0, inf, 0, 1),
+      btMatrix3x3(inf, 0, 0, 0, -inf, 0, 0, 0, 1),
+      btMatrix3x3(-inf, 0, 0, 0, -inf, 0, 0, 0, -inf),
+      btMatrix3x3(-3, 0, 0, 0, -5, 0, 0, 0, -4),  // below -1: the square root of a negative
+  };
+  std::mt19937 random(9);
+  std::uniform_real_distribution<float> any(-1.f, 1.f);
+  for (int n = 0; n < 400; ++n) {
+    btQuaternion q(any(random), any(random), any(random), any(random));
+    if (n % 4 == 0) q = btQuaternion(btVector3(0, 1, 0), any(random) * 3.2f);  // a walker's turn
+    if (q.length2() < 1e-6f) continue;
+    bases.emplace_back(q.normalized());
+    if (n % 3 == 0)
+      bases.emplace_back(any(random), any(random), any(random), any(random), any(random), any(random), any(random),
+                         any(random), any(random));
+  }
+  const auto bits = [](const btQuaternion& q) {
+    return std::array{bitCast<std::uint32_t>(q.x()), bitCast<std::uint32_t>(q.y()), bitCast<std::uint32_t>(q.z()),
+                      bitCast<std::uint32_t>(q.w())};
+  };
+  for (const btMatrix3x3& m : bases) {
+    btQuaternion bullet;
+    m.getRotation(bullet);
+    EXPECT_EQ(bits(rotationOf(m)), bits(bullet)) << m[0].x() << " " << m[1].y() << " " << m[2].z();
+  }
 }
 
 }  // namespace
