@@ -59,15 +59,15 @@ Vec3 Transform::transformPoint(Vec3 local) const {
   // nothing else may need that matrix in a frame): the matrix product's own sums in its own
   // order, less the terms its zero entries add. Those add nothing to a finite sum but the sign
   // of a zero, and both ways a zero comes out as +0: the origin (made +0 if -0) is added last.
-  // A finite value less itself is +0, an infinite or NaN one gives NaN, which no sum loses: the
-  // thirteen values are told finite by one test, their differences summed side by side.
-  const Vec3 a = (localPosition_ - localPosition_) + (localScale_ - localScale_) + (local - local);
-  const Quat r = localRotation_ - localRotation_;
-  if (!parent_ && ((a.x + a.y) + (a.z + r.w)) + ((r.x + r.y) + r.z) == 0.f) {
-    const glm::mat3 m = glm::mat3_cast(localRotation_);
+  // Where a zero entry meets an infinity or a NaN the matrix has a NaN instead; but then every
+  // sum here holds an infinity or a NaN too (sums and products never lose one), so a point that
+  // comes out finite came from finite values, and one that does not is left to the matrix.
+  if (!parent_) {
+    const glm::mat3 r = glm::mat3_cast(localRotation_);
     const Vec3 origin = localPosition_ + Vec3(0.f);
-    return ((m[0] * localScale_.x) * local.x + (m[1] * localScale_.y) * local.y) +
-           ((m[2] * localScale_.z) * local.z + origin);
+    const Vec3 p = ((r[0] * localScale_.x) * local.x + (r[1] * localScale_.y) * local.y) +
+                   ((r[2] * localScale_.z) * local.z + origin);
+    if (finite(p)) return p;
   }
   return Vec3(localToWorld() * Vec4(local, 1.f));
 }

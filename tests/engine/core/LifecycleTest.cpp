@@ -509,6 +509,14 @@ TEST(Lifecycle, RootPointIsTheMatrixPointBitForBit) {
       {Vec3(1, 2, 3), Vec3(1, nan, 1), Vec3(1), Quat(1, 0, 0, 0)},
       {Vec3(1, 2, 3), Vec3(1), Vec3(0, inf, 0), Quat(1, 0, 0, 0)},
       {Vec3(1, 2, 3), Vec3(1), Vec3(1), Quat(nan, 0, 0, 1)},
+      // an infinity meeting a zero (of the point, of a turned axis) or its own negative
+      {Vec3(1, 2, 3), Vec3(inf, 1, 1), Vec3(0, 1, 1), Quat(1, 0, 0, 0)},
+      {Vec3(1, 2, 3), Vec3(1, -inf, 1), Vec3(1, 2, 3), Quat(0.6f, 0, 0.8f, 0)},
+      {Vec3(-0.f), Vec3(1), Vec3(-inf, 0, -0.f), Quat(0.5f, 0.5f, -0.5f, 0.5f)},
+      {Vec3(-inf, 0, 0), Vec3(1), Vec3(inf, 0, 0), Quat(1, 0, 0, 0)},
+      {Vec3(nan, 0, 0), Vec3(0), Vec3(0), Quat(1, 0, 0, 0)},
+      {Vec3(0), Vec3(0), Vec3(nan), Quat(0, 0, 0, 1)},
+      {Vec3(-3e38f, 0, 0), Vec3(3e38f), Vec3(3e38f, 0, 0), Quat(1, 0, 0, 0)},  // finite, overflowing
   };
   for (int i = 0; i < 300; ++i) {
     const auto axisOrAny = [&](int k) { return i % 5 == k ? (i % 2 ? -0.f : 0.f) : any(random); };
