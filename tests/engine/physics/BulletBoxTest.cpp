@@ -63,7 +63,7 @@ TEST(BulletBox, RotationOfABasisIsBulletsOwnBitForBit) {
   const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
   std::vector<btMatrix3x3> bases = {
       btMatrix3x3::getIdentity(),
-      btMatrix3x3(1, 0, 0, 0, -1, 0, 0, 0, -1),       // half turns: each diagonal term the largest
+      btMatrix3x3(1, 0, 0, 0, -1, 0, 0, 0, -1),  // half turns: each diagonal term the largest
       btMatrix3x3(-1, 0, 0, 0, 1, 0, 0, 0, -1),
       btMatrix3x3(-1, 0, 0, 0, -1, 0, 0, 0, 1),
       btMatrix3x3(-1, -0.f, 0, 0, -1, -0.f, -0.f, 0, -1),  // ties all round
