@@ -567,7 +567,11 @@ void PhysicsWorld::place(int slot, bool turned) {
   const btTransform& pose = e.pose;
   Placed& p = placed_[static_cast<std::size_t>(slot)];
   if (!(p.serial == e.serial && p.trigger == e.trigger && p.shape == e.shape)) {
-    p = {e.shape,  vec(pose.getOrigin()), turned ? quat(rotationOf(pose.getBasis())) : p.rotation, reachOf(e.shape), e.serial,
+    p = {e.shape,
+         vec(pose.getOrigin()),
+         turned ? quat(rotationOf(pose.getBasis())) : p.rotation,
+         reachOf(e.shape),
+         e.serial,
          e.trigger};
     sphereTriggers_->slack.moved(slot, std::numeric_limits<double>::infinity());
     return;
