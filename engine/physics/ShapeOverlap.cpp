@@ -116,12 +116,16 @@ double shapeMoved(const ColliderShape& shape, Vec3 fromCenter, Quat fromRotation
   const DVec3 from(fromCenter), to(toCenter);
   // Not turned: every point moved as the centre did (a walker on a straight leg).
   if (fromRotation == toRotation) return glm::length(to - from);
+  // The farthest corner is found by its square, with one root at the end: the root keeps the
+  // order of what it is given, so this is the largest of the lengths, bit for bit (a NaN too is
+  // passed over, or kept, as the largest of the lengths would).
   switch (shape.kind) {
     case Kind::Sphere:
       return glm::length(to - from);
     case Kind::Capsule: {
       const DVec3 a0 = capsuleAxis(shape, fromRotation), a1 = capsuleAxis(shape, toRotation);
-      return std::max(glm::length((to + a1) - (from + a0)), glm::length((to - a1) - (from - a0)));
+      const DVec3 top = (to + a1) - (from + a0), bottom = (to - a1) - (from - a0);
+      return std::sqrt(std::max(glm::dot(top, top), glm::dot(bottom, bottom)));
     }
     case Kind::Box:
       break;
@@ -132,9 +136,10 @@ double shapeMoved(const ColliderShape& shape, Vec3 fromCenter, Quat fromRotation
     const DVec3 local(corner & 1 ? shape.halfExtents.x : -shape.halfExtents.x,
                       corner & 2 ? shape.halfExtents.y : -shape.halfExtents.y,
                       corner & 4 ? shape.halfExtents.z : -shape.halfExtents.z);
-    far = std::max(far, glm::length((to + q1 * local) - (from + q0 * local)));
+    const DVec3 d = (to + q1 * local) - (from + q0 * local);
+    far = std::max(far, glm::dot(d, d));
   }
-  return far;
+  return std::sqrt(far);
 }
 
 }  // namespace kl

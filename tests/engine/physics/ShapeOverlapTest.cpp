@@ -1,10 +1,15 @@
 #include "engine/physics/ShapeOverlap.h"
 
+#include "engine/core/BitCast.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <random>
+#include <vector>
 
 namespace kl {
 namespace {
@@ -181,6 +186,67 @@ TEST(ShapeOverlap, QuickTestLeavesOddShapesToTheExactOne) {
               sphereOverlap(c.sphere, c.at, none, c.other, {0, 0, 0}, none));
   }
   EXPECT_FALSE(sphereOverlapQuick(boxOf({1, 1, 1}), {0, 0, 0}, none, {}, boxOf({1, 1, 1}), {0, 0, 0}, none, {}));
+}
+
+// How far a turned shape moved is the longest move of a corner of its core, bit for bit as the
+// lengths themselves would give it, whichever way it is found: NaN turns (a basis gone bad)
+// and signed zeros included.
+TEST(ShapeOverlap, MoveOfATurnedShapeIsItsFarthestCornersBitForBit) {
+  using DVec3 = glm::dvec3;
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const auto corners = [](const ColliderShape& s) {
+    std::vector<DVec3> out;
+    if (s.kind == ColliderShape::Kind::Capsule) {
+      DVec3 axis(0.0);
+      axis[s.axis] = s.halfHeight;
+      return std::vector<DVec3>{axis, -axis};
+    }
+    for (int c = 0; c < 8; ++c)
+      out.emplace_back(c & 1 ? s.halfExtents.x : -s.halfExtents.x, c & 2 ? s.halfExtents.y : -s.halfExtents.y,
+                       c & 4 ? s.halfExtents.z : -s.halfExtents.z);
+    return out;
+  };
+  // Each corner's own length, the largest kept as the game has always kept it.
+  const auto farthest = [&](const ColliderShape& s, Vec3 from, Quat q0, Vec3 to, Quat q1) {
+    const std::vector<DVec3> cs = corners(s);
+    const auto move = [&](DVec3 local) {
+      return glm::length((DVec3(to) + glm::dquat(q1) * local) - (DVec3(from) + glm::dquat(q0) * local));
+    };
+    if (s.kind == ColliderShape::Kind::Capsule) return std::max(move(cs[0]), move(cs[1]));
+    double far = 0.0;
+    for (const DVec3& c : cs) far = std::max(far, move(c));
+    return far;
+  };
+  const ColliderShape shapes[] = {capsuleOf(0.45f, 0.45f, 1), capsuleOf(0.3f, 1.7f, 0), capsuleOf(1, 0, 2),
+                                  boxOf({0.5f, 2, 0.25f}),    boxOf({0, 0, 0}),         boxOf({-0.f, 1e-20f, 3e4f})};
+  std::mt19937 random(17);
+  std::uniform_real_distribution<float> any(-1.f, 1.f), far(-500.f, 500.f);
+  const auto turn = [&] {
+    return glm::normalize(Quat(any(random), any(random), any(random), any(random)) + Quat(0.01f, 0, 0, 0));
+  };
+  struct Move {
+    Vec3 from, to;
+    Quat q0, q1;
+  };
+  std::vector<Move> moves = {
+      {Vec3(-0.f), Vec3(0.f), Quat(1, 0, 0, 0), Quat(0, 0, 1, 0)},
+      {Vec3(1, 2, 3), Vec3(1, 2, 3), Quat(0, -0.f, 1, 0), Quat(0, 0, 1, -0.f)},  // -0 turns: no move at all
+      {Vec3(1, 2, 3), Vec3(1, 2, 3), Quat(1, 0, 0, 0), Quat(0, 1, 0, 0)},
+      {Vec3(0), Vec3(1), Quat(nan, nan, nan, nan), Quat(1, 0, 0, 0)},
+      {Vec3(0), Vec3(1), Quat(1, 0, 0, 0), Quat(nan, 0, 0, 0)},
+      {Vec3(0), Vec3(1), Quat(0, nan, 0, 0), Quat(0, 0, -nan, 0)},
+  };
+  for (int i = 0; i < 200; ++i) {
+    const Vec3 from(far(random), far(random), far(random));
+    const Quat q0 = turn();
+    moves.push_back({from, i % 3 ? from + Vec3(any(random), 0, any(random)) * 0.1f : from, q0,
+                     i % 2 ? glm::normalize(glm::slerp(q0, turn(), 0.01f)) : turn()});
+  }
+  for (const ColliderShape& s : shapes)
+    for (const Move& m : moves)
+      EXPECT_EQ(bitCast<std::uint64_t>(shapeMoved(s, m.from, m.q0, m.to, m.q1)),
+                bitCast<std::uint64_t>(farthest(s, m.from, m.q0, m.to, m.q1)))
+          << int(s.kind) << " " << m.from.x << " " << m.q0.w << " " << m.q1.w;
 }
 
 }  // namespace
