@@ -54,23 +54,7 @@ Vec3 Transform::up() const { return rotation() * Vec3(0, 1, 0); }
 
 void Transform::lookAt(Vec3 target, Vec3 worldUp) { setRotation(lookRotation(target - position(), worldUp)); }
 
-Vec3 Transform::transformPoint(Vec3 local) const {
-  // A root's point without making its matrix (physics asks it of every moving collider, and
-  // nothing else may need that matrix in a frame): the matrix product's own sums in its own
-  // order, less the terms its zero entries add. Those add nothing to a finite sum but the sign
-  // of a zero, and both ways a zero comes out as +0: the origin (made +0 if -0) is added last.
-  // Where a zero entry meets an infinity or a NaN the matrix has a NaN instead; but then every
-  // sum here holds an infinity or a NaN too (sums and products never lose one), so a point that
-  // comes out finite came from finite values, and one that does not is left to the matrix.
-  if (!parent_) {
-    const glm::mat3 r = glm::mat3_cast(localRotation_);
-    const Vec3 origin = localPosition_ + Vec3(0.f);
-    const Vec3 p = ((r[0] * localScale_.x) * local.x + (r[1] * localScale_.y) * local.y) +
-                   ((r[2] * localScale_.z) * local.z + origin);
-    if (finite(p)) return p;
-  }
-  return Vec3(localToWorld() * Vec4(local, 1.f));
-}
+Vec3 Transform::matrixPoint(Vec3 local) const { return Vec3(localToWorld() * Vec4(local, 1.f)); }
 
 Vec3 Transform::inverseTransformPoint(Vec3 world) const {
   return Vec3(glm::inverse(localToWorld()) * Vec4(world, 1.f));

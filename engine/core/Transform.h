@@ -76,7 +76,24 @@ class Transform {
   void translate(Vec3 worldDelta) { setPosition(position() + worldDelta); }
 
   const Mat4& localToWorld() const;
-  Vec3 transformPoint(Vec3 local) const;
+  Vec3 transformPoint(Vec3 local) const {
+    // A root's point without making its matrix (physics asks it of every moving collider, and
+    // nothing else may need that matrix in a frame): the matrix product's own sums in its own
+    // order, less the terms its zero entries add. Those add nothing to a finite sum but the sign
+    // of a zero, and both ways a zero comes out as +0: the origin (made +0 if -0) is added last.
+    // Where a zero entry meets an infinity or a NaN the matrix has a NaN instead; but then every
+    // sum here holds an infinity or a NaN too (sums and products never lose one), so a point
+    // that comes out finite came from finite values, and one that does not is left to the matrix.
+    if (!parent_) {
+      const glm::mat3 r = glm::mat3_cast(localRotation_);
+      const Vec3 origin = localPosition_ + Vec3(0.f);
+      const Vec3 p = ((r[0] * localScale_.x) * local.x + (r[1] * localScale_.y) * local.y) +
+                     ((r[2] * localScale_.z) * local.z + origin);
+      if (finite(p)) [[likely]]
+        return p;
+    }
+    return matrixPoint(local);
+  }
   Vec3 inverseTransformPoint(Vec3 world) const;
   Vec3 transformDirection(Vec3 local) const;
 
@@ -123,6 +140,7 @@ class Transform {
     changed_ = true;  // a plain store: a count here made every write of a crowd wait for the last
   }
   Quat worldRotation() const;
+  Vec3 matrixPoint(Vec3 local) const;
   template <class V>
   static bool finite(const V& v) {
     for (int i = 0; i < V::length(); ++i)
