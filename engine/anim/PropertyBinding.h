@@ -36,7 +36,7 @@ class PropertyBinding {
   /// as AnimationTrack::sample. Keys found in time order when it was resolved are looked up from
   /// where the last sample found them.
   std::size_t sample(const AnimationTrack& track, float t, float* out, std::size_t capacity) const {
-    return orderedKeys_ ? track.sample(t, discrete(), out, capacity, keyHint_)
+    return orderedKeys_ ? track.sampleHinted(t, discrete(), out, capacity, keyHint_)
                         : track.sample(t, discrete(), out, capacity);
   }
 
