@@ -37,7 +37,7 @@ int widthOf(FieldKind k) {
 struct RotationMemo {
   struct Entry {
     Vec3 angles{0.f};
-    Quat rotation{1, 0, 0, 0};  // eulerDegrees(angles)
+    Quat rotation{1, 0, 0, 0};  // glm::normalize(eulerDegrees(angles)), as a transform stores it
     bool used = false;
   };
   static constexpr std::size_t kSize = 256;
@@ -50,7 +50,7 @@ struct RotationMemo {
     Entry& e = entries[(h ^ (h >> 16)) & (kSize - 1)];
     if (!e.used || !sameBits(e.angles, angles)) {
       e.angles = angles;
-      e.rotation = eulerDegrees(angles);
+      e.rotation = glm::normalize(eulerDegrees(angles));
       e.used = true;
     }
     return e.rotation;
@@ -174,6 +174,11 @@ void PropertyBinding::recheck(const GameObject& root) const {
 
 const void* PropertyBinding::checkedTransform() const { return checked_ ? &checked_->transform() : nullptr; }
 
+Quat PropertyBinding::rotationOf(Vec3 angles) {
+  static thread_local RotationMemo memo;
+  return memo.of(angles);
+}
+
 void PropertyBinding::writeTo(GameObject& o, const float* v, std::size_t n) const {
   if (static_cast<int>(n) < width_ || kind_ == Kind::None) return;
   Transform& t = o.transform();
@@ -181,11 +186,9 @@ void PropertyBinding::writeTo(GameObject& o, const float* v, std::size_t n) cons
     case Kind::Position:
       t.setLocalPosition({v[0], v[1], v[2]});
       return;
-    case Kind::Rotation: {
-      static thread_local RotationMemo memo;
-      t.setLocalRotation(memo.of({v[0], v[1], v[2]}));
+    case Kind::Rotation:
+      t.setNormalizedLocalRotation(rotationOf({v[0], v[1], v[2]}));
       return;
-    }
     case Kind::Scale:
       t.setLocalScale({v[0], v[1], v[2]});
       return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/anim/AnimationClip.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
 
@@ -54,7 +55,15 @@ class PropertyBinding {
   /// lookups were a cache miss per write). A target outside it is looked up at each write.
   void recheck(const GameObject& root) const;
   void writeChecked(const float* v, std::size_t n) const {
-    if (GameObject* o = inside_ ? checked_ : object_.get()) writeTo(*o, v, n);
+    GameObject* o = inside_ ? checked_ : object_.get();
+    if (!o) return;
+    // A crowd's animations move and turn: those writes are made here, the rest in writeTo.
+    if (kind_ == Kind::Position && n >= 3)
+      o->transform().setLocalPosition({v[0], v[1], v[2]});
+    else if (kind_ == Kind::Rotation && n >= 3)
+      o->transform().setNormalizedLocalRotation(rotationOf({v[0], v[1], v[2]}));
+    else
+      writeTo(*o, v, n);
   }
   /// The target's transform as of the last recheck() (nullptr: none, or not in the subtree),
   /// to ask for its memory ahead of a write.
@@ -66,6 +75,8 @@ class PropertyBinding {
  private:
   enum class Kind : std::uint8_t { None, Position, Rotation, Scale, Active, Field };
   void writeTo(GameObject& o, const float* v, std::size_t n) const;
+  // glm::normalize(eulerDegrees(angles)), remembered for recent angles.
+  static Quat rotationOf(Vec3 angles);
 
   // What a step reads, side by side in the first 16 bytes: an animator's bindings are read
   // every frame, and a clip's first two fit in one cache line.
