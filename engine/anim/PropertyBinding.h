@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,36 @@ namespace kl {
 class Component;
 class GameObject;
 struct FieldType;
+
+namespace detail {
+
+// Euler angles to the rotation a transform stores for them. A crowd plays the same few clips
+// at a handful of phases (every animator steps by the same frame time), so the same angles
+// come again and again: the last answers are kept by their angles' bits, a pure function's
+// memo, exact whatever the angles.
+struct RotationMemo {
+  struct Entry {
+    Vec3 angles{0.f};
+    Quat rotation{1, 0, 0, 0};  // glm::normalize(eulerDegrees(angles)), as a transform stores it
+    bool used = false;
+  };
+  static constexpr std::size_t kSize = 256;
+  Entry entries[kSize];
+
+  [[gnu::always_inline]] Quat of(Vec3 angles) {
+    std::uint32_t b[3];
+    std::memcpy(b, &angles, sizeof b);
+    const std::uint32_t h = (b[0] * 0x9E3779B1u) ^ (b[1] * 0x85EBCA77u) ^ (b[2] * 0xC2B2AE3Du);
+    Entry& e = entries[(h ^ (h >> 16)) & (kSize - 1)];
+    if (!e.used || !sameBits(e.angles, angles)) [[unlikely]]
+      fill(e, angles);
+    return e.rotation;
+  }
+  static void fill(Entry& e, Vec3 angles);
+};
+inline thread_local RotationMemo rotationMemo;
+
+}  // namespace detail
 
 /// One animated property of one object, resolved from a track's path and property name: a
 /// transform value, the active flag, or a reflected field of a component found by its
@@ -75,8 +106,7 @@ class PropertyBinding {
  private:
   enum class Kind : std::uint8_t { None, Position, Rotation, Scale, Active, Field };
   void writeTo(GameObject& o, const float* v, std::size_t n) const;
-  // glm::normalize(eulerDegrees(angles)), remembered for recent angles.
-  static Quat rotationOf(Vec3 angles);
+  static Quat rotationOf(Vec3 angles) { return detail::rotationMemo.of(angles); }
 
   // What a step reads, side by side in the first 16 bytes: an animator's bindings are read
   // every frame, and a clip's first two fit in one cache line.
