@@ -1,12 +1,30 @@
 #include "app/GameRuntime.h"
 
 #include "app/Run.h"
+#include "engine/content/ContentPrefetch.h"
 #include "engine/core/Log.h"
 #include "engine/ui/Font.h"
 
 #include <filesystem>
 
 namespace kl::app {
+
+namespace {
+
+// Labels without a font of their own use the content's DejaVu Sans where it ships one.
+std::string fallbackFont(const std::string& contentRoot) {
+  const std::string font = contentRoot + "/fonts/DejaVuSans.ttf";
+  std::error_code ec;
+  return std::filesystem::is_regular_file(font, ec) ? font : std::string();
+}
+
+}  // namespace
+
+void GameRuntime::prefetchScene(const std::string& contentRoot, int scene) {
+  std::vector<std::string> also;
+  if (std::string font = fallbackFont(contentRoot); !font.empty()) also.push_back(std::move(font));
+  prefetch::start(contentRoot, scene, also);
+}
 
 GameRuntime::GameRuntime(DataDirectory& data, Clipboard& clipboard, AudioBackend& audioBackend,
                          const std::string& contentRoot)
@@ -16,9 +34,7 @@ GameRuntime::GameRuntime(DataDirectory& data, Clipboard& clipboard, AudioBackend
       ui(engine),
       content(engine, contentRoot) {
   registerAllTypes();
-  // Labels without a font of their own use the content's DejaVu Sans where it ships one.
-  if (const std::string font = contentRoot + "/fonts/DejaVuSans.ttf"; std::filesystem::exists(font))
-    Font::setFallbackFile(font);
+  if (std::string font = fallbackFont(contentRoot); !font.empty()) Font::setFallbackFile(std::move(font));
   engine.addModule(services);
   engine.addModule(physics);
   engine.addModule(audio);

@@ -31,6 +31,11 @@ class GameRuntime {
   GameRuntime(const GameRuntime&) = delete;
   GameRuntime& operator=(const GameRuntime&) = delete;
 
+  /// Starts reading scene number `scene` of the content in `contentRoot` beside the main
+  /// thread (see ContentPrefetch.h), with the labels' fallback font: a window run calls it
+  /// before the window opens, whose start leaves the main thread waiting on the display.
+  static void prefetchScene(const std::string& contentRoot, int scene);
+
   /// Reads project.json, gives physics its layers and makes the build list the scene source;
   /// false with the problems, one per line.
   bool loadProject(std::string& problems);

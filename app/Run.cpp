@@ -240,6 +240,7 @@ std::optional<int> Session::start() {
   // replaced file is written back to the browser's store.
   if (auto writeBack = SdlPlatform::dataWriteBack()) data_->setChangeListener(writeBack);
   if (!o.headless) {
+    GameRuntime::prefetchScene(o.content, o.scene);
     SdlPlatform::WindowOptions w;
     w.width = o.windowWidth;
     w.height = o.windowHeight;

@@ -72,6 +72,7 @@ int startOnce(long long spawnedAtNs) {
 
   kl::test::TempDir dir;
   std::string error;
+  kl::app::GameRuntime::prefetchScene(KL_SOURCE_DIR "/content", 1);  // as keepline does before its window
   kl::SdlPlatform::WindowOptions w;
   w.width = 1280;
   w.height = 720;

@@ -86,13 +86,21 @@ void ParticleSystem::emit(int count) {
 void ParticleSystem::simulate(float seconds) {
   const float dt = std::max(0.f, seconds);
   // Age first, so particles emitted this step start at age 0 where they were born.
+  // One pass ages, moves and drops the dead, keeping the order: a battle has thousands of
+  // small systems, and a second pass to drop them read every particle again.
   const Vec3 fall(0.f, -9.81f * gravityModifier * dt, 0.f);
-  for (Particle& p : run_.particles) {
+  auto& ps = run_.particles;
+  std::size_t out = 0;
+  for (std::size_t i = 0; i < ps.size(); ++i) {
+    Particle& p = ps[i];
     p.age += dt;
+    if (p.age >= p.lifetime) continue;
     p.velocity += fall;
     p.position += p.velocity * dt;
+    if (out != i) ps[out] = p;
+    ++out;
   }
-  std::erase_if(run_.particles, [](const Particle& p) { return p.age >= p.lifetime; });
+  ps.resize(out);
 
   if (run_.emitting) {
     const float cycle = std::max(duration, 1e-3f);

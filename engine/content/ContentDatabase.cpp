@@ -1,5 +1,6 @@
 #include "engine/content/ContentDatabase.h"
 
+#include "engine/content/ContentPrefetch.h"
 #include "engine/content/ContentReader.h"
 #include "engine/core/DataAsset.h"
 #include "engine/core/Log.h"
@@ -40,6 +41,7 @@ std::string ContentDatabase::fullPath(const std::string& path) const { return (f
 namespace {
 
 std::optional<Json> loadJsonFile(const ContentDatabase& db, const std::string& path, ContentErrors& errors) {
+  if (std::optional<Json> ready = prefetch::takeJson(db.fullPath(path))) return ready;
   std::string why;
   const std::optional<std::string> text = readTextFile(db.fullPath(path), &why);
   if (!text) {

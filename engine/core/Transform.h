@@ -83,6 +83,15 @@ class Transform {
   Vec3 transformDirection(Vec3 local) const;
 
   Transform* parent() const { return parent_; }
+  /// Moves on whenever any transform's local values or parent changed since it was last asked:
+  /// while it reads the same, every world pose is as it was.
+  static std::uint64_t changes() {
+    if (changed_) {
+      ++changes_;
+      changed_ = false;
+    }
+    return changes_;
+  }
   /// Moves under `parent` (nullptr: a root of the scene). With keepWorld the world pose stays,
   /// otherwise the local values stay. Refused (returns false) if it would make a cycle or cross
   /// scenes.
@@ -111,7 +120,10 @@ class Transform {
  private:
   friend class GameObject;
   friend class Scene;
-  void markDirty() { localDirty_ = true; }
+  void markDirty() {
+    localDirty_ = true;
+    changed_ = true;  // a plain store: a count here made every write of a crowd wait for the last
+  }
   Quat worldRotation() const;
   template <class V>
   static bool finite(const V& v) {
@@ -137,6 +149,8 @@ class Transform {
   mutable std::uint64_t worldStamp_ = 0;
   mutable std::uint64_t parentStamp_ = 0;
   static inline std::uint64_t nextStamp_ = 0;
+  static inline std::uint64_t changes_ = 0;
+  static inline bool changed_ = false;
   static void ignore(GameObject&, Watch) {}
   static inline Watcher watcher_ = &ignore;
 };

@@ -74,6 +74,8 @@ struct Renderer::Gl {
   // White, with a mipmap chain like every sprite's (a single level would be a kind of its own).
   const Sprite plainWhite{2, 2, std::vector<std::uint8_t>(16, 255)};
   std::unique_ptr<FlatBatch> flatBatch;
+  std::vector<const void*> spritesToWarm;  // uploaded when their scene started, not yet warmed
+  GLuint warmInstance = 0;                 // one mesh instance of no size (see Warm)
   std::set<GLenum> reportedErrors;
 
   GLuint texture(const void* key);
@@ -84,6 +86,7 @@ struct Renderer::Gl {
       for (const std::vector<GLuint>& buffers : batchBuffers)
         if (!buffers.empty()) api().DeleteBuffers(static_cast<GLsizei>(buffers.size()), buffers.data());
       api().DeleteTextures(1, &atlasTexture);
+      if (warmInstance) api().DeleteBuffers(1, &warmInstance);
       for (auto& [sprite, t] : sprites) api().DeleteTextures(1, &t);
     }
   }
@@ -187,7 +190,11 @@ void Renderer::sceneStarting(Scene& scene) {
   g.targets.ensure(engine.screen().width, engine.screen().height, q.renderScale, q.msaaSamples);
   if (q.shadowMapSize > 0) g.shadowMap.ensure(q.shadowMapSize);
   for (const Image* image : scene.findAll<Image>(true))
-    if (const Sprite* s = image->sprite.get()) g.spriteTexture(*s);
+    if (const Sprite* s = image->sprite.get()) {
+      g.spriteTexture(*s);
+      g.spritesToWarm.push_back(s);
+    }
+  sceneFrames_ = 0;
   step("scene uploads");
 }
 
@@ -228,6 +235,15 @@ void Renderer::render(Scene& scene) {
   g.targets.ensure(engine.screen().width, engine.screen().height, quality_.sceneScale(engine.screen().density),
                    quality_.msaaSamples);
   g.atlas.beginFrame();
+  warm_ = Warm::None;
+  if (sceneFrames_ > 0) {
+    if (!g.flatBatch->instancedDrawn())
+      warm_ = Warm::Instanced;
+    else if (!transparentDrawn_)
+      warm_ = Warm::Transparent;
+    else if (!g.spritesToWarm.empty())
+      warm_ = Warm::Sprites;
+  }
   drawWorld(scene);
   g.targets.sceneToFinal();
 }
@@ -298,8 +314,7 @@ void Renderer::drawEffects(Scene& scene, const CameraView& camera) {
         paintText(item, g.atlas, ppu, batch);
     }
   }
-  // From the second frame on, so that the first frame's start does not wait for it.
-  if (frameDrawn_) batch.warmInstanced();
+  if (warm_ == Warm::Instanced) batch.warmInstanced();
   batch.end();
   flatPassOff();
 }
@@ -313,7 +328,11 @@ void Renderer::drawWorld(Scene& scene) {
   g.targets.bindScene();
   a.ClearColor(camera.background.r, camera.background.g, camera.background.b, 1.f);
   a.Clear(COLOR_BUFFER_BIT | DEPTH_BUFFER_BIT);
-  if (!hasCamera) return;
+  if (!hasCamera) {
+    // Without a world the world's warm-ups wait for a scene with one; the interface's need not.
+    if (warm_ != Warm::None) warm_ = g.spritesToWarm.empty() ? Warm::None : Warm::Sprites;
+    return;
+  }
 
   // The sun: the first running Light of this scene.
   const Light* light = &defaultLight();
@@ -409,7 +428,9 @@ void Renderer::drawWorld(Scene& scene) {
     ++stats_.drawCalls;
     stats_.instances += static_cast<int>(b.count);
   }
-  if (!g.batcher.transparent().empty()) {
+  const bool warmTransparent = warm_ == Warm::Transparent && g.batcher.transparent().empty();
+  if (!g.batcher.transparent().empty() || warmTransparent) {
+    transparentDrawn_ = true;
     a.Enable(BLEND);
     // The destination keeps alpha 1, so read-back pixels are never see-through.
     a.BlendFuncSeparate(SRC_ALPHA, ONE_MINUS_SRC_ALPHA, ONE, ONE_MINUS_SRC_ALPHA);
@@ -418,6 +439,19 @@ void Renderer::drawWorld(Scene& scene) {
       drawBatch(g.batchBuffers[0], index++, b, g.batcher.instances(), g.meshes);
       ++stats_.drawCalls;
       stats_.instances += static_cast<int>(b.count);
+    }
+    if (warmTransparent) {
+      if (!g.warmInstance) {
+        // Every vertex on one point: no triangle has area, so none has a fragment.
+        DrawInstance nowhere;
+        nowhere.model = Mat4(0.f);
+        nowhere.model[3] = Vec4(0.f, 0.f, 0.f, 1.f);
+        nowhere.color = Vec4(0.f);
+        a.GenBuffers(1, &g.warmInstance);
+        a.BindBuffer(ARRAY_BUFFER, g.warmInstance);
+        a.BufferData(ARRAY_BUFFER, sizeof nowhere, &nowhere, STATIC_DRAW);
+      }
+      g.meshes.drawInstanced(builtinMesh(MeshShape::Box), g.warmInstance, 1);
     }
     a.DepthMask(TRUE);
     a.Disable(BLEND);
@@ -452,11 +486,16 @@ void Renderer::endRender(Scene& scene) {
     };
     for (const UiDrawItem& item : ui->screenDraw().items()) paint(item);
     for (const UiDrawItem& item : ui->guiItems()) paint(item);
+    if (warm_ == Warm::Sprites) {
+      batch.warmTextures(g.spritesToWarm);
+      g.spritesToWarm.clear();
+    }
     batch.end();
     flatPassOff();
   }
   g.targets.finalToWindow();
   frameDrawn_ = true;
+  ++sceneFrames_;
   // One line per kind of GL error per run: a broken driver must not flood stderr.
   for (GLenum e = api().GetError(); e != NO_ERROR; e = api().GetError())
     if (g.reportedErrors.insert(e).second) diagnostic("render: GL error " + std::to_string(e));

@@ -69,6 +69,15 @@ class Renderer : public EngineModule {
   void drawEffects(Scene& scene, const CameraView& camera);
   // A clock for startSteps_: each call records the time since the previous one (or since this).
   std::function<void(const char*)> startClock();
+  // Software GL builds a program again for each state and kind of texture it is first drawn
+  // with. From a scene's second frame on, each frame has it build one that the scene has not
+  // needed yet but may later, in this order, with draws that leave no pixel: the instanced
+  // rectangles (the first health bar), meshes in the transparent state (the first range ring),
+  // the sprites of the scene's images (the first menu that shows one).
+  enum class Warm { None, Instanced, Transparent, Sprites };
+  Warm warm_ = Warm::None;  // this frame's
+  int sceneFrames_ = 0;     // frames drawn since the scene started
+  bool transparentDrawn_ = false;
 
   std::unique_ptr<Gl> gl_;
   int qualityLevel_ = 1;

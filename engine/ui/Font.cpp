@@ -1,5 +1,6 @@
 #include "engine/ui/Font.h"
 
+#include "engine/content/ContentPrefetch.h"
 #include "engine/content/Json.h"
 #include "engine/core/Log.h"
 #include "engine/ui/TrueTypeCheck.h"
@@ -16,14 +17,18 @@ Font::Font() : impl_(std::make_unique<Impl>()) {}
 Font::~Font() = default;
 
 std::unique_ptr<Font> Font::fromBytes(std::vector<unsigned char> bytes, std::string& error) {
-  auto font = std::make_unique<Font>();
-  font->bytes_ = std::move(bytes);
-  const unsigned char* data = font->bytes_.data();
   // stb_truetype reads the tables without bounds checks: the whole file is checked first.
-  if (std::string why = checkTrueType(data, font->bytes_.size()); !why.empty()) {
+  if (std::string why = checkTrueType(bytes.data(), bytes.size()); !why.empty()) {
     error = "not a usable TrueType font: " + why;
     return nullptr;
   }
+  return fromCheckedBytes(std::move(bytes), error);
+}
+
+std::unique_ptr<Font> Font::fromCheckedBytes(std::vector<unsigned char> bytes, std::string& error) {
+  auto font = std::make_unique<Font>();
+  font->bytes_ = std::move(bytes);
+  const unsigned char* data = font->bytes_.data();
   const int offset = stbtt_GetFontOffsetForIndex(data, 0);
   if (offset < 0 || !stbtt_InitFont(&font->impl_->info, data, offset)) {
     error = "not a TrueType font";
@@ -33,15 +38,36 @@ std::unique_ptr<Font> Font::fromBytes(std::vector<unsigned char> bytes, std::str
   return font;
 }
 
+namespace {
+
+struct CheckedBytes {
+  std::vector<unsigned char> bytes;
+};
+
+}  // namespace
+
+std::any Font::prepare(const std::string& file) {
+  const std::optional<std::string> text = readTextFile(file, nullptr, kMaxFileBytes);
+  if (!text) return {};
+  CheckedBytes checked{std::vector<unsigned char>(text->begin(), text->end())};
+  if (!checkTrueType(checked.bytes.data(), checked.bytes.size()).empty()) return {};
+  return checked;
+}
+
 std::unique_ptr<Font> Font::load(const std::string& file, std::string& error) {
   std::string why;
-  const std::optional<std::string> text = readTextFile(file, &why, kMaxFileBytes);
-  if (!text) {
-    error = "cannot read font " + file + ": " + why;
-    return nullptr;
+  std::unique_ptr<Font> font;
+  std::any ready = prefetch::take(file);
+  if (auto* checked = std::any_cast<CheckedBytes>(&ready)) {
+    font = fromCheckedBytes(std::move(checked->bytes), why);
+  } else {
+    const std::optional<std::string> text = readTextFile(file, &why, kMaxFileBytes);
+    if (!text) {
+      error = "cannot read font " + file + ": " + why;
+      return nullptr;
+    }
+    font = fromBytes(std::vector<unsigned char>(text->begin(), text->end()), why);
   }
-  std::vector<unsigned char> bytes(text->begin(), text->end());
-  auto font = fromBytes(std::move(bytes), why);
   if (!font) {
     error = file + ": " + why;
     return nullptr;

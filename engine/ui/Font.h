@@ -2,6 +2,7 @@
 
 #include "engine/core/Resource.h"
 
+#include <any>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -29,6 +30,10 @@ class Font : public Resource {
   static std::unique_ptr<Font> fromBytes(std::vector<unsigned char> bytes, std::string& error);
   /// The resource loader registered for "font".
   static std::unique_ptr<Resource> loadResource(const std::string& file, std::string& error);
+  /// The reading and checking part of load() for the content prefetch (see ContentPrefetch.h):
+  /// the bytes of a file checkTrueType accepts, not a Font (an engine object made on the
+  /// prefetch thread would take an identity there); empty otherwise. load() takes it.
+  static std::any prepare(const std::string& file);
   /// DejaVu Sans, for labels without a font; nullptr when its file cannot be read.
   static const Font* fallback();
   /// The file fallback() loads (set before the first label is measured; DejaVu Sans from the
@@ -48,6 +53,8 @@ class Font : public Resource {
 
  private:
   struct Impl;
+  // fromBytes() once the bytes passed checkTrueType.
+  static std::unique_ptr<Font> fromCheckedBytes(std::vector<unsigned char> bytes, std::string& error);
   std::unique_ptr<Impl> impl_;
   std::vector<unsigned char> bytes_;
   int ascent_ = 0, descent_ = 0, lineGap_ = 0;

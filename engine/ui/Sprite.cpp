@@ -1,5 +1,6 @@
 #include "engine/ui/Sprite.h"
 
+#include "engine/content/ContentPrefetch.h"
 #include "engine/content/Json.h"
 
 #include <stb_image.h>
@@ -11,19 +12,26 @@ namespace kl {
 Sprite::Sprite(int width, int height, std::vector<std::uint8_t> rgba)
     : width_(width), height_(height), pixels_(std::move(rgba)) {}
 
-std::unique_ptr<Sprite> Sprite::load(const std::string& file, std::string& error) {
+namespace {
+
+struct Decoded {
+  int width = 0, height = 0;
+  std::vector<std::uint8_t> pixels;
+};
+
+std::optional<Decoded> decode(const std::string& file, std::string& error) {
   std::string why;
-  const std::optional<std::string> bytes = readTextFile(file, &why, kMaxFileBytes);
+  const std::optional<std::string> bytes = readTextFile(file, &why, Sprite::kMaxFileBytes);
   if (!bytes) {
     error = "cannot read image " + file + ": " + why;
-    return nullptr;
+    return std::nullopt;
   }
   // Sprites are PNG files. Only PNG reaches the decoder: the library's readers of the other
   // formats trust their headers (a 16-bit greyscale map read past its end, found by the fuzzer).
   static constexpr char kPng[] = "\x89PNG\r\n\x1a\n";
   if (bytes->compare(0, sizeof kPng - 1, kPng) != 0) {
     error = "image " + file + " is not a PNG file";
-    return nullptr;
+    return std::nullopt;
   }
   // Every chunk must lie inside the file: the decoder reserves what a chunk's length claims
   // before it reads, so a few bytes could otherwise ask for gigabytes (found by the fuzzer).
@@ -33,7 +41,7 @@ std::unique_ptr<Sprite> Sprite::load(const std::string& file, std::string& error
     const std::size_t length = (std::size_t(p[0]) << 24) | (std::size_t(p[1]) << 16) | (std::size_t(p[2]) << 8) | p[3];
     if (length > bytes->size() - at - 12) {
       error = "image " + file + " has a chunk longer than the file";
-      return nullptr;
+      return std::nullopt;
     }
     at += 12 + length;
   }
@@ -41,26 +49,45 @@ std::unique_ptr<Sprite> Sprite::load(const std::string& file, std::string& error
   const int size = static_cast<int>(bytes->size());
   int w = 0, h = 0, channels = 0;
   // The header first: a small file may claim a picture of gigabytes.
-  if (stbi_info_from_memory(in, size, &w, &h, &channels) && (w > kMaxSide || h > kMaxSide)) {
+  if (stbi_info_from_memory(in, size, &w, &h, &channels) && (w > Sprite::kMaxSide || h > Sprite::kMaxSide)) {
     error = "image " + file + " is " + std::to_string(w) + "x" + std::to_string(h) + " pixels, more than " +
-            std::to_string(kMaxSide) + " on a side";
-    return nullptr;
+            std::to_string(Sprite::kMaxSide) + " on a side";
+    return std::nullopt;
   }
   stbi_uc* data = stbi_load_from_memory(in, size, &w, &h, &channels, 4);
   if (!data) {
     const char* reason = stbi_failure_reason();
     error = "cannot read image " + file + ": " + (reason ? reason : "unknown error");
-    return nullptr;
+    return std::nullopt;
   }
   if (w <= 0 || h <= 0) {  // a netpbm header may declare a picture of no pixels
     stbi_image_free(data);
     error = "image " + file + " has no pixels";
-    return nullptr;
+    return std::nullopt;
   }
   std::vector<std::uint8_t> pixels(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
   std::memcpy(pixels.data(), data, pixels.size());
   stbi_image_free(data);
-  auto sprite = std::make_unique<Sprite>(w, h, std::move(pixels));
+  return Decoded{w, h, std::move(pixels)};
+}
+
+}  // namespace
+
+std::any Sprite::prepare(const std::string& file) {
+  std::string error;
+  std::optional<Decoded> d = decode(file, error);
+  return d ? std::any(std::move(*d)) : std::any();
+}
+
+std::unique_ptr<Sprite> Sprite::load(const std::string& file, std::string& error) {
+  std::any ready = prefetch::take(file);
+  std::optional<Decoded> d;
+  if (auto* p = std::any_cast<Decoded>(&ready))
+    d = std::move(*p);
+  else
+    d = decode(file, error);
+  if (!d) return nullptr;
+  auto sprite = std::make_unique<Sprite>(d->width, d->height, std::move(d->pixels));
   sprite->setPath(file);
   return sprite;
 }

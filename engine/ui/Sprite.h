@@ -2,6 +2,7 @@
 
 #include "engine/core/Resource.h"
 
+#include <any>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -31,6 +32,10 @@ class Sprite : public Resource {
   static std::unique_ptr<Sprite> load(const std::string& file, std::string& error);
   /// The resource loader registered for "sprite".
   static std::unique_ptr<Resource> loadResource(const std::string& file, std::string& error);
+  /// The reading and decoding part of load() for the content prefetch (see ContentPrefetch.h):
+  /// plain pixels, not a Sprite (an engine object made on the prefetch thread would take an
+  /// identity there); empty when the file cannot be used. load() takes it.
+  static std::any prepare(const std::string& file);
 
  private:
   int width_ = 0;

@@ -1,5 +1,6 @@
 #include "engine/ui/UiTypes.h"
 
+#include "engine/content/ContentPrefetch.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -35,6 +36,8 @@ void registerUiTypes() {
   r.component<WorldLabel>("WorldLabel");
   registerResourceLoader(Sprite::kResourceKind, &Sprite::loadResource);
   registerResourceLoader(Font::kResourceKind, &Font::loadResource);
+  prefetch::registerPreparer(".png", &Sprite::prepare);
+  prefetch::registerPreparer(".ttf", &Font::prepare);
 }
 
 }  // namespace kl

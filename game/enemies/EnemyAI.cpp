@@ -6,6 +6,31 @@
 #include "game/battle/WayPointMap.h"
 #include "game/enemies/EnemyStats.h"
 
+#include <algorithm>
+
+WayPointList& WayPointList::operator=(const Points& points) {
+  // The last few lists made are kept: a level's spawns all ask for the map's way-points, and
+  // get the one list. Handles name an object once ever, so equal handles are the same points.
+  static std::shared_ptr<const Points> recent[4];
+  static std::size_t nextSlot = 0;
+  if (points.empty()) {
+    list_.reset();
+    return *this;
+  }
+  const auto same = [&](const Points& a) {
+    return std::equal(a.begin(), a.end(), points.begin(), points.end(),
+                      [](const auto& x, const auto& y) { return x.handle() == y.handle(); });
+  };
+  for (const auto& r : recent)
+    if (r && same(*r)) {
+      list_ = r;
+      return *this;
+    }
+  list_ = recent[nextSlot] = std::make_shared<const Points>(points);
+  nextSlot = (nextSlot + 1) % std::size(recent);
+  return *this;
+}
+
 void EnemyAI::fields(kl::Fields& f) {
   f("rotateSpeed", rotateSpeed);
   f("nextWaypointDistance", nextWaypointDistance);

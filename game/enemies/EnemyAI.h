@@ -8,7 +8,34 @@
 #include "engine/core/Time.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
+
+/// The way-points a walker follows. It reads as a vector, but is never written in place: every
+/// assignment makes (or finds) a whole list that no one changes after, and walkers given the same
+/// way-points share it, so a crowd's walkers hold one list. Sharing is what lets a turret tell,
+/// from the walker alone, that an enemy walks the very list it has measured.
+class WayPointList {
+ public:
+  using Points = std::vector<kl::Ref<kl::GameObject>>;
+
+  WayPointList() = default;
+  WayPointList(const Points& points) { *this = points; }
+  WayPointList& operator=(const Points& points);
+
+  std::size_t size() const { return list_ ? list_->size() : 0; }
+  bool empty() const { return size() == 0; }
+  const kl::Ref<kl::GameObject>& operator[](std::size_t i) const { return (*list_)[i]; }
+  const kl::Ref<kl::GameObject>& front() const { return list_->front(); }
+  const kl::Ref<kl::GameObject>& back() const { return list_->back(); }
+  Points::const_iterator begin() const { return list_ ? list_->begin() : Points::const_iterator(); }
+  Points::const_iterator end() const { return list_ ? list_->end() : Points::const_iterator(); }
+  /// The list itself: two walkers with the same one follow the same way-points (nullptr: none).
+  const Points* shared() const { return list_.get(); }
+
+ private:
+  std::shared_ptr<const Points> list_;
+};
 
 /// Walks a spawned enemy along the level's way-points, turning smoothly toward where it goes,
 /// and hands over to EnemyStats.ReachedToEnd past the last one. Its presence is what makes an
@@ -26,7 +53,16 @@ class EnemyAI : public kl::Component {
   float nextWaypointDistance = 0.2f;
   float speed = 1.f;
   std::int32_t nextWaypoint = 0;
-  std::vector<kl::Ref<kl::GameObject>> wayPoints;
+  WayPointList wayPoints;
+  /// A turret's last measure of the distance from this walker to a way-point, good while no
+  /// transform has changed since (kl::Transform::changes()): turrets beside a crowd rank the
+  /// same enemies over and over within a frame.
+  struct Measure {
+    std::uint64_t changes = 0;  // changes() + 1 when measured; 0: never
+    kl::Handle to;
+    float distance = 0.f;
+  };
+  mutable Measure measured;
 
   void fields(kl::Fields& f) override;
   void started() override;

@@ -163,13 +163,20 @@ float TurretAI::pathLeft(const kl::GameObject& enemy, const EnemyAI* walker, Pat
     if (lengths->count != points.size() || lengths->first != points.front().get()) {
       lengths->count = points.size();
       lengths->first = points.front().get();
+      lengths->list = points.shared();
       lengths->toEnd.assign(points.size(), 0.f);
+      lengths->live.assign(points.size(), kl::Handle{});
+      lengths->at.assign(points.size(), kl::Vec3(0.f));
       const kl::GameObject* after = nullptr;
       for (std::size_t i = points.size(); i-- > 0;) {
         const kl::GameObject* p = points[i].get();
         lengths->toEnd[i] = i + 1 < points.size() ? lengths->toEnd[i + 1] : 0.f;
         if (p && after) lengths->toEnd[i] += glm::distance(p->transform().position(), after->transform().position());
-        if (p) after = p;
+        if (p) {
+          after = p;
+          lengths->live[i] = points[i].handle();
+          lengths->at[i] = p->transform().position();
+        }
       }
     }
     return glm::distance(enemy.transform().position(), ahead->transform().position()) + lengths->toEnd[next];
@@ -182,6 +189,47 @@ float TurretAI::pathLeft(const kl::GameObject& enemy, const EnemyAI* walker, Pat
       from = p->transform().position();
     }
   return left;
+}
+
+float TurretAI::distanceTo(const EnemyAI& walker, const kl::GameObject& o, const PathLengths& lengths,
+                           std::size_t next) {
+  // The walker keeps the last measure: it holds while nothing has moved, and a way-point's
+  // handle names it alone.
+  EnemyAI::Measure& m = walker.measured;
+  const std::uint64_t now = kl::Transform::changes() + 1;
+  if (m.changes == now && m.to == lengths.live[next]) return m.distance;
+  m.distance = glm::distance(o.transform().position(), lengths.at[next]);
+  m.changes = now;
+  m.to = lengths.live[next];
+  return m.distance;
+}
+
+float TurretAI::pathLeftInPass(std::size_t entry, const kl::GameObject& o, PathLengths& lengths, float beyond) const {
+  const EnemyAI* w = nullptr;
+  if (rangeParts_.size() == enemiesInRange.size()) {
+    RangeParts& p = rangeParts_[entry];
+    if (!p.walkerFound) {
+      p.walkerFound = true;
+      p.walker = o.getComponent<EnemyAI>();
+    }
+    if (EnemyAI* found = p.walker.get(); found && !found->removing() && &found->gameObject() == &o) w = found;
+  }
+  if (!w) w = o.getComponent<EnemyAI>();
+  // The pass's table holds each way-point's position beside its length to the end: an enemy
+  // walking the very list the table was summed for (walkers share it, and it never changes)
+  // costs a distance and an addition, as pathLeft works it out, without reading the list.
+  if (w && w->nextWaypoint >= 0 && lengths.list) {
+    const WayPointList& points = w->wayPoints;
+    const auto next = static_cast<std::size_t>(w->nextWaypoint);
+    if (points.shared() == lengths.list && next < lengths.count && lengths.live[next].index != 0) {
+      // The walk to the way-point only adds to its length to the end (a sum with a distance
+      // rounds to no less than it): an enemy whose way-point alone is farther than `beyond`
+      // is farther still, and its position need not be read.
+      if (lengths.toEnd[next] > beyond) return std::numeric_limits<float>::infinity();
+      return distanceTo(*w, o, lengths, next) + lengths.toEnd[next];
+    }
+  }
+  return pathLeft(o, w, &lengths);
 }
 
 float TurretAI::score(const kl::GameObject& o, const EnemyStats& s, std::size_t entry, PathLengths* lengths) const {
@@ -208,15 +256,75 @@ void TurretAI::chooseByPriority() {
   float currentScore = -std::numeric_limits<float>::infinity();
   kl::GameObject* current = target.get();
   PathLengths lengths;
-  for (std::size_t i = 0; i < enemiesInRange.size(); ++i) {
-    kl::GameObject* o = enemiesInRange[i].get();
-    const EnemyStats* s = o ? statsAt(i, *o) : nullptr;
-    if (!s) continue;
-    const float v = score(*o, *s, i, &lengths);
-    if (o == current) currentScore = std::max(currentScore, v);
-    if (!best || v > bestScore) {
-      best = o;
-      bestScore = v;
+  const bool parts = rangeParts_.size() == enemiesInRange.size();
+  const bool path = targetPriority == TargetPriority::ClosestToKeep;
+  // The path rule reads a few scattered cache lines of every enemy in range, one after another
+  // for each (its handles, then its parts, then its position). The pass takes the list a batch
+  // at a time and each step for the whole batch before the next, so that the batch's loads
+  // overlap; the choice is then made in the list's order, as one entry at a time makes it.
+  constexpr std::size_t kBatch = 32;
+  kl::GameObject* objects[kBatch];
+  const EnemyStats* stats[kBatch];
+  float left[kBatch];
+  bool known[kBatch];
+  for (std::size_t start = 0; start < enemiesInRange.size(); start += kBatch) {
+    const std::size_t count = std::min(kBatch, enemiesInRange.size() - start);
+    const bool batched = path && parts;
+    const auto* list = lengths.list;
+    if (batched) {
+      for (std::size_t k = 0; k < count; ++k) objects[k] = enemiesInRange[start + k].get();
+      const EnemyAI* walkers[kBatch];
+      for (std::size_t k = 0; k < count; ++k) {
+        RangeParts& p = rangeParts_[start + k];
+        stats[k] = p.stats.get();
+        if (!p.walkerFound && objects[k]) {
+          p.walkerFound = true;
+          p.walker = objects[k]->getComponent<EnemyAI>();
+        }
+        walkers[k] = p.walker.get();
+      }
+      // An enemy whose way-point alone is farther than the best so far is left to the ordered
+      // step below, which tells that from its walker (best only ever improves).
+      const float beyond = best ? -bestScore : std::numeric_limits<float>::infinity();
+      for (std::size_t k = 0; k < count; ++k) {
+        known[k] = false;
+        kl::GameObject* o = objects[k];
+        const EnemyAI* w = walkers[k];
+        if (const EnemyStats* st = stats[k]; st && (st->removing() || &st->gameObject() != o)) stats[k] = nullptr;
+        if (!o || !w || w->removing() || &w->gameObject() != o || !list || w->wayPoints.shared() != list ||
+            w->nextWaypoint < 0)
+          continue;
+        const auto next = static_cast<std::size_t>(w->nextWaypoint);
+        if (next >= lengths.count || lengths.live[next].index == 0 || lengths.toEnd[next] > beyond) continue;
+        left[k] = distanceTo(*w, *o, lengths, next) + lengths.toEnd[next];
+        known[k] = true;
+      }
+    }
+    for (std::size_t k = 0; k < count; ++k) {
+      const std::size_t i = start + k;
+      kl::GameObject* o = batched ? objects[k] : enemiesInRange[i].get();
+      if (!o) continue;
+      // statsAt, spelled out: this loop runs over every enemy in range, nearly every frame.
+      const EnemyStats* s = batched ? stats[k] : nullptr;
+      if (!batched && parts)
+        if (EnemyStats* p = rangeParts_[i].stats.get(); p && !p->removing() && &p->gameObject() == o) s = p;
+      if (!s) s = o->getComponent<EnemyStats>();
+      if (!s) continue;
+      // An enemy that cannot even tie with the best so far only needs telling apart from it (it
+      // never wins and its score is not kept), unless it is the target, whose score is kept.
+      const float beyond = best && o != current ? -bestScore : std::numeric_limits<float>::infinity();
+      float v;
+      if (!path)
+        v = score(*o, *s, i, &lengths);
+      else if (batched && known[k] && lengths.list == list)  // measured on the table it still has
+        v = -left[k];
+      else
+        v = -pathLeftInPass(i, *o, lengths, beyond);
+      if (o == current) currentScore = std::max(currentScore, v);
+      if (!best || v > bestScore) {
+        best = o;
+        bestScore = v;
+      }
     }
   }
   // A live target gives way only to a strictly better one, so equals never make it flicker.

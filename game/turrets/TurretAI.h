@@ -129,12 +129,22 @@ class TurretAI : public kl::Component {
   struct PathLengths {
     const kl::GameObject* first = nullptr;
     std::size_t count = 0;
+    const std::vector<kl::Ref<kl::GameObject>>* list = nullptr;  // the walkers' list they were summed for
     std::vector<float> toEnd;
+    // Each way-point's handle and position as the lengths were summed (an empty handle for one
+    // that was gone).
+    std::vector<kl::Handle> live;
+    std::vector<kl::Vec3> at;
   };
   static float pathLeft(const kl::GameObject& enemy, const EnemyAI* walker, PathLengths* lengths);
   // What a ranking reads of an enemy, found through the entry's remembered parts.
   EnemyStats* statsAt(std::size_t entry, const kl::GameObject& o) const;
   EnemyAI* walkerAt(std::size_t entry, const kl::GameObject& o) const;
+  // The distance from the walker's object to its way-point `next` of the table.
+  static float distanceTo(const EnemyAI& walker, const kl::GameObject& o, const PathLengths& lengths, std::size_t next);
+  // pathLeft of the enemy at an entry, inside one ranking pass that shares `lengths`; when it
+  // is surely more than `beyond`, perhaps +infinity in its place.
+  float pathLeftInPass(std::size_t entry, const kl::GameObject& o, PathLengths& lengths, float beyond) const;
   float score(const kl::GameObject& o, const EnemyStats& s, std::size_t entry, PathLengths* lengths = nullptr) const;
   void enemyRemoved(kl::GameObject& enemy);
   static std::uint64_t key(const kl::GameObject& o) {

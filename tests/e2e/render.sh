@@ -46,11 +46,17 @@ expect_pixel "$shot" 160 104 "r > 150 && g > 150 && b < 90"  # its lit top
 expect_pixel "$shot" 160 20 "$(green)"
 expect_pixel "$shot" 40 160 "$(green)"
 
-# The second frame has the driver build the instanced rectangles' program with one rectangle of
-# no size, which draws nothing: this still scene's second frame is its first.
+# From the second frame on the driver builds, one a frame, the programs the scene may need
+# later, with draws of no size that must leave no pixel: the instanced rectangles (frame 2), the
+# transparent meshes (3) and the sprites of the scene's images (4; here one hidden image, whose
+# sides are no powers of two). This still scene's frames after them are its first.
 expect_run 0 --content "$FIXTURE" --scene 1 --window 320x180 --frames 1 --screenshot "$WORK/first.png" --data-dir "$DATA"
-differ=$("$PROBE" "$shot" differ "$WORK/first.png" 0)
-[ "$differ" = 0 ] || { echo "FAIL: $differ pixels of the second frame differ from the first"; failures=$((failures + 1)); }
+for frames in 2 3 4 5; do
+  expect_run 0 --content "$FIXTURE" --scene 1 --window 320x180 --frames $frames --screenshot "$WORK/later.png" \
+    --data-dir "$DATA"
+  differ=$("$PROBE" "$WORK/later.png" differ "$WORK/first.png" 0)
+  [ "$differ" = 0 ] || { echo "FAIL: $differ pixels of frame $frames differ from the first"; failures=$((failures + 1)); }
+done
 
 # The interface over a black screen at half the reference size (a canvas unit is half a pixel):
 # a magenta image covers exactly its rectangle, an image in a group at alpha 0.5 shows at half

@@ -85,7 +85,8 @@ void FlatBatch::state(const void* texture, FlatMode mode) {
 }
 
 void FlatBatch::triangle(const FlatVertex& a, const FlatVertex& b, const FlatVertex& c) {
-  if (runs_.empty() || !runs_.back().quads.empty() || runs_.back().key != key_ || runs_.back().mode != mode_)
+  if (runs_.empty() || !runs_.back().quads.empty() || !runs_.back().counted || runs_.back().key != key_ ||
+      runs_.back().mode != mode_)
     runs_.push_back({key_, mode_, vertices_.size(), 0, {}, true});
   vertices_.push_back(a);
   vertices_.push_back(b);
@@ -101,6 +102,15 @@ void FlatBatch::warmInstanced() {
   // All zero: every corner on one point (no area, no fragment) and transparent besides.
   static const UiQuad kNothing{Vec3(0.f), 0.f, Vec3(0.f), Vec3(0.f), Vec4(0.f)};
   if (!instancedDrawn_) runs_.push_back({nullptr, FlatMode::Color, 0, 0, std::span(&kNothing, 1), false});
+}
+
+void FlatBatch::warmTextures(std::span<const void* const> textures) {
+  // Three times the same transparent point: a triangle without area, which has no fragment.
+  static const FlatVertex kNowhere{Vec3(0.f), Vec2(0.f), Vec4(0.f)};
+  for (const void* key : textures) {
+    runs_.push_back({key, FlatMode::Texture, vertices_.size(), 3, {}, false});
+    for (int i = 0; i < 3; ++i) vertices_.push_back(kNowhere);
+  }
 }
 
 void FlatBatch::end() {

@@ -45,6 +45,14 @@ class FlatBatch : public TriangleSink {
   /// and this way it builds it at a time of the renderer's choosing rather than when the
   /// battle's first health bar shows. Nothing is drawn and no draw call counted.
   void warmInstanced();
+  /// Has end() draw one triangle of no size with each texture in `textures` (sprite keys), in
+  /// the pass's state: software GL builds the program again for each kind of texture it is
+  /// first drawn with (its size can make a kind of its own: a 96x96 sprite after the 2x2
+  /// white one does), and this way that happens when the renderer chooses, not at the first
+  /// tap that shows such an image. Nothing is drawn and no draw call counted.
+  void warmTextures(std::span<const void* const> textures);
+  /// True once rectangles were drawn (for real or by warmInstanced()).
+  bool instancedDrawn() const { return instancedDrawn_; }
 
  private:
   // One draw: a run of triangles in one state, or a span of rectangles.

@@ -133,5 +133,32 @@ TEST_F(ParticleSystemTest, ACopyStartsWithoutParticles) {
   EXPECT_EQ(c->particles().size(), 4u);
 }
 
+TEST_F(ParticleSystemTest, ParticlesDyingAmongTheLivingLeaveTheRestInOrderAndMoving) {
+  // Lifetimes set between emissions put short-lived particles between long-lived ones: the
+  // step drops them wherever they are, and every survivor keeps its place and its motion.
+  ParticleSystem& p = effect();
+  p.coneAngle = 0.f;
+  p.startSpeed = 1.f;
+  p.gameObject().setActive(true);
+  frames(1, 0.1f);
+  const float lifetimes[] = {1.f, 0.15f, 1.1f, 0.15f, 0.15f, 1.2f};
+  for (float life : lifetimes) {
+    p.startLifetime = life;
+    p.startSize = life;  // tells them apart
+    p.emit(1);
+  }
+  frames(1, 0.1f);
+  ASSERT_EQ(p.particles().size(), 6u) << "0.1 s old: all alive";
+  frames(1, 0.1f);
+  ASSERT_EQ(p.particles().size(), 3u) << "0.2 s old: the short-lived are gone";
+  const float kept[] = {1.f, 1.1f, 1.2f};
+  for (std::size_t i = 0; i < 3; ++i) {
+    const auto& q = p.particles()[i];
+    EXPECT_EQ(q.size, kept[i]);
+    EXPECT_NEAR(q.age, 0.2f, 1e-6f);
+    EXPECT_NEAR(q.position.z, 0.2f, 1e-5f) << "moved in both steps";
+  }
+}
+
 }  // namespace
 }  // namespace kl

@@ -291,4 +291,32 @@ TEST(EnemyAI, PassesARemovedWayPointAndFollowsAnIndexSetFromOutside) {
   EXPECT_NEAR(glm::dot(step, glm::normalize(kl::Vec3(10, 0, 0) - before)), 0.1f, 1e-4f);
 }
 
+TEST(WayPointList, WalkersShareAListOnlyWhenEveryHandleIsTheSame) {
+  // A turret takes walkers holding the same list to walk the same way-points: equal handles
+  // share, anything else (a way-point gone from one list and another gone from the other
+  // included) does not, and a walker given another list leaves the first one as it was.
+  GameWorld w;
+  std::vector<kl::Ref<kl::GameObject>> points;
+  for (int i = 0; i < 5; ++i) points.emplace_back(w.scene().createObject("wp"));
+  using Points = std::vector<kl::Ref<kl::GameObject>>;
+  const Points all = points, withoutB = {points[0], points[1], points[3]}, withoutC = {points[0], points[2], points[3]};
+  WayPointList a = all, b = Points(all), c = withoutB, d = withoutC, e;
+  EXPECT_EQ(a.shared(), b.shared());
+  EXPECT_NE(a.shared(), c.shared());
+  w.scene().removeNow(*points[1].get());
+  w.scene().removeNow(*points[2].get());
+  WayPointList c2 = withoutB, d2 = withoutC;  // both now read [p0, gone, p3]
+  EXPECT_EQ(c2.shared(), c.shared());
+  EXPECT_EQ(d2.shared(), d.shared());
+  EXPECT_NE(c2.shared(), d2.shared());
+  b = withoutB;
+  EXPECT_EQ(a.size(), 5u);
+  EXPECT_EQ(a[4].get(), points[4].get());
+  EXPECT_EQ(b.size(), 3u);
+  EXPECT_TRUE(e.empty());
+  EXPECT_EQ(e.shared(), nullptr);
+  e = Points{};
+  EXPECT_EQ(e.shared(), nullptr);
+}
+
 }  // namespace

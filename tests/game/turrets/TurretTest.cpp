@@ -226,6 +226,103 @@ TEST(TurretAI, ClosestToKeepPicksTheBestOfTheListThroughChurnCompactionAndLostWa
   EXPECT_GT(checks, 30);
 }
 
+TEST(TurretAI, ClosestToKeepRanksAfreshWhenEnemiesOrWayPointsMoveOrAWalkerTakesAnotherPath) {
+  // A ranking remembers, per walker, its distance to its way-point while nothing has moved, and
+  // knows a walker on the list it measured by the list alone. Whatever moves between two
+  // rankings (an enemy, the object carrying some, a way-point), a walker given the other path
+  // (as long as this one) or its next way-point, or a way-point removed, the choice must be the
+  // one a fresh search makes.
+  Field f;
+  TurretAI& ai = f.turret(Type::Basic, kl::Vec3(0));
+  ai.targetPriority = TurretAI::TargetPriority::ClosestToKeep;
+  std::vector<kl::Ref<kl::GameObject>> paths[2];
+  for (int k = 0; k < 2; ++k)
+    for (int i = 0; i < 4; ++i) {
+      kl::GameObject& p = f.w.scene().createObject("wp");
+      p.transform().setPosition(kl::Vec3(k ? 180.f : 200.f, 0, 10.f * float(i) + 5.f * float(k)));
+      paths[k].emplace_back(p);
+    }
+  kl::GameObject& carrier = f.w.scene().createObject("carrier");
+
+  std::mt19937 rng(3);
+  std::vector<kl::GameObject*> crowd;
+  for (int i = 0; i < 24; ++i) {
+    // Close to both paths, so that where an enemy stands decides as much as its way-point;
+    // equal spots make ties.
+    kl::GameObject& e = f.enemy(kl::Vec3(190, 0, float(rng() % 8) * 5.f));
+    if (i % 4 == 0) e.transform().setParent(&carrier.transform());
+    auto& walker = e.addComponent<EnemyAI>();
+    walker.setEnabled(false);
+    walker.wayPoints = paths[i % 2];
+    walker.nextWaypoint = 1 + static_cast<int>(rng() % 2);
+    crowd.push_back(&e);
+  }
+  auto best = [&]() -> kl::GameObject* {
+    kl::GameObject* found = nullptr;
+    float least = 0.f;
+    for (const auto& r : ai.enemiesInRange)
+      if (kl::GameObject* o = r.get(); o && o->getComponent<EnemyStats>()) {
+        const float left = TurretAI::pathLeft(*o);
+        if (!found || left < least) {
+          found = o;
+          least = left;
+        }
+      }
+    return found;
+  };
+  for (kl::GameObject* e : crowd) ai.AddEnemyToList(*e);
+  bool wayPointRemoved = false;
+  int checks = 0;
+  for (int step = 0; step < 600; ++step) {
+    kl::GameObject& e = *crowd[rng() % crowd.size()];
+    switch (rng() % 9) {
+      case 0:
+        ai.AddEnemyToList(e);
+        break;
+      case 1:
+        ai.RemoveEnemyFromList(e);
+        break;
+      case 2:
+        e.transform().setPosition(kl::Vec3(190, 0, float(rng() % 8) * 5.f));
+        break;
+      case 3:
+        carrier.transform().setPosition(kl::Vec3(0, 0, float(rng() % 3) * 5.f));
+        break;
+      case 4: {
+        // Along its leg, by a whole step: the lengths stay whole numbers.
+        kl::GameObject* p = paths[rng() % 2][1 + rng() % 2].get();
+        if (p) p->transform().setPosition(p->transform().position() + kl::Vec3(0, 0, rng() % 2 ? 2.f : -2.f));
+        break;
+      }
+      case 5:  // a walker given the other path, or the next way-point, without moving
+        if (auto* walker = e.getComponent<EnemyAI>()) {
+          if (rng() % 2)
+            walker->wayPoints = paths[rng() % 2];
+          else
+            walker->nextWaypoint = 1 + static_cast<int>(rng() % 2);
+        }
+        break;
+      case 6:
+        if (!wayPointRemoved && step > 300) {
+          f.w.scene().removeNow(*paths[1][2].get());
+          wayPointRemoved = true;
+        }
+        break;
+      default:
+        if (kl::GameObject* t = ai.target.get()) {
+          ai.RemoveEnemyFromList(*t);
+          EXPECT_EQ(ai.target.get(), best()) << "step " << step;
+          ++checks;
+        } else {
+          ai.SetTargetPriority(TurretAI::TargetPriority::ClosestToKeep);
+          EXPECT_EQ(ai.target.get(), best()) << "step " << step;
+        }
+    }
+  }
+  EXPECT_TRUE(wayPointRemoved);
+  EXPECT_GT(checks, 60);
+}
+
 TEST(TurretAI, FacingTestInTheFirstFrameWithATargetAndTheShotInTheSecond) {
   Field f;
   TurretAI& ai = f.turret(Type::Basic, kl::Vec3(0));  // no bullet: damages directly
