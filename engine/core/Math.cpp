@@ -3,10 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace kl {
 
 namespace {
@@ -105,46 +101,6 @@ Vec3 slerp(Vec3 a, Vec3 b, float t) {
   }
   rel = glm::normalize(rel);
   return (na * std::cos(theta) + rel * std::sin(theta)) * glm::mix(la, lb, t);
-}
-
-Quat rotationUnder(Quat parent, Quat world) {
-#if defined(__SSE2__)
-  // glm's own operations lane by lane, in its order: a quaternion's dot is (w*w + x*x) +
-  // (y*y + z*z), the inverse the conjugate over that dot, each product term a sum of four
-  // products taken left to right (a - b as a + -b, the same number), and the normalisation a
-  // product by one over the length. Lanes hold x, y, z, w as glm stores them.
-  const auto load = [](Quat q) { return _mm_setr_ps(q.x, q.y, q.z, q.w); };
-  const auto dot = [](__m128 q) {
-    const __m128 sq = _mm_mul_ps(q, q);
-    const __m128 pairs = _mm_add_ps(_mm_shuffle_ps(sq, sq, _MM_SHUFFLE(0, 1, 2, 3)), sq);  // [x]: ww + xx, [y]: zz + yy
-    return _mm_add_ss(pairs, _mm_shuffle_ps(pairs, pairs, _MM_SHUFFLE(1, 1, 1, 1)));
-  };
-  const __m128 sign3 = _mm_castsi128_ps(_mm_setr_epi32(INT32_MIN, INT32_MIN, INT32_MIN, 0));
-  const __m128 p0 = load(parent), q = load(world);
-  const __m128 d = dot(p0);
-  const __m128 p = _mm_div_ps(_mm_xor_ps(p0, sign3), _mm_shuffle_ps(d, d, 0));
-  // x = pw qx + px qw + py qz - pz qy;  y = pw qy + py qw + pz qx - px qz;
-  // z = pw qz + pz qw + px qy - py qx;  w = pw qw - px qx - py qy - pz qz.
-  const __m128 t1 = _mm_mul_ps(_mm_shuffle_ps(p, p, _MM_SHUFFLE(3, 3, 3, 3)), q);
-  const __m128 t2 =
-      _mm_mul_ps(_mm_shuffle_ps(p, p, _MM_SHUFFLE(0, 2, 1, 0)), _mm_shuffle_ps(q, q, _MM_SHUFFLE(0, 3, 3, 3)));
-  const __m128 t3 =
-      _mm_mul_ps(_mm_shuffle_ps(p, p, _MM_SHUFFLE(1, 0, 2, 1)), _mm_shuffle_ps(q, q, _MM_SHUFFLE(1, 1, 0, 2)));
-  const __m128 t4 =
-      _mm_mul_ps(_mm_shuffle_ps(p, p, _MM_SHUFFLE(2, 1, 0, 2)), _mm_shuffle_ps(q, q, _MM_SHUFFLE(2, 0, 2, 1)));
-  const __m128 signW = _mm_castsi128_ps(_mm_setr_epi32(0, 0, 0, INT32_MIN));
-  const __m128 signAll = _mm_castsi128_ps(_mm_set1_epi32(INT32_MIN));
-  const __m128 r =
-      _mm_add_ps(_mm_add_ps(_mm_add_ps(t1, _mm_xor_ps(t2, signW)), _mm_xor_ps(t3, signW)), _mm_xor_ps(t4, signAll));
-  const float len = std::sqrt(_mm_cvtss_f32(dot(r)));
-  if (len <= 0.f) return Quat(1, 0, 0, 0);
-  const __m128 n = _mm_mul_ps(r, _mm_set1_ps(1.f / len));
-  alignas(16) float out[4];
-  _mm_store_ps(out, n);
-  return Quat(out[3], out[0], out[1], out[2]);
-#else
-  return glm::normalize(glm::inverse(parent) * world);
-#endif
 }
 
 }  // namespace kl

@@ -48,10 +48,6 @@ Vec3 moveTowards(Vec3 current, Vec3 target, float maxDistance);
 float angleDegrees(Vec3 a, Vec3 b);
 /// Spherical interpolation of rotations, t clamped to 0..1.
 Quat slerp(Quat a, Quat b, float t);
-/// glm::normalize(glm::inverse(parent) * world), bit for bit: the local rotation that turns a
-/// child of `parent` to `world` (every billboard asks it every frame), in a few vector
-/// instructions where they are at hand.
-Quat rotationUnder(Quat parent, Quat world);
 /// Spherical interpolation of directions (lengths interpolated linearly), t clamped to 0..1.
 Vec3 slerp(Vec3 a, Vec3 b, float t);
 

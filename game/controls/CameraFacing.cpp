@@ -7,15 +7,7 @@
 void CameraFacing::started() { scene_ = &scene(); }
 
 void CameraFacing::lateUpdate() {
-  kl::Camera* c = kl::Camera::main(scene_ ? *scene_ : scene());
-  if (!c) return;
-  // As setRotation(the camera's rotation), with the vector form of its arithmetic.
-  kl::Transform& t = transform();
-  const kl::Quat facing = c->transform().rotation();
-  if (const kl::Transform* parent = t.parent())
-    t.setNormalizedLocalRotation(kl::rotationUnder(parent->rotation(), facing));
-  else
-    t.setLocalRotation(facing);
+  if (kl::Camera* c = kl::Camera::main(scene_ ? *scene_ : scene())) transform().setRotation(c->transform().rotation());
 }
 
 void CameraFacing::prefetch() const {

@@ -2,11 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <limits>
-#include <random>
 #include <vector>
 
 namespace kl {
@@ -45,47 +42,6 @@ TEST(Math, EulerDegreesIsGlmsAxisProductToTheBitSignedZerosIncluded) {
         glm::angleAxis(r.y, Vec3(0, 1, 0)) * glm::angleAxis(r.x, Vec3(1, 0, 0)) * glm::angleAxis(r.z, Vec3(0, 0, 1));
     EXPECT_EQ(bits(eulerDegrees(e)), bits(glmWay)) << e.x << " " << e.y << " " << e.z;
   }
-}
-
-TEST(Math, RotationUnderIsGlmsInverseProductNormalisedToTheBit) {
-  // Billboards store it every frame, where it feeds world matrices and the replay hashes: it
-  // must be glm's answer exactly, whatever the rotations (unnormalised, signed zeros, tiny,
-  // huge, the zero quaternion).
-  auto bits = [](Quat q) {
-    std::uint32_t u[4];
-    std::memcpy(u, &q, sizeof u);
-    return std::vector<std::uint32_t>(u, u + 4);
-  };
-  const float inf = std::numeric_limits<float>::infinity();
-  std::vector<Quat> qs = {Quat(1, 0, 0, 0),
-                          Quat(1, -0.f, -0.f, -0.f),
-                          Quat(-0.f, 0, 0, 0),
-                          Quat(0, 0, 0, 0),
-                          eulerDegrees({55, 0, 0}),
-                          eulerDegrees({0, 90, -4}),
-                          Quat(2, 3, -5, 7),
-                          Quat(1e-20f, 0, 1e-20f, 0),
-                          Quat(1e20f, -1e20f, 1e19f, 3),
-                          Quat(0.5f, 0.5f, 0.5f, -0.5f),
-                          Quat(inf, 0, 0, 1)};
-  std::mt19937 random(7);
-  std::uniform_real_distribution<float> any(-1.f, 1.f);
-  for (int i = 0; i < 400; ++i) {
-    const Quat q(any(random), any(random), any(random), any(random));
-    qs.push_back(i % 2 ? q : glm::normalize(q));
-  }
-  for (Quat parent : qs)
-    for (Quat world : qs) {
-      const Quat want = glm::normalize(glm::inverse(parent) * world), got = rotationUnder(parent, world);
-      bool nan = false;
-      for (int k = 0; k < 4; ++k) nan = nan || std::isnan(want[k]);
-      if (nan) {  // which NaN comes out is not ours to keep
-        for (int k = 0; k < 4; ++k) EXPECT_EQ(std::isnan(got[k]), std::isnan(want[k]));
-        continue;
-      }
-      ASSERT_EQ(bits(got), bits(want)) << parent.w << " " << parent.x << " " << parent.y << " " << parent.z << " / "
-                                       << world.w << " " << world.x << " " << world.y << " " << world.z;
-    }
 }
 
 TEST(Math, LookRotationPointsForwardAlongTheDirection) {
