@@ -82,4 +82,7 @@ int main() {
   animators(10000);
   particles(100, 100);
   particles(10, 1000);
+  // A battle's worth: thousands of small effects, past what the caches hold.
+  particles(3000, 24);
+  particles(3000, 200);
 }

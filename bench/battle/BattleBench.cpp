@@ -14,6 +14,7 @@
 //
 // The machine may be shared: every figure is a median of rounds, and still noisy.
 
+#include "engine/core/Ref.h"
 #include "game/battle/GameManager.h"
 #include "game/battle/Prefabs.h"
 #include "game/battle/WayPointMap.h"
@@ -25,11 +26,13 @@
 #include "tests/support/TempDir.h"
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 namespace {
@@ -161,7 +164,18 @@ Result battle(int enemies, int turrets, int framesPerRound,
   for (TurretAI* t : game.scene().findAll<TurretAI>()) t->targetPriority = rule;
   for (int i = 0; i < 30; ++i) game.frame(kDt);  // everything started, every range filled
 
+  // Called by plain pointers in the pass below, as the frame calls them; held by handle too, so
+  // that an enemy that reached the keep (and is gone) stops the run before the pass calls it.
   std::vector<EnemyAI*> ais = game.scene().findAll<EnemyAI>();
+  const std::vector<kl::Ref<EnemyAI>> held(ais.begin(), ais.end());
+  const auto allWalking = [&](int framesRun) {
+    for (const kl::Ref<EnemyAI>& ai : held)
+      if (!ai) {
+        std::fprintf(stderr, "enemies reached the keep after %d timed frames: take fewer frames per round\n",
+                     framesRun);
+        std::exit(1);
+      }
+  };
   // The turning reference starts where the enemies stand now, facing as they face.
   std::vector<Turner> turners;
   for (EnemyAI* ai : ais) {
@@ -174,6 +188,7 @@ Result battle(int enemies, int turrets, int framesPerRound,
     for (int i = 0; i < framesPerRound; ++i) game.frame(kDt);
     const auto t1 = Clock::now();
     frameMs.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count() / framesPerRound);
+    allWalking((round + 1) * framesPerRound);
     // EnemyAI::update alone, called on every enemy as the frame calls it (a few extra steps).
     constexpr int kPasses = 4;
     const auto a0 = Clock::now();
@@ -206,7 +221,16 @@ int main(int argc, char** argv) {
   // bench_battle [frames per round] [small | large | rule]: fewer frames for a quick look;
   // "small" or "large" runs only that battle (for a profile of its frame), a targeting rule's
   // name the big battle with every turret on that rule.
-  const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 24;
+  int frames = 24;
+  if (argc > 1) {
+    const std::string_view arg = argv[1];
+    const auto [end, error] = std::from_chars(arg.data(), arg.data() + arg.size(), frames);
+    if (error != std::errc{} || end != arg.data() + arg.size() || frames < 1 || frames > 10000) {
+      std::fprintf(stderr, "bench_battle: frames per round must be a whole number from 1 to 10000, not \"%s\"\n",
+                   argv[1]);
+      return 2;
+    }
+  }
   if (argc > 2 && std::string_view(argv[2]) == "small") {
     print("1,000 enemies + 100 turrets", battle(1000, 100, frames * 4));
     return 0;

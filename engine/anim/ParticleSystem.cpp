@@ -44,7 +44,10 @@ void ParticleSystem::play() {
 
 void ParticleSystem::stop() { run_.playing = run_.emitting = false; }
 
-void ParticleSystem::clear() { run_.particles.clear(); }
+void ParticleSystem::clear() {
+  run_.motion.clear();
+  run_.look.clear();
+}
 
 void ParticleSystem::enabled() {
   if (playOnAwake) play();
@@ -57,7 +60,7 @@ void ParticleSystem::update() {
 
 void ParticleSystem::emit(int count) {
   Random& rng = engine().random();
-  const int room = std::max(0, maxParticles - static_cast<int>(run_.particles.size()));
+  const int room = std::max(0, maxParticles - static_cast<int>(run_.motion.size()));
   count = std::min(count, room);
   const float cosMax = std::cos(glm::radians(std::clamp(coneAngle, 0.f, 180.f)));
   for (int i = 0; i < count; ++i) {
@@ -73,13 +76,12 @@ void ParticleSystem::emit(int count) {
       if (glm::length(u) > 1.f) u = glm::normalize(u);
       pos = u * shapeRadius;
     }
-    Particle p;
-    p.position = worldSpace ? transform().transformPoint(pos) : pos;
-    p.velocity = (worldSpace ? transform().transformDirection(dir) : dir) * startSpeed;
-    p.color = startColor;
-    p.size = startSize;
-    p.lifetime = startLifetime;
-    run_.particles.push_back(p);
+    Motion m;
+    m.position = worldSpace ? transform().transformPoint(pos) : pos;
+    m.velocity = (worldSpace ? transform().transformDirection(dir) : dir) * startSpeed;
+    m.lifetime = startLifetime;
+    run_.motion.push_back(m);
+    run_.look.push_back({startColor, startSize});
   }
 }
 
@@ -89,18 +91,23 @@ void ParticleSystem::simulate(float seconds) {
   // One pass ages, moves and drops the dead, keeping the order: a battle has thousands of
   // small systems, and a second pass to drop them read every particle again.
   const Vec3 fall(0.f, -9.81f * gravityModifier * dt, 0.f);
-  auto& ps = run_.particles;
+  auto& ms = run_.motion;
+  auto& looks = run_.look;
   std::size_t out = 0;
-  for (std::size_t i = 0; i < ps.size(); ++i) {
-    Particle& p = ps[i];
-    p.age += dt;
-    if (p.age >= p.lifetime) continue;
-    p.velocity += fall;
-    p.position += p.velocity * dt;
-    if (out != i) ps[out] = p;
+  for (std::size_t i = 0; i < ms.size(); ++i) {
+    Motion& m = ms[i];
+    m.age += dt;
+    if (m.age >= m.lifetime) continue;
+    m.velocity += fall;
+    m.position += m.velocity * dt;
+    if (out != i) {
+      ms[out] = m;
+      looks[out] = looks[i];
+    }
     ++out;
   }
-  ps.resize(out);
+  ms.resize(out);
+  looks.resize(out);
 
   if (run_.emitting) {
     const float cycle = std::max(duration, 1e-3f);
@@ -131,8 +138,8 @@ void ParticleSystem::simulate(float seconds) {
       }
     }
   }
-  if (run_.playing && !run_.emitting && run_.particles.empty()) run_.playing = false;
-  if (removeWhenDone && run_.played && !run_.playing && run_.particles.empty() && !run_.removed) {
+  if (run_.playing && !run_.emitting && run_.motion.empty()) run_.playing = false;
+  if (removeWhenDone && run_.played && !run_.playing && run_.motion.empty() && !run_.removed) {
     run_.removed = true;
     scene().remove(gameObject());
   }

@@ -3,6 +3,8 @@
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 
+#include <cstddef>
+#include <span>
 #include <vector>
 
 namespace kl {
@@ -30,6 +32,52 @@ class ParticleSystem : public Component {
     float size = 1.f;
     float age = 0.f;
     float lifetime = 1.f;
+  };
+  // A particle is kept in two parts: what a step reads and writes, and what only drawing reads.
+  // A battle has thousands of systems and tens of thousands of particles, and a step streamed
+  // every byte of each; apart, it streams the moving part alone.
+  struct Motion {
+    Vec3 position{0.f};
+    Vec3 velocity{0.f};
+    float age = 0.f;
+    float lifetime = 1.f;
+  };
+  struct Look {
+    Color color;
+    float size = 1.f;
+  };
+  /// The live particles in emission order, each put together from its two parts.
+  class Particles {
+   public:
+    // Holds the arrays themselves, so it stays good when the view it came from is gone.
+    class iterator {
+     public:
+      iterator(const Motion* motion, const Look* look) : motion_(motion), look_(look) {}
+      Particle operator*() const { return join(*motion_, *look_); }
+      iterator& operator++() {
+        ++motion_;
+        ++look_;
+        return *this;
+      }
+      bool operator==(const iterator& o) const { return motion_ == o.motion_; }
+
+     private:
+      const Motion* motion_;
+      const Look* look_;
+    };
+    Particles(std::span<const Motion> motion, std::span<const Look> look) : motion_(motion), look_(look) {}
+    std::size_t size() const { return motion_.size(); }
+    bool empty() const { return motion_.empty(); }
+    Particle operator[](std::size_t i) const { return join(motion_[i], look_[i]); }
+    iterator begin() const { return {motion_.data(), look_.data()}; }
+    iterator end() const { return {motion_.data() + motion_.size(), look_.data() + look_.size()}; }
+
+   private:
+    static Particle join(const Motion& m, const Look& l) {
+      return {m.position, m.velocity, l.color, l.size, m.age, m.lifetime};
+    }
+    std::span<const Motion> motion_;
+    std::span<const Look> look_;
   };
 
   Color startColor;
@@ -60,7 +108,10 @@ class ParticleSystem : public Component {
   void clear();
   bool isPlaying() const { return run_.playing; }
   bool isEmitting() const { return run_.emitting; }
-  const std::vector<Particle>& particles() const { return run_.particles; }
+  Particles particles() const { return {run_.motion, run_.look}; }
+  /// The particles' parts side by side (index i of each is the same particle), for drawing.
+  std::span<const Motion> motions() const { return run_.motion; }
+  std::span<const Look> looks() const { return run_.look; }
   /// Emits `count` particles now (capped at maxParticles alive).
   void emit(int count);
   /// Simulates `seconds` (update() calls it with the frame time).
@@ -74,7 +125,8 @@ class ParticleSystem : public Component {
     bool playing = false, emitting = false, burstDone = false, played = false, removed = false;
     float cycleTime = 0.f;
     int emittedInCycle = 0;  // by the emission rate, bursts not counted
-    std::vector<Particle> particles;
+    std::vector<Motion> motion;
+    std::vector<Look> look;
     Runtime() = default;
     Runtime(const Runtime&) {}
     Runtime& operator=(const Runtime&) { return *this; }

@@ -43,11 +43,6 @@ CellRange cellsOf(const btVector3& lo, const btVector3& hi, float cell) {
   return r;
 }
 
-bool inside(const btVector3& lo, const btVector3& hi, const btVector3& outerLo, const btVector3& outerHi) {
-  return lo.x() >= outerLo.x() && lo.y() >= outerLo.y() && lo.z() >= outerLo.z() && hi.x() <= outerHi.x() &&
-         hi.y() <= outerHi.y() && hi.z() <= outerHi.z();
-}
-
 bool finite(const btVector3& v) { return std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z()); }
 
 bool passFilter(const btBroadphaseProxy& p, const btBroadphaseProxy& s) {
@@ -116,15 +111,15 @@ void GridBroadphase::destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispat
 
 void GridBroadphase::setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax,
                              btDispatcher*) {
-  auto* p = static_cast<Proxy*>(proxy);
-  p->m_aabbMin = aabbMin;
-  p->m_aabbMax = aabbMax;
-  if (!shortcut_ || inside(aabbMin, aabbMax, p->wideMin, p->wideMax)) return;
-  if (p->claimed) {
+  move(proxy, aabbMin, aabbMax);
+}
+
+void GridBroadphase::left(Proxy& p) {
+  if (p.claimed) {
     claimedStale_ = true;
-  } else if (!p->queued) {
-    p->queued = true;
-    queue_.push_back(p);
+  } else if (!p.queued) {
+    p.queued = true;
+    queue_.push_back(&p);
   }
 }
 

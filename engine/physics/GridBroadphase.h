@@ -4,6 +4,7 @@
 #include <BulletCollision/BroadphaseCollision/btBroadphaseProxy.h>
 #include <BulletCollision/BroadphaseCollision/btOverlappingPairCache.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <vector>
@@ -75,6 +76,23 @@ class GridBroadphase : public btBroadphaseInterface {
   void printStats() override {}
   /// Set before the first proxy is made.
   void setShortcut(Shortcut* s) { shortcut_ = s; }
+  /// setAabb() without the call through Bullet's interface: the walk that moves a crowd hands
+  /// over its boxes as it made them (in registers, not stored and read back at once).
+  void move(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax) {
+    auto* p = static_cast<Proxy*>(proxy);
+    p->m_aabbMin = aabbMin;
+    p->m_aabbMax = aabbMax;
+    if (shortcut_ && !inside(aabbMin, aabbMax, p->wideMin, p->wideMax)) left(*p);
+  }
+  /// Asks for the memory setAabb() reads and writes of a proxy: a walk that moves many of them
+  /// asks some proxies ahead.
+  static void expect(const btBroadphaseProxy* proxy) {
+    const auto* p = static_cast<const Proxy*>(proxy);
+    const char* from = reinterpret_cast<const char*>(&p->m_aabbMin);
+    const std::ptrdiff_t bytes = reinterpret_cast<const char*>(&p->wideMax + 1) - from;
+    for (std::ptrdiff_t at = 0; at < bytes; at += 64) __builtin_prefetch(from + at, 1);
+    __builtin_prefetch(from + bytes - 1, 1);
+  }
 
  private:
   struct Proxy;
@@ -109,6 +127,12 @@ class GridBroadphase : public btBroadphaseInterface {
     const Cell* find(std::uint64_t key) const;
   };
 
+  static bool inside(const btVector3& lo, const btVector3& hi, const btVector3& outerLo, const btVector3& outerHi) {
+    return lo.x() >= outerLo.x() && lo.y() >= outerLo.y() && lo.z() >= outerLo.z() && hi.x() <= outerHi.x() &&
+           hi.y() <= outerHi.y() && hi.z() <= outerHi.z();
+  }
+  /// The proxy's box left its widened box: it looks for claimed seekers again in the next pass.
+  void left(Proxy& p);
   void buildGrid();
   void buildClaimed();
   void lookAgain(Proxy& p);

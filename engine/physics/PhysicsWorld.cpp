@@ -2,12 +2,15 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/physics/BoxCollider.h"
 #include "engine/physics/BulletBox.h"
+#include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/GridBroadphase.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/ShapeOverlap.h"
 #include "engine/physics/SlackPairs.h"
+#include "engine/physics/SphereCollider.h"
 
 #include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
 #include <btBulletDynamicsCommon.h>
@@ -20,6 +23,10 @@
 namespace kl {
 
 namespace {
+
+// The bytes every collider has, whichever kind it is: a walk over colliders may ask for them
+// ahead without knowing the kind.
+constexpr std::size_t kColliderBytes = std::min({sizeof(BoxCollider), sizeof(SphereCollider), sizeof(CapsuleCollider)});
 
 // Broadphase filter groups. Static and kinematic solids only pair with seekers (dynamic bodies
 // and triggers); queries carry their own group, which trigger volumes leave out of their mask.
@@ -516,7 +523,7 @@ void PhysicsWorld::sync(Entry& e, bool updateAabb) {
     if (lazy(e)) {
       btVector3 min, max;
       e.box->at(e.pose, min, max);
-      broadphase_->setAabb(e.proxy, min, max, dispatcher_.get());
+      broadphase_->move(e.proxy, min, max);
       return;
     }
     givePose(e);
@@ -559,15 +566,20 @@ void PhysicsWorld::place(int slot, bool turned) {
   const Entry& e = entries_[static_cast<std::size_t>(slot)];
   const btTransform& pose = e.pose;
   Placed& p = placed_[static_cast<std::size_t>(slot)];
-  const Placed was = p;
-  p = {e.shape,  vec(pose.getOrigin()), turned ? quat(pose.getRotation()) : was.rotation, reachOf(e.shape), e.serial,
-       e.trigger};
-  const bool same = was.serial == p.serial && was.trigger == p.trigger && was.shape == p.shape;
-  // A sphere's turn changes nothing the trigger tests read (a turret's range turns with its head).
-  if (same && was.origin == p.origin && (was.rotation == p.rotation || p.shape.kind == ColliderShape::Kind::Sphere))
+  if (!(p.serial == e.serial && p.trigger == e.trigger && p.shape == e.shape)) {
+    p = {e.shape,  vec(pose.getOrigin()), turned ? quat(pose.getRotation()) : p.rotation, reachOf(e.shape), e.serial,
+         e.trigger};
+    sphereTriggers_->slack.moved(slot, std::numeric_limits<double>::infinity());
     return;
-  sphereTriggers_->slack.moved(slot, same ? shapeMoved(p.shape, was.origin, was.rotation, p.origin, p.rotation)
-                                          : std::numeric_limits<double>::infinity());
+  }
+  // The same collider in a new pose (a walker's every step): its shape, and so its reach, stay.
+  const Vec3 origin = p.origin;
+  const Quat rotation = p.rotation;
+  p.origin = vec(pose.getOrigin());
+  if (turned) p.rotation = quat(pose.getRotation());
+  // A sphere's turn changes nothing the trigger tests read (a turret's range turns with its head).
+  if (origin == p.origin && (rotation == p.rotation || p.shape.kind == ColliderShape::Kind::Sphere)) return;
+  sphereTriggers_->slack.moved(slot, shapeMoved(p.shape, origin, rotation, p.origin, p.rotation));
 }
 
 // ---- the step ----
@@ -576,7 +588,9 @@ void PhysicsWorld::physicsStep(Scene&, const Time& time) {
   const float dt = time.deltaTime;
   if (!(dt > 0.f)) return;  // time scale 0: nothing moves, nothing is reported
   // Every collider of a crowd moves: what its sync reads lies all over memory, so the walk asks
-  // for it some entries ahead and each sync finds its own loaded.
+  // for it some entries ahead and each sync finds its own loaded. A collider's fields and a
+  // proxy's boxes often straddle a line more than their starts suggest: each is asked for from
+  // its first byte read to its last.
   constexpr std::size_t kAhead = 8;
   for (std::size_t i = 0; i < entries_.size(); ++i) {
     if (i + kAhead < entries_.size()) {
@@ -586,10 +600,10 @@ void PhysicsWorld::physicsStep(Scene&, const Time& time) {
         const auto* t = reinterpret_cast<const char*>(next.transform);
         __builtin_prefetch(c);
         __builtin_prefetch(c + 64);
+        __builtin_prefetch(c + kColliderBytes - 1);
         __builtin_prefetch(t);
         __builtin_prefetch(t + 56);
-        __builtin_prefetch(next.proxy);
-        __builtin_prefetch(reinterpret_cast<const char*>(next.proxy) + 64);
+        if (next.proxy) GridBroadphase::expect(next.proxy);
       }
     }
     Entry& e = entries_[i];

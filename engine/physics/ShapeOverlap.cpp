@@ -98,60 +98,17 @@ DVec3 capsuleAxis(const ColliderShape& s, Quat rotation) {
   return DQuat(rotation) * axis;
 }
 
-double sum(Vec3 v) { return double(std::abs(v.x)) + std::abs(v.y) + std::abs(v.z); }
-
 }  // namespace
 
-double sphereSlack(const ColliderShape& a, Vec3 centerA, Quat rotationA, ShapeReach reachA, const ColliderShape& b,
-                   Vec3 centerB, Quat rotationB, ShapeReach reachB, bool* inside) {
-  if (a.kind != Kind::Sphere && b.kind != Kind::Sphere) return 0.0;
-  // Done in doubles from the same floats the test reads: what is left to cover is the test's
-  // own rounding, which grows with the coordinates and the sizes (as the quick test's margin).
-  const bool sphereFirst = a.kind == Kind::Sphere;
-  const ColliderShape& other = sphereFirst ? b : a;
-  const ShapeReach& reach = sphereFirst ? reachB : reachA;
-  const DVec3 c(sphereFirst ? centerA : centerB);
-  const DVec3 at(sphereFirst ? centerB : centerA);
-  const Quat turn = sphereFirst ? rotationB : rotationA;
-  const double radius = sphereFirst ? a.radius : b.radius;
-  // A negative size turns the test's inequality around; such a pair is tested at every move.
-  if (!(radius >= 0.0) || !(other.radius >= 0.f) || !(other.halfHeight >= 0.f) ||
-      !(glm::all(glm::greaterThanEqual(other.halfExtents, Vec3(0.f)))))
-    return 0.0;
-  double gap = 0.0;
-  switch (other.kind) {
-    case Kind::Sphere:
-      gap = glm::length(c - at) - (radius + other.radius);
-      break;
-    case Kind::Capsule: {
-      // The axis turned in floats, as the test turns it: its rounding (a few parts in ten
-      // million of the half height) is far inside the margin's share for the shape's size, and
-      // a turn in doubles cost as much as the rest of the slack.
-      // From the segment's middle, which saves forming its ends; the nearest point is
-      // at + axis * s for s in [-1, 1], and the division is left out where s is clamped.
-      Vec3 half(0.f);
-      half[other.axis] = other.halfHeight;
-      const DVec3 axis(turn * half);
-      const DVec3 q = c - at;
-      const double along = glm::dot(q, axis), len2 = glm::dot(axis, axis);
-      const double s = along >= len2 ? 1.0 : along <= -len2 ? -1.0 : along / len2;
-      gap = glm::length(q - axis * s) - (radius + other.radius);
-      break;
-    }
-    case Kind::Box: {
-      const DVec3 local = glm::inverse(DQuat(turn)) * (c - at);
-      const DVec3 half(other.halfExtents);
-      gap = glm::length(local - glm::clamp(local, -half, half)) - radius;
-      break;
-    }
-  }
-  const double margin = 1e-4 * (std::abs(radius) + std::abs(reach.core) + std::abs(reach.extent)) +
-                        2e-5 * (sum(centerA) + sum(centerB)) + 1e-5 * std::abs(gap) + 1e-6;
-  const double slack = std::abs(gap) - margin;
-  if (!(std::isfinite(slack) && slack > 0.0)) return 0.0;
-  if (inside) *inside = gap < 0.0;
-  return slack;
+namespace detail {
+
+double boxGap(const ColliderShape& box, Vec3 c, Vec3 at, Quat turn, double radius) {
+  const DVec3 local = glm::inverse(DQuat(turn)) * (DVec3(c) - DVec3(at));
+  const DVec3 half(box.halfExtents);
+  return glm::length(local - glm::clamp(local, -half, half)) - radius;
 }
+
+}  // namespace detail
 
 double shapeMoved(const ColliderShape& shape, Vec3 fromCenter, Quat fromRotation, Vec3 toCenter, Quat toRotation) {
   // The shape is its core (a point, a segment, a box) grown by a radius; every point of a core

@@ -3,6 +3,7 @@
 #include "engine/core/Math.h"
 #include "engine/physics/Collider.h"
 
+#include <cmath>
 #include <optional>
 
 namespace kl {
@@ -33,11 +34,73 @@ std::optional<bool> sphereOverlapQuick(const ColliderShape& a, Vec3 centerA, Qua
 /// rounding of that test and of this one. 0 near touching, and when neither is a sphere.
 /// When the slack is more than 0, `inside` (if given) is set to sphereOverlap's answer: the
 /// shapes are farther from touching than that test's rounding reaches, so the side they are on
-/// is its answer.
-double sphereSlack(const ColliderShape& a, Vec3 centerA, Quat rotationA, ShapeReach reachA, const ColliderShape& b,
-                   Vec3 centerB, Quat rotationB, ShapeReach reachB, bool* inside = nullptr);
+/// is its answer. (Defined below.)
+inline double sphereSlack(const ColliderShape& a, Vec3 centerA, Quat rotationA, ShapeReach reachA,
+                          const ColliderShape& b, Vec3 centerB, Quat rotationB, ShapeReach reachB,
+                          bool* inside = nullptr);
 
 /// A bound on how far any point of `shape` moved between two placements of it.
 double shapeMoved(const ColliderShape& shape, Vec3 fromCenter, Quat fromRotation, Vec3 toCenter, Quat toRotation);
+
+namespace detail {
+inline double sum(Vec3 v) { return double(std::abs(v.x)) + std::abs(v.y) + std::abs(v.z); }
+/// How far a sphere of `radius` at `c` is from touching the box `box` placed at `at`, turned
+/// by `turn` (less than 0 inside).
+double boxGap(const ColliderShape& box, Vec3 c, Vec3 at, Quat turn, double radius);
+}  // namespace detail
+
+// In the header: the world asks it for tens of thousands of pairs a step, and passing two
+// placings to a call cost a good share of the work.
+inline double sphereSlack(const ColliderShape& a, Vec3 centerA, Quat rotationA, ShapeReach reachA,
+                          const ColliderShape& b, Vec3 centerB, Quat rotationB, ShapeReach reachB, bool* inside) {
+  using Kind = ColliderShape::Kind;
+  using detail::sum;
+  if (a.kind != Kind::Sphere && b.kind != Kind::Sphere) return 0.0;
+  // A sphere or a capsule (every pair of a crowd in range) in floats, as the test itself: the
+  // rounding of this sum (a few parts in ten million of the distances and the sizes, bounded
+  // in the margin's last term) is far inside the margin for the test's own. A box in doubles.
+  // What is left to cover is the test's rounding, which grows with the coordinates and the sizes
+  // (as the quick test's margin).
+  const bool sphereFirst = a.kind == Kind::Sphere;
+  const ColliderShape& other = sphereFirst ? b : a;
+  const ShapeReach& reach = sphereFirst ? reachB : reachA;
+  const Vec3 c = sphereFirst ? centerA : centerB;
+  const Vec3 at = sphereFirst ? centerB : centerA;
+  const Quat turn = sphereFirst ? rotationB : rotationA;
+  const double radius = sphereFirst ? a.radius : b.radius;
+  // A negative size turns the test's inequality around; such a pair is tested at every move.
+  if (!(radius >= 0.0) || !(other.radius >= 0.f) || !(other.halfHeight >= 0.f) ||
+      !(glm::all(glm::greaterThanEqual(other.halfExtents, Vec3(0.f)))))
+    return 0.0;
+  double gap = 0.0, reached = 0.0;  // reached: how far the capsule's axis reaches (its sum)
+  switch (other.kind) {
+    case Kind::Sphere:
+      gap = double(glm::length(c - at)) - (radius + other.radius);
+      break;
+    case Kind::Capsule: {
+      // From the segment's middle, which saves forming its ends; the nearest point is
+      // at + axis * s for s in [-1, 1], and the division is left out where s is clamped.
+      Vec3 axis(0.f);
+      axis[other.axis] = other.halfHeight;
+      axis = turn * axis;
+      const Vec3 q = c - at;
+      const float along = glm::dot(q, axis), len2 = glm::dot(axis, axis);
+      const float s = along >= len2 ? 1.f : along <= -len2 ? -1.f : along / len2;
+      gap = double(glm::length(q - axis * s)) - (radius + other.radius);
+      reached = sum(axis);
+      break;
+    }
+    case Kind::Box:
+      gap = detail::boxGap(other, c, at, turn, radius);
+      break;
+  }
+  const double sums = sum(centerA) + sum(centerB);
+  const double margin = 1e-4 * (std::abs(radius) + std::abs(reach.core) + std::abs(reach.extent)) + 2e-5 * sums +
+                        1e-5 * std::abs(gap) + 1e-6 + 4e-6 * (sums + reached);
+  const double slack = std::abs(gap) - margin;
+  if (!(std::isfinite(slack) && slack > 0.0)) return 0.0;
+  if (inside) *inside = gap < 0.0;
+  return slack;
+}
 
 }  // namespace kl

@@ -208,7 +208,10 @@ void SlackPairs::moved(int slot, double distance) {
     t.jumped = true;
   } else {
     // Strictly forward even for a move too small to add anything: a share of 0 means any move.
-    t.odometer = std::max(t.odometer + distance * (1.0 + 1e-9), std::nextafter(t.odometer, 1e300));
+    // A sum above the reading is never below the next double up, so only a move too small to
+    // count asks the maths library for that.
+    const double reading = t.odometer + distance * (1.0 + 1e-9);
+    t.odometer = reading <= t.odometer ? std::nextafter(t.odometer, 1e300) : reading;
     if (!(t.next < t.odometer)) return;
   }
   if (t.passed) return;
@@ -232,17 +235,27 @@ void SlackPairs::scan(int slot, std::vector<Found>& found) {
   }
   // The lowest reading not passed, over the readings alone and without branches; then the few
   // passed ones. A test sets each of those again (and lowers the lowest reading as it does).
+  // Readings are never negative and never NaN, so their bits, read as integers, are in the
+  // order of the readings: compared so, the walk runs several readings to an instruction, where
+  // the float compare (which must keep NaN's rules) takes them one at a time.
   const float* dues = t.block.dues();
   const std::uint32_t* ids = t.block.ids();
   const std::size_t n = t.block.size();
-  float lowest = kNever;
-  for (std::size_t i = 0; i < n; ++i) lowest = std::min(lowest, dues[i] < odometer ? kNever : dues[i]);
-  for (std::size_t i = 0; i < n; ++i)
-    if (dues[i] < odometer) {
+  const std::int32_t passed = bitCast<std::int32_t>(odometer), never = bitCast<std::int32_t>(kNever);
+  std::int32_t lowest = never;
+  std::uint32_t count = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::int32_t due = bitCast<std::int32_t>(dues[i]);
+    lowest = std::min(lowest, due < passed ? never : due);
+    count += std::uint32_t(due < passed);
+  }
+  for (std::size_t i = 0; count > 0; ++i)
+    if (bitCast<std::int32_t>(dues[i]) < passed) {
       __builtin_prefetch(&records_[ids[i]], 1);
       found.push_back({static_cast<std::uint32_t>(i), ids[i]});
+      --count;
     }
-  t.next = lowest;
+  t.next = bitCast<float>(lowest);
 }
 
 void SlackPairs::forgetReported() {

@@ -176,19 +176,22 @@ void paintLine(const std::vector<Vec3>& points, float width, const Color& color,
 }
 
 void paintParticles(const ParticleSystem& system, float density, Vec3 right, Vec3 up, TriangleSink& sink) {
-  const auto& particles = system.particles();
-  if (particles.empty() || density <= 0.f) return;
+  const auto motions = system.motions();
+  const auto looks = system.looks();
+  if (motions.empty() || density <= 0.f) return;
   sink.state(nullptr, FlatMode::Dot);
   const Mat4& local = system.transform().localToWorld();
   float carried = 0.f;
-  for (const ParticleSystem::Particle& p : particles) {
+  for (std::size_t i = 0; i < motions.size(); ++i) {
     // Every particle adds `density`; one is drawn each time the sum passes a whole number.
     carried += std::min(density, 1.f);
     if (carried < 1.f) continue;
     carried -= 1.f;
-    const Vec3 centre = system.worldSpace ? p.position : Vec3(local * Vec4(p.position, 1.f));
-    const Vec3 r = right * (p.size * 0.5f), u = up * (p.size * 0.5f);
-    const Vec4 c = rgba(p.color);
+    const ParticleSystem::Motion& m = motions[i];
+    const ParticleSystem::Look& l = looks[i];
+    const Vec3 centre = system.worldSpace ? m.position : Vec3(local * Vec4(m.position, 1.f));
+    const Vec3 r = right * (l.size * 0.5f), u = up * (l.size * 0.5f);
+    const Vec4 c = rgba(l.color);
     const FlatVertex a{centre - r - u, {0, 0}, c}, b{centre - r + u, {0, 1}, c}, d{centre + r + u, {1, 1}, c},
         e{centre + r - u, {1, 0}, c};
     sink.triangle(a, b, d);

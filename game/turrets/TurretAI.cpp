@@ -362,15 +362,15 @@ void TurretAI::AddEnemyToList(kl::GameObject& enemy) {
   RangeEntry& r = rangeIndex_.at(key(enemy));
   if (r.count++ == 0) r.index = static_cast<std::uint32_t>(enemiesInRange.size());
   auto* stats = enemy.getComponent<EnemyStats>();
+  // One subscription per enemy and turret: an enemy going in and out of the range would
+  // otherwise add a listener on every entry. The listener takes every entry the enemy has.
+  const bool subscribe = stats && !r.subscribed;
+  if (subscribe) r.subscribed = true;
   if (rangeParts_.size() != enemiesInRange.size()) rangeParts_.resize(enemiesInRange.size());
   enemiesInRange.emplace_back(enemy);
   rangeParts_.push_back({stats, nullptr, false});
   const std::size_t entry = enemiesInRange.size() - 1;
-  // One subscription per enemy and turret: an enemy going in and out of the range would
-  // otherwise add a listener on every entry. The listener takes every entry the enemy has.
-  bool added = false;
-  if (stats) subscribed_.at(key(enemy), &added);
-  if (added)
+  if (subscribe)
     stats->removeFromList.push_back([self = kl::Ref<TurretAI>(this)](kl::GameObject& e) {
       if (TurretAI* t = self.get()) t->enemyRemoved(e);
     });
@@ -380,19 +380,27 @@ void TurretAI::AddEnemyToList(kl::GameObject& enemy) {
 
 void TurretAI::enemyRemoved(kl::GameObject& enemy) {
   const std::uint64_t k = key(enemy);
-  subscribed_.erase(k);  // the listener stays with the enemy: a later death sequence still reaches it
-  do RemoveEnemyFromList(enemy);
-  while (rangeIndex_.contains(k));
+  // The listener stays with the enemy: a later death sequence still reaches it.
+  if (RangeEntry* r = rangeIndex_.find(k)) r->subscribed = false;
+  for (;;) {
+    RemoveEnemyFromList(enemy);
+    const RangeEntry* r = rangeIndex_.find(k);
+    if (!r) break;
+    if (r->count == 0) {  // out of range, only remembered for its subscription
+      rangeIndex_.erase(k);
+      break;
+    }
+  }
 }
 
 void TurretAI::RemoveEnemyFromList(kl::GameObject& enemy) {
   // Its first entry goes, as a search from the front would find it.
-  if (RangeEntry* found = rangeIndex_.find(key(enemy))) {
+  if (RangeEntry* found = rangeIndex_.find(key(enemy)); found && found->count > 0) {
     RangeEntry& r = *found;
     enemiesInRange[r.index].reset();
     ++rangeGaps_;
     if (--r.count == 0) {
-      rangeIndex_.erase(key(enemy));
+      if (!r.subscribed) rangeIndex_.erase(key(enemy));
     } else {
       while (enemiesInRange[r.index].get() != &enemy) ++r.index;
     }

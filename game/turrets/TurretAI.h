@@ -152,11 +152,14 @@ class TurretAI : public kl::Component {
   }
 
   // Enemy handle -> its first entry in enemiesInRange and how many entries it has (an enemy whose
-  // collider came back enters again without having left).
+  // collider came back enters again without having left), and whether its removal event already
+  // reaches this turret. An enemy that left keeps its slot (count 0) while it is subscribed, so
+  // an entry costs one probe of one table.
   struct RangeEntry {
     std::uint32_t index = 0;
     std::uint32_t count = 0;
     std::uint32_t pass = 0;
+    bool subscribed = false;
   };
   KeyTable<RangeEntry> rangeIndex_;
   // Beside each entry of enemiesInRange: the enemy's stats and walker as they were found when it
@@ -170,8 +173,6 @@ class TurretAI : public kl::Component {
     bool walkerFound = false;
   };
   mutable std::vector<RangeParts> rangeParts_;
-  // Enemies whose removal event already reaches this turret.
-  KeyTable<bool> subscribed_;
   std::uint32_t rangeGaps_ = 0;
   std::uint32_t rangePass_ = 0;
 };

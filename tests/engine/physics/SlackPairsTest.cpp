@@ -181,3 +181,54 @@ TEST(SlackPairs, APairTestedFromItsOtherMembersWalkStaysDue) {
   EXPECT_EQ(told[0].first.slotB, 1);
   EXPECT_FALSE(told[0].second);
 }
+
+TEST(SlackPairs, AWalkFindsTheDueWatchWhereverItSitsInTheBlock) {
+  // A walker (slot 0) in the ranges of still members; one pair is near its edge, the others far
+  // inside. Blocks of several sizes, with holes left by ended pairs, and the near pair at every
+  // place in them: the walk must find it (and only it) whether it sits among the first readings
+  // of a block or among the last few, and after a jump as well as after a bounded move.
+  for (const int size : {1, 3, 4, 5, 8, 13})
+    for (int near = 0; near < size; ++near)
+      for (const bool jump : {false, true}) {
+        SCOPED_TRACE(testing::Message() << "size " << size << ", near " << near << (jump ? ", jump" : ""));
+        double x = 0.0;
+        std::vector<double> edges;  // by slot; a pair overlaps while the walker is below its edge
+        const auto test = [&](int a, int b) {
+          const double edge = edges[std::size_t(a == 0 ? b : a)];
+          return SlackPairs::Verdict{x < edge, std::abs(edge - x)};
+        };
+        SlackPairs slack;
+        // Three pairs that end before the others begin leave holes in the walker's block.
+        std::vector<std::uint32_t> gone;
+        edges.assign(std::size_t(size + 4), 100.0);
+        for (int i = 0; i < 3; ++i) gone.push_back(slack.begin({1, std::uint32_t(10 + i), 0, size + 1 + i}));
+        slack.settle(test);
+        for (const std::uint32_t id : gone) slack.end(id);
+        slack.flush([](const ContactBook::Pair&, bool) {});
+        for (int i = 0; i < size; ++i) {
+          edges[std::size_t(1 + i)] = i == near ? 0.5 : 100.0;
+          slack.begin({1, std::uint32_t(100 + i), 0, 1 + i});
+        }
+        slack.settle(test);
+        int entered = 0;
+        slack.flush([&](const ContactBook::Pair&, bool in) { entered += in; });
+        ASSERT_EQ(entered, size);
+
+        x += 0.3;  // not yet out of the near range
+        slack.moved(0, jump ? std::numeric_limits<double>::infinity() : 0.3);
+        slack.settle(test);
+        int told = 0;
+        slack.flush([&](const ContactBook::Pair&, bool) { ++told; });
+        EXPECT_EQ(told, 0);
+
+        x += 0.4;  // out of it now
+        slack.moved(0, jump ? std::numeric_limits<double>::infinity() : 0.4);
+        slack.settle(test);
+        std::vector<int> left;
+        slack.flush([&](const ContactBook::Pair& p, bool in) {
+          EXPECT_FALSE(in);
+          left.push_back(p.slotB == 0 ? p.slotA : p.slotB);
+        });
+        EXPECT_EQ(left, std::vector<int>{1 + near});
+      }
+}

@@ -161,6 +161,47 @@ TEST(TurretAI, AnEnemyInAndOutOfRangesHasOneListenerPerTurret) {
   EXPECT_EQ(far.target.get(), nullptr);
 }
 
+// An enemy that left a range is still remembered for its listener, beside a stale place in the
+// list; its death out of range, or a second leave, must not empty the entry now at that place.
+TEST(TurretAI, AnEnemyThatLeftTouchesNoEntryWhenItLeavesAgainOrDies) {
+  Field f;
+  TurretAI& ai = f.turret(Type::Basic, kl::Vec3(0));
+  kl::GameObject& a = f.enemy(kl::Vec3(0, 0, 3));
+  f.w.frames(1);
+  a.transform().setPosition(kl::Vec3(0, 0, 30));
+  f.w.frames(1);
+  kl::GameObject& b = f.enemy(kl::Vec3(0, 0, -3));
+  kl::GameObject& c = f.enemy(kl::Vec3(0, 0, -2));
+  f.w.frames(2);  // the gap a left is closed: b sits where a was
+  auto live = [&] {
+    std::vector<kl::GameObject*> out;
+    for (const auto& r : ai.enemiesInRange)
+      if (r) out.push_back(r.get());
+    return out;
+  };
+  ASSERT_EQ(live(), (std::vector<kl::GameObject*>{&b, &c}));
+  ASSERT_EQ(ai.enemiesInRange.size(), 2u);
+  ai.RemoveEnemyFromList(a);
+  EXPECT_EQ(live(), (std::vector<kl::GameObject*>{&b, &c}));
+  f.kill(a);
+  EXPECT_EQ(live(), (std::vector<kl::GameObject*>{&b, &c}));
+  EXPECT_EQ(ai.target.get(), &b);
+  // Back in range, an enemy that left enters at the end with its one listener.
+  kl::GameObject& d = f.enemy(kl::Vec3(0, 0, 30));
+  f.w.frames(1);
+  d.transform().setPosition(kl::Vec3(0, 0, 2));
+  f.w.frames(1);
+  d.transform().setPosition(kl::Vec3(0, 0, 30));
+  f.w.frames(1);
+  d.transform().setPosition(kl::Vec3(0, 0, 2));
+  f.w.frames(1);
+  EXPECT_EQ(live(), (std::vector<kl::GameObject*>{&b, &c, &d}));
+  EXPECT_EQ(d.getComponent<EnemyStats>()->removeFromList.size(), 1u);
+  f.kill(b);
+  EXPECT_EQ(live(), (std::vector<kl::GameObject*>{&c, &d}));
+  EXPECT_EQ(ai.target.get(), &c);
+}
+
 TEST(TurretAI, ClosestToKeepPicksTheBestOfTheListThroughChurnCompactionAndLostWalkers) {
   // The list remembers each entry's stats and walker; whatever entered, left, was compacted or
   // lost its walker, the choice after the target goes must be the one a fresh search makes:
