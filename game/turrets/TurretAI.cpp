@@ -191,6 +191,46 @@ float TurretAI::pathLeft(const kl::GameObject& enemy, const EnemyAI* walker, Pat
   return left;
 }
 
+float TurretAI::walkLeft(const kl::GameObject& enemy, const EnemyAI* walker) {
+  if (!walker || walker->nextWaypoint < 0) return std::numeric_limits<float>::infinity();
+  const WayPointList& points = walker->wayPoints;
+  const auto next = static_cast<std::size_t>(walker->nextWaypoint);
+  if (next >= points.size()) return 0.f;
+  const std::uint64_t now = kl::Transform::changes() + 1;
+  PathLegs& legs = legs_;
+  for (bool measured = legs.changes == now && legs.list.get() == points.shared();; measured = false) {
+    if (!measured) {
+      legs.list = points.hold();
+      legs.changes = now;
+      legs.before.assign(points.size(), 0.f);
+      legs.live.assign(points.size(), 0);
+      const kl::GameObject* after = nullptr;
+      for (std::size_t i = 0; i < points.size(); ++i)
+        if (const kl::GameObject* p = points[i].get()) {
+          if (after) legs.before[i] = glm::distance(after->transform().position(), p->transform().position());
+          legs.live[i] = 1;
+          after = p;
+        }
+    }
+    // The sum pathLeft makes, in its order: the walk to the first live way-point, then leg after
+    // leg (the leg before a later live way-point starts from one at or past `next`).
+    float left = 0.f;
+    bool first = true;
+    bool same = true;
+    for (std::size_t i = next; i < points.size(); ++i) {
+      const kl::GameObject* p = points[i].get();
+      if ((p != nullptr) != (legs.live[i] != 0)) {  // a way-point went since: measure again
+        same = false;
+        break;
+      }
+      if (!p) continue;
+      left += first ? glm::distance(enemy.transform().position(), p->transform().position()) : legs.before[i];
+      first = false;
+    }
+    if (same) return left;
+  }
+}
+
 float TurretAI::distanceTo(const EnemyAI& walker, const kl::GameObject& o, const PathLengths& lengths,
                            std::size_t next) {
   // The walker keeps the last measure: it holds while nothing has moved, and a way-point's
@@ -348,8 +388,14 @@ void TurretAI::challenge(kl::GameObject& newcomer, std::size_t entry) {
   const EnemyStats* theirs = statsAt(entry, newcomer);
   if (!mine || !theirs || current == &newcomer) return;
   // The newcomer is the latest entry, so it is last entered; the others compare their scores.
-  if (targetPriority != TargetPriority::LastEntered && score(newcomer, *theirs, entry) <= score(*current, *mine, 0))
+  if (targetPriority == TargetPriority::ClosestToKeep) {
+    // score() of each, -pathLeft, with the legs measured once for many newcomers.
+    if (-walkLeft(newcomer, walkerAt(entry, newcomer)) <= -walkLeft(*current, current->getComponent<EnemyAI>()))
+      return;
+  } else if (targetPriority != TargetPriority::LastEntered &&
+             score(newcomer, *theirs, entry) <= score(*current, *mine, 0)) {
     return;
+  }
   isTurretFacingEnemy = false;  // a new direction: turn before firing
   target = newcomer;
 }
