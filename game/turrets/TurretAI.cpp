@@ -304,7 +304,6 @@ void TurretAI::chooseByPriority() {
   // overlap; the choice is then made in the list's order, as one entry at a time makes it.
   constexpr std::size_t kBatch = 32;
   kl::GameObject* objects[kBatch];
-  const EnemyStats* stats[kBatch];
   float left[kBatch];
   bool known[kBatch];
   for (std::size_t start = 0; start < enemiesInRange.size(); start += kBatch) {
@@ -316,7 +315,6 @@ void TurretAI::chooseByPriority() {
       const EnemyAI* walkers[kBatch];
       for (std::size_t k = 0; k < count; ++k) {
         RangeParts& p = rangeParts_[start + k];
-        stats[k] = p.stats.get();
         if (!p.walkerFound && objects[k]) {
           p.walkerFound = true;
           p.walker = objects[k]->getComponent<EnemyAI>();
@@ -330,7 +328,6 @@ void TurretAI::chooseByPriority() {
         known[k] = false;
         kl::GameObject* o = objects[k];
         const EnemyAI* w = walkers[k];
-        if (const EnemyStats* st = stats[k]; st && (st->removing() || &st->gameObject() != o)) stats[k] = nullptr;
         if (!o || !w || w->removing() || &w->gameObject() != o || !list || w->wayPoints.shared() != list ||
             w->nextWaypoint < 0)
           continue;
@@ -344,9 +341,14 @@ void TurretAI::chooseByPriority() {
       const std::size_t i = start + k;
       kl::GameObject* o = batched ? objects[k] : enemiesInRange[i].get();
       if (!o) continue;
+      // An enemy measured in the batch that neither beats the best so far nor is the target
+      // changes nothing, with its stats or without (without, it is passed over): only the few
+      // that may are looked at further.
+      const bool measured = batched && known[k] && lengths.list == list;  // on the table it still has
+      if (measured && best && o != current && !(-left[k] > bestScore)) continue;
       // statsAt, spelled out: this loop runs over every enemy in range, nearly every frame.
-      const EnemyStats* s = batched ? stats[k] : nullptr;
-      if (!batched && parts)
+      const EnemyStats* s = nullptr;
+      if (parts)
         if (EnemyStats* p = rangeParts_[i].stats.get(); p && !p->removing() && &p->gameObject() == o) s = p;
       if (!s) s = o->getComponent<EnemyStats>();
       if (!s) continue;
@@ -356,7 +358,7 @@ void TurretAI::chooseByPriority() {
       float v;
       if (!path)
         v = score(*o, *s, i, &lengths);
-      else if (batched && known[k] && lengths.list == list)  // measured on the table it still has
+      else if (measured)
         v = -left[k];
       else
         v = -pathLeftInPass(i, *o, lengths, beyond);
