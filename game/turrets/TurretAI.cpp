@@ -288,6 +288,12 @@ float TurretAI::score(const kl::GameObject& o, const EnemyStats& s, std::size_t 
   return -static_cast<float>(entry);
 }
 
+namespace {
+void prefetchSlot(kl::Handle h) {
+  if (h.index != 0 && h.index < kl::detail::handleSlotCount) __builtin_prefetch(&kl::detail::handleSlots[h.index]);
+}
+}  // namespace
+
 void TurretAI::chooseByPriority() {
   // Higher scores are better; the earlier entry wins a tie, so a rule that cannot tell two
   // enemies apart falls back to the default order.
@@ -311,6 +317,13 @@ void TurretAI::chooseByPriority() {
     const bool batched = path && parts;
     const auto* list = lengths.list;
     if (batched) {
+      // The next batch's handles are read from the lists in order; the slots they name are
+      // anywhere in the handle table: asked for now, they have come by the time it is taken.
+      const std::size_t after = std::min(start + 2 * kBatch, enemiesInRange.size());
+      for (std::size_t j = start + kBatch; j < after; ++j) {
+        prefetchSlot(enemiesInRange[j].handle());
+        prefetchSlot(rangeParts_[j].walker.handle());
+      }
       for (std::size_t k = 0; k < count; ++k) objects[k] = enemiesInRange[start + k].get();
       const EnemyAI* walkers[kBatch];
       for (std::size_t k = 0; k < count; ++k) {
