@@ -405,8 +405,7 @@ void TurretAI::challenge(kl::GameObject& newcomer, std::size_t entry) {
   // The newcomer is the latest entry, so it is last entered; the others compare their scores.
   if (targetPriority == TargetPriority::ClosestToKeep) {
     // score() of each, -pathLeft, with the legs measured once for many newcomers.
-    if (-walkLeft(newcomer, walkerAt(entry, newcomer)) <= -walkLeft(*current, current->getComponent<EnemyAI>()))
-      return;
+    if (-walkLeft(newcomer, walkerAt(entry, newcomer)) <= -walkLeft(*current, current->getComponent<EnemyAI>())) return;
   } else if (targetPriority != TargetPriority::LastEntered &&
              score(newcomer, *theirs, entry) <= score(*current, *mine, 0)) {
     return;

@@ -381,9 +381,9 @@ TEST(TurretAI, ClosestToKeepWeighsANewcomerOnTheWayPointsAsTheyStandWhenItEnters
   // path as it is then. Way-points 1 to 3 lie 20 apart along z, way-point 2 out to the side.
   struct Case {
     const char* what;
-    float sideOf2;       // x of way-point 2
-    bool removeTwo;      // otherwise way-point 1 moves 10 on
-    int newcomerNext;    // the second newcomer's way-point; it stands at (0, 0, newcomerZ)
+    float sideOf2;     // x of way-point 2
+    bool removeTwo;    // otherwise way-point 1 moves 10 on
+    int newcomerNext;  // the second newcomer's way-point; it stands at (0, 0, newcomerZ)
     float newcomerZ;
     bool newcomerTakes;  // A's path afterwards against the newcomer's
   };
