@@ -50,30 +50,6 @@ std::pair<const Keyframe*, const Keyframe*> around(const std::vector<Keyframe>& 
   return {&a, &b};
 }
 
-// Writes a's width of numbers into v. Inlined into each sample: a crowd's animators blend two
-// or three values each per frame, and the call cost as much as the arithmetic.
-[[gnu::always_inline]] inline void blend(const Keyframe& a, const Keyframe& b, float t, bool step, float* v) {
-  const std::size_t n = a.value.size();
-  const float* from = a.value.data();
-  if (step || &a == &b || b.time <= a.time || t <= a.time) {
-    for (std::size_t i = 0; i < n; ++i) v[i] = from[i];
-    return;
-  }
-  const float w = (t - a.time) / (b.time - a.time);
-  const std::size_t m = std::min(n, b.value.size());
-  const float* to = b.value.data();
-  // Values of one to four numbers, of equal width: loops of a known length, which compile to a
-  // few instructions where the general loop's set-up costs more than the work.
-  if (n == m && n >= 1 && n <= 4) {
-    v[0] = from[0] + (to[0] - from[0]) * w;
-    if (n > 1) v[1] = from[1] + (to[1] - from[1]) * w;
-    if (n > 2) v[2] = from[2] + (to[2] - from[2]) * w;
-    if (n > 3) v[3] = from[3] + (to[3] - from[3]) * w;
-    return;
-  }
-  for (std::size_t i = 0; i < n; ++i) v[i] = i < m ? from[i] + (to[i] - from[i]) * w : from[i];
-}
-
 // The same keys as around() for ordered keys, looking at `hint` and the key after it first.
 std::pair<const Keyframe*, const Keyframe*> aroundFrom(const std::vector<Keyframe>& keys, float t,
                                                        std::uint16_t& hint) {
@@ -105,7 +81,7 @@ std::size_t AnimationTrack::sample(float t, bool step, float* out, std::size_t c
   if (keys.empty()) return 0;
   const auto [a, b] = aroundFrom(keys, t, hint);
   if (a->value.size() > capacity) return 0;
-  blend(*a, *b, t, step, out);
+  detail::blend(*a, *b, t, step, out);
   return a->value.size();
 }
 
@@ -113,7 +89,7 @@ bool AnimationTrack::sample(float t, bool step, std::vector<float>& out) const {
   if (keys.empty()) return false;
   const auto [a, b] = around(keys, t);
   if (out.size() != a->value.size()) out.resize(a->value.size());
-  blend(*a, *b, t, step, out.data());
+  detail::blend(*a, *b, t, step, out.data());
   return true;
 }
 
@@ -121,7 +97,7 @@ std::size_t AnimationTrack::sample(float t, bool step, float* out, std::size_t c
   if (keys.empty()) return 0;
   const auto [a, b] = around(keys, t);
   if (a->value.size() > capacity) return 0;
-  blend(*a, *b, t, step, out);
+  detail::blend(*a, *b, t, step, out);
   return a->value.size();
 }
 

@@ -344,7 +344,7 @@ void Animator::enter(int state, std::vector<SceneCall>& fired) {
     if (events[i].time <= 0.f) fired.push_back(run_.events[clip][i]);
 }
 
-void Animator::apply(const AnimatorController& ctl, int state, double t) {
+inline void Animator::apply(const AnimatorController& ctl, int state, double t) {
   const AnimatorController* c = &ctl;
   const int clip = c->compiled().stateClip[state];
   if (clip < 0) return;

@@ -135,7 +135,7 @@ class Animator : public Component {
   void enter(int state, std::vector<SceneCall>& fired);
   void collectEvents(const AnimatorController& c, int state, double from, double to,
                      std::vector<SceneCall>& fired) const;
-  void apply(const AnimatorController& c, int state, double time);
+  [[gnu::always_inline]] void apply(const AnimatorController& c, int state, double time);
   void applyFade(double time, float weight);
   float stateSpeed(const AnimatorController& c, int state) const;
   double clipLength(int state) const;

@@ -30,34 +30,13 @@ int widthOf(FieldKind k) {
   }
 }
 
-// Euler angles to the rotation a transform stores for them. A crowd plays the same few clips
-// at a handful of phases (every animator steps by the same frame time), so the same angles
-// come again and again: the last answers are kept by their angles' bits, a pure function's
-// memo, exact whatever the angles.
-struct RotationMemo {
-  struct Entry {
-    Vec3 angles{0.f};
-    Quat rotation{1, 0, 0, 0};  // eulerDegrees(angles)
-    bool used = false;
-  };
-  static constexpr std::size_t kSize = 256;
-  Entry entries[kSize];
-
-  Quat of(Vec3 angles) {
-    std::uint32_t b[3];
-    std::memcpy(b, &angles, sizeof b);
-    const std::uint32_t h = (b[0] * 0x9E3779B1u) ^ (b[1] * 0x85EBCA77u) ^ (b[2] * 0xC2B2AE3Du);
-    Entry& e = entries[(h ^ (h >> 16)) & (kSize - 1)];
-    if (!e.used || !sameBits(e.angles, angles)) {
-      e.angles = angles;
-      e.rotation = eulerDegrees(angles);
-      e.used = true;
-    }
-    return e.rotation;
-  }
-};
-
 }  // namespace
+
+void detail::RotationMemo::fill(Entry& e, Vec3 angles) {
+  e.angles = angles;
+  e.rotation = glm::normalize(eulerDegrees(angles));
+  e.used = true;
+}
 
 PropertyBinding PropertyBinding::resolve(GameObject& root, const AnimationTrack& track, std::string& error) {
   PropertyBinding b;
@@ -181,11 +160,9 @@ void PropertyBinding::writeTo(GameObject& o, const float* v, std::size_t n) cons
     case Kind::Position:
       t.setLocalPosition({v[0], v[1], v[2]});
       return;
-    case Kind::Rotation: {
-      static thread_local RotationMemo memo;
-      t.setLocalRotation(memo.of({v[0], v[1], v[2]}));
+    case Kind::Rotation:
+      t.setNormalizedLocalRotation(rotationOf({v[0], v[1], v[2]}));
       return;
-    }
     case Kind::Scale:
       t.setLocalScale({v[0], v[1], v[2]});
       return;

@@ -37,8 +37,10 @@ class Transform {
     if (watch_ & WatchPlace) [[unlikely]]
       watcher_(*owner_, WatchPlace);
   }
-  void setLocalRotation(Quat q) {
-    const Quat n = glm::normalize(q);
+  void setLocalRotation(Quat q) { setNormalizedLocalRotation(glm::normalize(q)); }
+  /// As setLocalRotation(q), given `n` = glm::normalize(q): for callers that keep the rotations
+  /// they write ready made (an animation's few angles).
+  void setNormalizedLocalRotation(Quat n) {
     if (sameBits(n, localRotation_)) return;
     localRotation_ = n;
     markDirty();

@@ -24,20 +24,7 @@ void Camera::fields(Fields& f) {
   f("minAspect", minAspect);
 }
 
-Camera* Camera::main(Scene& scene) {
-  // Billboards ask once each per frame (a health bar per enemy): keep the answer while nothing
-  // in any scene started, stopped, moved or changed its tag.
-  static thread_local struct {
-    const Scene* scene = nullptr;
-    std::uint64_t clock = 0;
-    Ref<Camera> found;
-    bool none = false;
-    bool valid = false;
-  } last;
-  if (last.valid && last.scene == &scene && last.clock == GameObject::hierarchyClock()) {
-    Camera* c = last.found.get();
-    if (c || last.none) return c;
-  }
+Camera* Camera::findMain(Scene& scene) {
   Camera* first = nullptr;
   Camera* tagged = nullptr;
   scene.visit(false, [&](const GameObject& o) {
@@ -52,7 +39,7 @@ Camera* Camera::main(Scene& scene) {
     return true;
   });
   Camera* found = tagged ? tagged : first;
-  last = {&scene, GameObject::hierarchyClock(), Ref<Camera>(found), found == nullptr, true};
+  detail::mainCamera = {&scene, GameObject::hierarchyClock(), Ref<Camera>(found), found == nullptr, true};
   return found;
 }
 

@@ -1,12 +1,29 @@
 #pragma once
 
 #include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ray.h"
+#include "engine/core/Ref.h"
+
+#include <cstdint>
 
 namespace kl {
 
 class Scene;
+class Camera;
+
+namespace detail {
+// Camera::main's last answer.
+struct MainCamera {
+  const Scene* scene = nullptr;
+  std::uint64_t clock = 0;
+  Ref<Camera> found;
+  bool none = false;
+  bool valid = false;
+};
+inline thread_local MainCamera mainCamera;
+}  // namespace detail
 
 /// A view into the scene from its object's position, looking along the object's +Z (left-handed
 /// view space: +X right, +Y up, +Z into the screen). Perspective with a vertical field of view,
@@ -28,7 +45,16 @@ class Camera : public Component {
   void fields(Fields& f) override;
 
   /// The first running camera tagged "MainCamera", else the first running camera, else nullptr.
-  static Camera* main(Scene& scene);
+  [[gnu::always_inline]] static Camera* main(Scene& scene) {
+    // Billboards ask once each per frame (a health bar per enemy): the answer is kept while
+    // nothing in any scene started, stopped, moved or changed its tag, and read here inline.
+    const detail::MainCamera& last = detail::mainCamera;
+    if (last.valid && last.scene == &scene && last.clock == GameObject::hierarchyClock()) {
+      Camera* c = last.found.get();
+      if (c || last.none) return c;
+    }
+    return findMain(scene);
+  }
 
   /// The ray from the near plane through a screen pixel (perspective: from the eye's direction;
   /// orthographic: parallel to forward).
@@ -48,6 +74,8 @@ class Camera : public Component {
  private:
   // Half the view's width and height at distance 1 (perspective) or in all (orthographic).
   Vec2 halfExtent() const;
+
+  static Camera* findMain(Scene& scene);
 };
 
 /// Registers Camera for content. Idempotent.

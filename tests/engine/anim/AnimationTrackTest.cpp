@@ -32,14 +32,20 @@ TEST(AnimationTrack, HintedSampleMatchesTheSearchWhateverTheHint) {
       for (std::uint16_t start : {std::uint16_t{0}, std::uint16_t{2}, std::uint16_t{7}, std::uint16_t{UINT16_MAX}}) {
         const AnimationTrack track = keysAt(set);
         ASSERT_TRUE(track.ordered());
-        std::uint16_t hint = start;
+        std::uint16_t hint = start, inlineHint = start;
         for (float t : times) {
-          float want[4] = {}, got[4] = {};
+          float want[4] = {}, got[4] = {}, inlined[4] = {};
           ASSERT_EQ(track.sample(t, step, want, 4), 2u);
           ASSERT_EQ(track.sample(t, step, got, 4, hint), 2u);
-          for (int i = 0; i < 2; ++i)
+          // The inline path leaves the hint where the call does, so the two stay in step.
+          ASSERT_EQ(track.sampleHinted(t, step, inlined, 4, inlineHint), 2u);
+          EXPECT_EQ(inlineHint, hint) << "keys " << set.size() << " at " << t << " hint from " << start;
+          for (int i = 0; i < 2; ++i) {
             EXPECT_EQ(bitCast<std::uint32_t>(got[i]), bitCast<std::uint32_t>(want[i]))
                 << "keys " << set.size() << " first " << set[0] << " at " << t << " hint from " << start;
+            EXPECT_EQ(bitCast<std::uint32_t>(inlined[i]), bitCast<std::uint32_t>(want[i]))
+                << "inline, keys " << set.size() << " first " << set[0] << " at " << t << " hint from " << start;
+          }
         }
       }
 }
@@ -56,7 +62,9 @@ TEST(AnimationTrack, OrderedNeedsKeysInTimeOrderWithNumberTimes) {
   std::uint16_t hint = 0;
   float v[4];
   EXPECT_EQ(none.sample(0.f, false, v, 4, hint), 0u);
+  EXPECT_EQ(none.sampleHinted(0.f, false, v, 4, hint), 0u);
   EXPECT_EQ(keysAt({0.f, 1.f}).sample(0.5f, false, v, 1, hint), 0u);  // wider than the room given
+  EXPECT_EQ(keysAt({0.f, 1.f}).sampleHinted(0.5f, false, v, 1, hint), 0u);
 }
 
 }  // namespace
