@@ -32,6 +32,8 @@ class WayPointList {
   Points::const_iterator end() const { return list_ ? list_->end() : Points::const_iterator(); }
   /// The list itself: two walkers with the same one follow the same way-points (nullptr: none).
   const Points* shared() const { return list_.get(); }
+  /// The list, kept alive by whoever holds it (so its address names no other list meanwhile).
+  const std::shared_ptr<const Points>& hold() const { return list_; }
 
  private:
   std::shared_ptr<const Points> list_;

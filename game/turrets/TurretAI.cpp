@@ -191,6 +191,46 @@ float TurretAI::pathLeft(const kl::GameObject& enemy, const EnemyAI* walker, Pat
   return left;
 }
 
+float TurretAI::walkLeft(const kl::GameObject& enemy, const EnemyAI* walker) {
+  if (!walker || walker->nextWaypoint < 0) return std::numeric_limits<float>::infinity();
+  const WayPointList& points = walker->wayPoints;
+  const auto next = static_cast<std::size_t>(walker->nextWaypoint);
+  if (next >= points.size()) return 0.f;
+  const std::uint64_t now = kl::Transform::changes() + 1;
+  PathLegs& legs = legs_;
+  for (bool measured = legs.changes == now && legs.list.get() == points.shared();; measured = false) {
+    if (!measured) {
+      legs.list = points.hold();
+      legs.changes = now;
+      legs.before.assign(points.size(), 0.f);
+      legs.live.assign(points.size(), 0);
+      const kl::GameObject* after = nullptr;
+      for (std::size_t i = 0; i < points.size(); ++i)
+        if (const kl::GameObject* p = points[i].get()) {
+          if (after) legs.before[i] = glm::distance(after->transform().position(), p->transform().position());
+          legs.live[i] = 1;
+          after = p;
+        }
+    }
+    // The sum pathLeft makes, in its order: the walk to the first live way-point, then leg after
+    // leg (the leg before a later live way-point starts from one at or past `next`).
+    float left = 0.f;
+    bool first = true;
+    bool same = true;
+    for (std::size_t i = next; i < points.size(); ++i) {
+      const kl::GameObject* p = points[i].get();
+      if ((p != nullptr) != (legs.live[i] != 0)) {  // a way-point went since: measure again
+        same = false;
+        break;
+      }
+      if (!p) continue;
+      left += first ? glm::distance(enemy.transform().position(), p->transform().position()) : legs.before[i];
+      first = false;
+    }
+    if (same) return left;
+  }
+}
+
 float TurretAI::distanceTo(const EnemyAI& walker, const kl::GameObject& o, const PathLengths& lengths,
                            std::size_t next) {
   // The walker keeps the last measure: it holds while nothing has moved, and a way-point's
@@ -248,6 +288,12 @@ float TurretAI::score(const kl::GameObject& o, const EnemyStats& s, std::size_t 
   return -static_cast<float>(entry);
 }
 
+namespace {
+void prefetchSlot(kl::Handle h) {
+  if (h.index != 0 && h.index < kl::detail::handleSlotCount) __builtin_prefetch(&kl::detail::handleSlots[h.index]);
+}
+}  // namespace
+
 void TurretAI::chooseByPriority() {
   // Higher scores are better; the earlier entry wins a tie, so a rule that cannot tell two
   // enemies apart falls back to the default order.
@@ -264,7 +310,6 @@ void TurretAI::chooseByPriority() {
   // overlap; the choice is then made in the list's order, as one entry at a time makes it.
   constexpr std::size_t kBatch = 32;
   kl::GameObject* objects[kBatch];
-  const EnemyStats* stats[kBatch];
   float left[kBatch];
   bool known[kBatch];
   for (std::size_t start = 0; start < enemiesInRange.size(); start += kBatch) {
@@ -272,11 +317,17 @@ void TurretAI::chooseByPriority() {
     const bool batched = path && parts;
     const auto* list = lengths.list;
     if (batched) {
+      // The next batch's handles are read from the lists in order; the slots they name are
+      // anywhere in the handle table: asked for now, they have come by the time it is taken.
+      const std::size_t after = std::min(start + 2 * kBatch, enemiesInRange.size());
+      for (std::size_t j = start + kBatch; j < after; ++j) {
+        prefetchSlot(enemiesInRange[j].handle());
+        prefetchSlot(rangeParts_[j].walker.handle());
+      }
       for (std::size_t k = 0; k < count; ++k) objects[k] = enemiesInRange[start + k].get();
       const EnemyAI* walkers[kBatch];
       for (std::size_t k = 0; k < count; ++k) {
         RangeParts& p = rangeParts_[start + k];
-        stats[k] = p.stats.get();
         if (!p.walkerFound && objects[k]) {
           p.walkerFound = true;
           p.walker = objects[k]->getComponent<EnemyAI>();
@@ -290,7 +341,6 @@ void TurretAI::chooseByPriority() {
         known[k] = false;
         kl::GameObject* o = objects[k];
         const EnemyAI* w = walkers[k];
-        if (const EnemyStats* st = stats[k]; st && (st->removing() || &st->gameObject() != o)) stats[k] = nullptr;
         if (!o || !w || w->removing() || &w->gameObject() != o || !list || w->wayPoints.shared() != list ||
             w->nextWaypoint < 0)
           continue;
@@ -304,9 +354,14 @@ void TurretAI::chooseByPriority() {
       const std::size_t i = start + k;
       kl::GameObject* o = batched ? objects[k] : enemiesInRange[i].get();
       if (!o) continue;
+      // An enemy measured in the batch that neither beats the best so far nor is the target
+      // changes nothing, with its stats or without (without, it is passed over): only the few
+      // that may are looked at further.
+      const bool measured = batched && known[k] && lengths.list == list;  // on the table it still has
+      if (measured && best && o != current && !(-left[k] > bestScore)) continue;
       // statsAt, spelled out: this loop runs over every enemy in range, nearly every frame.
-      const EnemyStats* s = batched ? stats[k] : nullptr;
-      if (!batched && parts)
+      const EnemyStats* s = nullptr;
+      if (parts)
         if (EnemyStats* p = rangeParts_[i].stats.get(); p && !p->removing() && &p->gameObject() == o) s = p;
       if (!s) s = o->getComponent<EnemyStats>();
       if (!s) continue;
@@ -316,7 +371,7 @@ void TurretAI::chooseByPriority() {
       float v;
       if (!path)
         v = score(*o, *s, i, &lengths);
-      else if (batched && known[k] && lengths.list == list)  // measured on the table it still has
+      else if (measured)
         v = -left[k];
       else
         v = -pathLeftInPass(i, *o, lengths, beyond);
@@ -348,8 +403,13 @@ void TurretAI::challenge(kl::GameObject& newcomer, std::size_t entry) {
   const EnemyStats* theirs = statsAt(entry, newcomer);
   if (!mine || !theirs || current == &newcomer) return;
   // The newcomer is the latest entry, so it is last entered; the others compare their scores.
-  if (targetPriority != TargetPriority::LastEntered && score(newcomer, *theirs, entry) <= score(*current, *mine, 0))
+  if (targetPriority == TargetPriority::ClosestToKeep) {
+    // score() of each, -pathLeft, with the legs measured once for many newcomers.
+    if (-walkLeft(newcomer, walkerAt(entry, newcomer)) <= -walkLeft(*current, current->getComponent<EnemyAI>())) return;
+  } else if (targetPriority != TargetPriority::LastEntered &&
+             score(newcomer, *theirs, entry) <= score(*current, *mine, 0)) {
     return;
+  }
   isTurretFacingEnemy = false;  // a new direction: turn before firing
   target = newcomer;
 }

@@ -137,6 +137,17 @@ class TurretAI : public kl::Component {
     std::vector<kl::Vec3> at;
   };
   static float pathLeft(const kl::GameObject& enemy, const EnemyAI* walker, PathLengths* lengths);
+  // The legs between a list's live way-points, for pathLeft's sum from the enemy along them: an
+  // entering enemy is weighed against the live target, each walked leg by leg. Good while no
+  // transform has changed since they were measured and the same way-points live.
+  struct PathLegs {
+    std::shared_ptr<const std::vector<kl::Ref<kl::GameObject>>> list;
+    std::uint64_t changes = 0;  // kl::Transform::changes() + 1 when measured; 0: never
+    std::vector<float> before;  // from the live way-point before each live one (0: the first)
+    std::vector<std::uint8_t> live;
+  };
+  // pathLeft(enemy) to the bit, from the legs measured (and kept in legs_) where it can.
+  float walkLeft(const kl::GameObject& enemy, const EnemyAI* walker);
   // What a ranking reads of an enemy, found through the entry's remembered parts.
   EnemyStats* statsAt(std::size_t entry, const kl::GameObject& o) const;
   EnemyAI* walkerAt(std::size_t entry, const kl::GameObject& o) const;
@@ -175,6 +186,7 @@ class TurretAI : public kl::Component {
   mutable std::vector<RangeParts> rangeParts_;
   std::uint32_t rangeGaps_ = 0;
   std::uint32_t rangePass_ = 0;
+  PathLegs legs_;
 };
 
 inline constexpr std::string_view kTurretAttackTypeNames[] = {"Basic", "LaserBeam", "Bomber"};

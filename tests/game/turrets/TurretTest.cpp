@@ -272,7 +272,7 @@ TEST(TurretAI, ClosestToKeepRanksAfreshWhenEnemiesOrWayPointsMoveOrAWalkerTakesA
   // knows a walker on the list it measured by the list alone. Whatever moves between two
   // rankings (an enemy, the object carrying some, a way-point), a walker given the other path
   // (as long as this one) or its next way-point, or a way-point removed, the choice must be the
-  // one a fresh search makes.
+  // one a fresh search makes, and so must a newcomer's weighing against the live target.
   Field f;
   TurretAI& ai = f.turret(Type::Basic, kl::Vec3(0));
   ai.targetPriority = TurretAI::TargetPriority::ClosestToKeep;
@@ -314,12 +314,22 @@ TEST(TurretAI, ClosestToKeepRanksAfreshWhenEnemiesOrWayPointsMoveOrAWalkerTakesA
   for (kl::GameObject* e : crowd) ai.AddEnemyToList(*e);
   bool wayPointRemoved = false;
   int checks = 0;
+  int challenges = 0;
   for (int step = 0; step < 600; ++step) {
     kl::GameObject& e = *crowd[rng() % crowd.size()];
     switch (rng() % 9) {
-      case 0:
+      case 0: {
+        // A newcomer takes over from a live target only when strictly nearer the end, each
+        // walked fresh; many newcomers in a row share the legs measured for the first.
+        kl::GameObject* before = ai.target.get();
+        const bool takes = before && &e != before && TurretAI::pathLeft(e) < TurretAI::pathLeft(*before);
         ai.AddEnemyToList(e);
+        if (before) {
+          EXPECT_EQ(ai.target.get(), takes ? &e : before) << "step " << step;
+          ++challenges;
+        }
         break;
+      }
       case 1:
         ai.RemoveEnemyFromList(e);
         break;
@@ -362,6 +372,61 @@ TEST(TurretAI, ClosestToKeepRanksAfreshWhenEnemiesOrWayPointsMoveOrAWalkerTakesA
   }
   EXPECT_TRUE(wayPointRemoved);
   EXPECT_GT(checks, 60);
+  EXPECT_GT(challenges, 15);
+}
+
+TEST(TurretAI, ClosestToKeepWeighsANewcomerOnTheWayPointsAsTheyStandWhenItEnters) {
+  // The live target A walks from the start to way-point 1; a first newcomer, far behind, is
+  // weighed (and loses) before a way-point changes, the second after: it must be weighed on the
+  // path as it is then. Way-points 1 to 3 lie 20 apart along z, way-point 2 out to the side.
+  struct Case {
+    const char* what;
+    float sideOf2;     // x of way-point 2
+    bool removeTwo;    // otherwise way-point 1 moves 10 on
+    int newcomerNext;  // the second newcomer's way-point; it stands at (0, 0, newcomerZ)
+    float newcomerZ;
+    bool newcomerTakes;  // A's path afterwards against the newcomer's
+  };
+  const Case cases[] = {
+      // A: 30 + 10 + 20 = 60 (the legs measured before: 20 + 20); the newcomer 45 + 20 = 65.
+      {"way-point 1 moves on", 0.f, false, 2, -5.f, false},
+      // A: 20 + 40 = 60 (through way-point 2 it was 20 + 36.06 + 36.06); the newcomer 58.
+      {"way-point 2 is removed", 30.f, true, 3, 2.f, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Field f;
+    TurretAI& ai = f.turret(Type::Basic, kl::Vec3(0));
+    ai.targetPriority = TurretAI::TargetPriority::ClosestToKeep;
+    std::vector<kl::Ref<kl::GameObject>> path;
+    for (int i = 0; i < 4; ++i) {
+      kl::GameObject& p = f.w.scene().createObject("wp");
+      p.transform().setPosition(kl::Vec3(i == 2 ? c.sideOf2 : 0.f, 0, 20.f * float(i)));
+      path.emplace_back(p);
+    }
+    auto walker = [&](kl::Vec3 at, int next) -> kl::GameObject& {
+      kl::GameObject& e = f.enemy(at);
+      auto& w = e.addComponent<EnemyAI>();
+      w.setEnabled(false);
+      w.wayPoints = path;
+      w.nextWaypoint = next;
+      return e;
+    };
+    kl::GameObject& a = walker(kl::Vec3(0), 1);
+    kl::GameObject& behind = walker(kl::Vec3(0, 0, -100), 1);
+    kl::GameObject& newcomer = walker(kl::Vec3(0, 0, c.newcomerZ), c.newcomerNext);
+    ai.AddEnemyToList(a);
+    ASSERT_EQ(ai.target.get(), &a);
+    ai.AddEnemyToList(behind);
+    ASSERT_EQ(ai.target.get(), &a);
+    if (c.removeTwo)
+      f.w.scene().removeNow(*path[2].get());
+    else
+      path[1]->transform().setPosition(kl::Vec3(0, 0, 30));
+    ASSERT_EQ(TurretAI::pathLeft(newcomer) < TurretAI::pathLeft(a), c.newcomerTakes);
+    ai.AddEnemyToList(newcomer);
+    EXPECT_EQ(ai.target.get(), c.newcomerTakes ? &newcomer : &a);
+  }
 }
 
 TEST(TurretAI, FacingTestInTheFirstFrameWithATargetAndTheShotInTheSecond) {
