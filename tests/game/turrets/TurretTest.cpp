@@ -73,6 +73,22 @@ struct Field {
   void kill(kl::GameObject& e) { e.getComponent<EnemyStats>()->TakeDamage(1e6f, noBonusDamages()); }
 };
 
+// The ClosestToKeep rule's answer found the plain way: the first live enemy of the list with the
+// least path left (ties to the earlier entry).
+kl::GameObject* closestToKeepByAFreshSearch(const TurretAI& ai) {
+  kl::GameObject* found = nullptr;
+  float least = 0.f;
+  for (const auto& r : ai.enemiesInRange)
+    if (kl::GameObject* o = r.get(); o && o->getComponent<EnemyStats>()) {
+      const float left = TurretAI::pathLeft(*o);
+      if (!found || left < least) {
+        found = o;
+        least = left;
+      }
+    }
+  return found;
+}
+
 TEST(TurretAI, TheFirstEnemyToEnterStaysTheTargetUntilItGoes) {
   Field f;
   TurretAI& ai = f.turret(Type::Basic, kl::Vec3(0));
@@ -226,19 +242,7 @@ TEST(TurretAI, ClosestToKeepPicksTheBestOfTheListThroughChurnCompactionAndLostWa
     walker.nextWaypoint = static_cast<int>(rng() % 4);
     crowd.push_back(&e);
   }
-  auto best = [&]() -> kl::GameObject* {
-    kl::GameObject* found = nullptr;
-    float least = 0.f;
-    for (const auto& r : ai.enemiesInRange)
-      if (kl::GameObject* o = r.get(); o && o->getComponent<EnemyStats>()) {
-        const float left = TurretAI::pathLeft(*o);
-        if (!found || left < least) {
-          found = o;
-          least = left;
-        }
-      }
-    return found;
-  };
+  auto best = [&] { return closestToKeepByAFreshSearch(ai); };
   int checks = 0;
   for (int step = 0; step < 400; ++step) {
     kl::GameObject& e = *crowd[rng() % crowd.size()];
@@ -298,19 +302,7 @@ TEST(TurretAI, ClosestToKeepRanksAfreshWhenEnemiesOrWayPointsMoveOrAWalkerTakesA
     walker.nextWaypoint = 1 + static_cast<int>(rng() % 2);
     crowd.push_back(&e);
   }
-  auto best = [&]() -> kl::GameObject* {
-    kl::GameObject* found = nullptr;
-    float least = 0.f;
-    for (const auto& r : ai.enemiesInRange)
-      if (kl::GameObject* o = r.get(); o && o->getComponent<EnemyStats>()) {
-        const float left = TurretAI::pathLeft(*o);
-        if (!found || left < least) {
-          found = o;
-          least = left;
-        }
-      }
-    return found;
-  };
+  auto best = [&] { return closestToKeepByAFreshSearch(ai); };
   for (kl::GameObject* e : crowd) ai.AddEnemyToList(*e);
   bool wayPointRemoved = false;
   int checks = 0;
