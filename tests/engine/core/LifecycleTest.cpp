@@ -187,26 +187,26 @@ TEST(Lifecycle, AResumedUpdateRunsFromItsOwnPlace) {
   middle.onUpdate = [](Actor& self) { self.pauseUpdate(); };  // as it returns: runs no more
   j.clear();
   engine.frame(0.1f);
-  EXPECT_EQ(drain(j), (Journal{"first.update", "middle.update", "last.update", "first.lateUpdate",
-                               "middle.lateUpdate", "last.lateUpdate"}));
+  EXPECT_EQ(drain(j), (Journal{"first.update", "middle.update", "last.update", "first.lateUpdate", "middle.lateUpdate",
+                               "last.lateUpdate"}));
   middle.onUpdate = nullptr;
   engine.frame(0.1f);
-  EXPECT_EQ(drain(j), (Journal{"first.update", "last.update", "first.lateUpdate", "middle.lateUpdate",
-                               "last.lateUpdate"}));
+  EXPECT_EQ(drain(j),
+            (Journal{"first.update", "last.update", "first.lateUpdate", "middle.lateUpdate", "last.lateUpdate"}));
   first.onUpdate = [&](Actor&) { middle.resumeUpdate(); };
   engine.frame(0.1f);
-  EXPECT_EQ(drain(j), (Journal{"first.update", "middle.update", "last.update", "first.lateUpdate",
-                               "middle.lateUpdate", "last.lateUpdate"}));
+  EXPECT_EQ(drain(j), (Journal{"first.update", "middle.update", "last.update", "first.lateUpdate", "middle.lateUpdate",
+                               "last.lateUpdate"}));
   first.onUpdate = nullptr;
   first.pauseUpdate();
   last.onUpdate = [&](Actor&) { first.resumeUpdate(); };
   engine.frame(0.1f);
-  EXPECT_EQ(drain(j), (Journal{"middle.update", "last.update", "first.lateUpdate", "middle.lateUpdate",
-                               "last.lateUpdate"}));
+  EXPECT_EQ(drain(j),
+            (Journal{"middle.update", "last.update", "first.lateUpdate", "middle.lateUpdate", "last.lateUpdate"}));
   last.onUpdate = nullptr;
   engine.frame(0.1f);
-  EXPECT_EQ(drain(j), (Journal{"first.update", "middle.update", "last.update", "first.lateUpdate",
-                               "middle.lateUpdate", "last.lateUpdate"}));
+  EXPECT_EQ(drain(j), (Journal{"first.update", "middle.update", "last.update", "first.lateUpdate", "middle.lateUpdate",
+                               "last.lateUpdate"}));
 }
 
 TEST(Lifecycle, FocusLossReachesRunningComponentsOnly) {
