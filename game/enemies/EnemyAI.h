@@ -50,6 +50,26 @@ class WayPointList {
 /// last bit), and a turn that has settled, where turning again would write back the rotation
 /// it stands at.
 class EnemyAI : public kl::Component {
+  // What a step reads and writes comes first, beside the fields it reads: a crowd's step then
+  // touches three cache lines of each walker instead of four or five. The way-points and the
+  // turrets' measure (read by turrets, not by the step) close the block.
+  bool ended_ = false;
+  bool looked_ = false;
+  bool isSettled_ = false;
+  // goal_ is the position of way-point goalFor_ (goalObject_) while that object lives.
+  std::int32_t goalFor_ = -1;
+  kl::Ref<kl::GameObject> goalObject_;
+  kl::Vec3 goal_{0.f};
+  const kl::Time* clock_ = nullptr;  // the engine's, taken when it starts
+  // lookRotation(direction) is facing_ for the unit direction lookFor_ (when looked_).
+  kl::Vec3 lookFor_{0.f};
+  // Turning from settled_ toward settledTo_ by settledBy_ writes settled_ back (when
+  // isSettled_; a root only).
+  float settledBy_ = 0.f;
+  kl::Quat facing_{1, 0, 0, 0};
+  kl::Quat settled_{1, 0, 0, 0};
+  kl::Quat settledTo_{1, 0, 0, 0};
+
  public:
   float rotateSpeed = 2.f;
   float nextWaypointDistance = 0.2f;
@@ -75,22 +95,4 @@ class EnemyAI : public kl::Component {
 
  private:
   void turn(kl::Transform& t, kl::Vec3 look, float len, float by);
-
-  bool ended_ = false;
-  bool looked_ = false;
-  bool isSettled_ = false;
-  // goal_ is the position of way-point goalFor_ (goalObject_) while that object lives.
-  std::int32_t goalFor_ = -1;
-  kl::Ref<kl::GameObject> goalObject_;
-  kl::Vec3 goal_{0.f};
-  const kl::Time* clock_ = nullptr;  // the engine's, taken when it starts
-  kl::Transform* body_ = nullptr;    // its object's, which never changes
-  // lookRotation(direction) is facing_ for the unit direction lookFor_ (when looked_).
-  kl::Vec3 lookFor_{0.f};
-  kl::Quat facing_{1, 0, 0, 0};
-  // Turning from settled_ toward settledTo_ by settledBy_ writes settled_ back (when
-  // isSettled_; a root only).
-  float settledBy_ = 0.f;
-  kl::Quat settled_{1, 0, 0, 0};
-  kl::Quat settledTo_{1, 0, 0, 0};
 };
