@@ -43,11 +43,22 @@ Quat lookRotation(Vec3 forward, Vec3 up = Vec3(0, 1, 0));
 /// facings by direction gets the same quaternion lookRotation makes).
 Quat lookRotationOfDirection(Vec3 direction, Vec3 up = Vec3(0, 1, 0));
 /// Moves `current` toward `target` by at most `maxDistance`, never past it.
-Vec3 moveTowards(Vec3 current, Vec3 target, float maxDistance);
+inline Vec3 moveTowards(Vec3 current, Vec3 target, float maxDistance) {
+  // Inline: a crowd's walkers call it every frame, and a call passes the vectors through memory.
+  const Vec3 d = target - current;
+  const float dist = glm::length(d);
+  if (dist <= maxDistance || dist == 0.f) return target;
+  return current + d / dist * maxDistance;
+}
 /// Unsigned angle between two vectors in degrees (0 for a zero vector).
 float angleDegrees(Vec3 a, Vec3 b);
 /// Spherical interpolation of rotations, t clamped to 0..1.
-Quat slerp(Quat a, Quat b, float t);
+inline Quat slerp(Quat a, Quat b, float t) {
+  // The ends exactly: a frozen frame (t = 0) must not nudge a rotation by rounding.
+  if (!(t > 0.f)) return a;
+  if (t >= 1.f) return b;
+  return glm::slerp(a, b, t);
+}
 /// Spherical interpolation of directions (lengths interpolated linearly), t clamped to 0..1.
 Vec3 slerp(Vec3 a, Vec3 b, float t);
 
