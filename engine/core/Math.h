@@ -1,9 +1,13 @@
 #pragma once
 
+#include "engine/core/BitCast.h"
+
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 namespace kl {
 
@@ -21,7 +25,26 @@ using Mat4 = glm::mat4;
 /// nothing (unlike ==, -0 and +0 differ and a NaN matches itself).
 template <class T>
 bool sameBits(const T& a, const T& b) {
-  return std::memcmp(&a, &b, sizeof(T)) == 0;
+  // Floats and vectors of floats by their lanes' bits: values just computed sit in registers,
+  // and comparing their bytes in memory made each store them lane by lane and read them back
+  // wider, which the processor cannot forward (a stall of a dozen cycles or so, every write of
+  // every walker's rotation).
+  if constexpr (std::is_same_v<T, float>) {
+    return bitCast<std::uint32_t>(a) == bitCast<std::uint32_t>(b);
+  } else if constexpr (requires {
+                         T::length();
+                         typename T::value_type;
+                       }) {
+    if constexpr (std::is_same_v<typename T::value_type, float> && sizeof(T) == sizeof(float) * T::length()) {
+      bool same = true;
+      for (int i = 0; i < T::length(); ++i) same &= bitCast<std::uint32_t>(a[i]) == bitCast<std::uint32_t>(b[i]);
+      return same;
+    } else {
+      return std::memcmp(&a, &b, sizeof(T)) == 0;
+    }
+  } else {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+  }
 }
 
 /// RGBA colour, each channel 0..1.
