@@ -24,7 +24,10 @@ T* componentCast(Component& c);
 /// A scene object: name, tag, layer, active flag, transform and an ordered list of components.
 /// The scene owns it; its children are owned through the scene as well. Create objects with
 /// Scene::createObject or Scene::instantiate, remove them with Scene::remove.
-class GameObject : public Object {
+// Aligned to a cache line, with the transform's moving part (its first 58 bytes) filling the
+// second line: at 16-byte alignment, behind the object's other fields, it always straddled two,
+// and every walk that moves or reads a crowd (the updates, physics, the late update) paid both.
+class alignas(64) GameObject : public Object {
  public:
   GameObject(Scene& scene, std::string name);
   GameObject(const GameObject&) = delete;
@@ -137,6 +140,7 @@ class GameObject : public Object {
 
   Scene* scene_;
   std::string name_;
+  Transform transform_;  // from byte 64 (the base takes 24, scene_ 8, name_ 32)
   std::string tag_ = "Untagged";
   int layer_ = 0;
   bool activeSelf_ = true;
@@ -146,7 +150,6 @@ class GameObject : public Object {
   std::uint64_t hierarchyStamp_ = 0;
   static inline std::uint64_t hierarchyClock_ = 0;
   static inline std::uint64_t reparents_ = 0;
-  Transform transform_;
   std::vector<std::unique_ptr<Component>> components_;
 };
 
