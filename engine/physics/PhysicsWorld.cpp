@@ -738,6 +738,7 @@ void PhysicsWorld::notify(ContactBook::Change change, const Ref<Collider>& self,
         if (h.count <= Heard::kHeardMost) ++h.count;
       }
   }
+  if (h.count == 0) return;  // a walker's collider: half of a crowd's notices
   if (h.count <= Heard::kHeardMost) {
     receivers_.insert(receivers_.end(), h.handles, h.handles + h.count);
   } else {
