@@ -73,7 +73,7 @@ inline Vec3 turnedAxis(const Quat& turn, int axis, float h) {
   }
 }
 
-/// sphereSlack with the sphere (of `radius`, at `c`) known: against `other` placed at `at`.
+/// sphereSlack with the sphere (of `sphereRadius`, at `c`) known: against `other` placed at `at`.
 inline double slackOfSphere(float sphereRadius, const Vec3& c, const ColliderShape& other, const Vec3& at,
                             const Quat& turn, const ShapeReach& reach, bool* inside) {
   using Kind = ColliderShape::Kind;
