@@ -50,9 +50,9 @@ class WayPointList {
 /// last bit), and a turn that has settled, where turning again would write back the rotation
 /// it stands at.
 class EnemyAI : public kl::Component {
-  // What a step reads and writes comes first, beside the fields it reads: a crowd's step then
-  // touches three cache lines of each walker instead of four or five. The way-points and the
-  // turrets' measure (read by turrets, not by the step) close the block.
+  // What a step reads and writes comes first, beside the fields it reads: the first 176 bytes,
+  // three or four cache lines of each walker where the step used to touch four or five. The
+  // way-points and the turrets' measure (read by turrets, not by the step) close the block.
   bool ended_ = false;
   bool looked_ = false;
   bool isSettled_ = false;
