@@ -135,7 +135,7 @@ class PropertyBinding {
 
  private:
   void writeTo(GameObject& o, const float* v, std::size_t n) const;
-  static Quat rotationOf(Vec3 angles) { return detail::rotationMemo.of(angles); }
+  [[gnu::always_inline]] static Quat rotationOf(Vec3 angles) { return detail::rotationMemo.of(angles); }
 
   // What a step reads comes first: an animator's bindings are read every frame.
   mutable Hot hot_;
