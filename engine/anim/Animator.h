@@ -107,9 +107,9 @@ class Animator : public Component {
     bool ready = false;
     bool bound = false;
     bool entered = false;
-    bool sharedStarts = false;  // clipStart is the controller's trackStart (read that, it is warm)
+    bool sharedStarts = false;              // clipStart is the controller's trackStart (read that, it is warm)
     std::vector<PropertyBinding> bindings;  // every clip's tracks, clip after clip
-    std::vector<std::uint32_t> clipStart;  // [clip]: its first binding; one more at the end
+    std::vector<std::uint32_t> clipStart;   // [clip]: its first binding; one more at the end
     std::vector<Value> params;
     double nextTime = 0.0;
     float fadeElapsed = 0.f, fadeDuration = 0.f;
