@@ -79,11 +79,11 @@ class Animator : public Component {
     int i = 0;
     bool b = false;
   };
-  // Everything the animator builds at run time; a copy starts afresh and binds to its own
-  // objects.
-  // What a step reads of the first bindings, kept inside the animator (the default state's
+  // What a step reads of the first bindings is kept inside the animator (the default state's
   // clip is usually the first, and a crowd's walk has two tracks).
   static constexpr std::size_t kHotBindings = 2;
+  // Everything the animator builds at run time; a copy starts afresh and binds to its own
+  // objects.
   struct Runtime {
     // What every step reads comes first and side by side, in the lines the frame walk and
     // prefetch() ask for ahead of the call (a crowd's animators are thousands of scattered
