@@ -460,7 +460,7 @@ void PhysicsWorld::sync(Entry& e, bool updateAabb) {
   }
   e.reportedBad = false;
 
-  bool moved = false;
+  bool moved = false, fresh = false;
   if (!e.object) {
     e.shape = shape;
     e.btShape = makeShape(shape);
@@ -469,6 +469,7 @@ void PhysicsWorld::sync(Entry& e, bool updateAabb) {
     e.object->setUserIndex(c.binding_.slot);
     e.box = BulletBox::of(*e.btShape);
     moved = true;
+    fresh = true;
   } else if (!(shape == e.shape)) {
     e.shape = shape;
     auto next = makeShape(shape);
@@ -482,6 +483,7 @@ void PhysicsWorld::sync(Entry& e, bool updateAabb) {
       b->updateInertiaTensor();
     }
     moved = true;
+    fresh = true;
   }
   // A walker mostly moves without turning: its basis (and the packed copy's rotation read back
   // from it) stays as it is then. A body's basis is Bullet's own, which the transform only
@@ -491,26 +493,34 @@ void PhysicsWorld::sync(Entry& e, bool updateAabb) {
     turned = turned || rotation != e.rotation || e.motion == Motion::Dynamic;
     e.position = position;
     e.rotation = rotation;
-    if (turned)
-      e.pose = btTransform(bt(glm::normalize(rotation)), bt(position));
-    else
-      e.pose.setOrigin(bt(position));
-    e.poseDue = true;
     moved = true;
   }
-
-  bool reconfigure = !e.inWorld;
-  if (c.isTrigger != e.trigger) {
-    // A trigger turning solid (or back) is a new collider as far as overlaps go.
-    e.trigger = c.isTrigger;
-    e.serial = nextSerial_++;
-    reconfigure = true;
-  }
+  // A trigger turning solid (or back) is a new collider as far as overlaps go.
+  const bool flipped = c.isTrigger != e.trigger;
   const Motion motion = desiredMotion(e);
+  bool reconfigure = !e.inWorld || flipped;
   if (motion == Motion::Dynamic)
     reconfigure = reconfigure || e.body->mass != e.mass || e.body->drag != e.drag ||
                   e.body->angularDrag != e.angularDrag || e.body->useGravity != e.useGravity;
-  if (reconfigure || motion != e.motion) {
+  reconfigure = reconfigure || motion != e.motion;
+  // A crowd member that only moved (the common case of the step's walk) is finished a few dozen
+  // at a time, a stage at a time: each stage waits on a root or a division, and the stages of
+  // one collider, one after another, are longer than the processor looks ahead. A stage at a
+  // time, the members' waits overlap. Everything else about the entry is done here, after the
+  // moves put off before it.
+  if (moved && !fresh && !reconfigure && batching_ && lazy(e)) {
+    moves_.push_back({c.binding_.slot, turned, Vec3(0.f), Quat(1, 0, 0, 0)});
+    if (moves_.size() == kMoves) finishMoves();
+    return;
+  }
+  if (!moved && !reconfigure) return;
+  finishMoves();
+  if (moved) pose(e, turned);
+  if (flipped) {
+    e.trigger = c.isTrigger;
+    e.serial = nextSerial_++;
+  }
+  if (reconfigure) {
     if ((motion == Motion::Dynamic) != (e.motion == Motion::Dynamic))
       simulate(c.binding_.slot, motion == Motion::Dynamic);
     e.motion = motion;
@@ -530,6 +540,40 @@ void PhysicsWorld::sync(Entry& e, bool updateAabb) {
     if (e.motion == Motion::Dynamic) e.object->activate(true);
     if (updateAabb || e.motion != Motion::Dynamic) world_->updateSingleAabb(e.object.get());
   }
+}
+
+void PhysicsWorld::pose(Entry& e, bool turned) {
+  if (turned)
+    e.pose = btTransform(bt(glm::normalize(e.rotation)), bt(e.position));
+  else
+    e.pose.setOrigin(bt(e.position));
+  e.poseDue = true;
+}
+
+void PhysicsWorld::finishMoves() {
+  // What place() and the lazy end of sync() do, stage by stage (the shape, serial and trigger
+  // flag of the packed copy are the entry's: only a move was put off).
+  for (const Move& m : moves_) pose(entries_[static_cast<std::size_t>(m.slot)], m.turned);
+  for (Move& m : moves_) {
+    const Entry& e = entries_[static_cast<std::size_t>(m.slot)];
+    Placed& p = placed_[static_cast<std::size_t>(m.slot)];
+    m.origin = p.origin;
+    m.rotation = p.rotation;
+    p.origin = vec(e.pose.getOrigin());
+    if (m.turned) p.rotation = quat(rotationOf(e.pose.getBasis()));
+  }
+  for (const Move& m : moves_) {
+    const Placed& p = placed_[static_cast<std::size_t>(m.slot)];
+    if (m.origin == p.origin && (m.rotation == p.rotation || p.shape.kind == ColliderShape::Kind::Sphere)) continue;
+    sphereTriggers_->slack.moved(m.slot, shapeMoved(p.shape, m.origin, m.rotation, p.origin, p.rotation));
+  }
+  for (const Move& m : moves_) {
+    const Entry& e = entries_[static_cast<std::size_t>(m.slot)];
+    btVector3 min, max;
+    e.box->at(e.pose, min, max);
+    broadphase_->move(e.proxy, min, max);
+  }
+  moves_.clear();
 }
 
 void PhysicsWorld::syncTransforms() {
@@ -596,6 +640,7 @@ void PhysicsWorld::physicsStep(Scene&, const Time& time) {
   // proxy's boxes often straddle a line more than their starts suggest: each is asked for from
   // its first byte read to its last.
   constexpr std::size_t kAhead = 8;
+  batching_ = true;
   for (std::size_t i = 0; i < entries_.size(); ++i) {
     if (i + kAhead < entries_.size()) {
       const Entry& next = entries_[i + kAhead];
@@ -613,6 +658,8 @@ void PhysicsWorld::physicsStep(Scene&, const Time& time) {
     Entry& e = entries_[i];
     if (e.collider) sync(e, false);
   }
+  finishMoves();
+  batching_ = false;
   const int steps = std::clamp(static_cast<int>(std::ceil(dt / maxStep)), 1, 16);
   for (int i = 0; i < steps; ++i) {
     world_->stepSimulation(dt / steps, 0);
