@@ -163,8 +163,7 @@ TEST_F(TriggerSweepTest, SkippedTestsGiveTheNoticesOfTestingEveryPairEveryFrame)
 // every pair every frame, across batch ends and whatever comes between.
 TEST_F(TriggerSweepTest, CrowdMovedByCodeGivesTheNoticesOfTestingEveryPairEveryFrame) {
   for (int i = 0; i < 6; ++i)
-    add<SphereCollider>("range" + std::to_string(i), {-12.f + 5.f * float(i), 0, 3.f * float(i % 3) - 3.f}, true,
-                        false)
+    add<SphereCollider>("range" + std::to_string(i), {-12.f + 5.f * float(i), 0, 3.f * float(i % 3) - 3.f}, true, false)
         .radius = 2.f + 0.7f * float(i);
   SphereCollider& drifting = add<SphereCollider>("drifting", {0, 0, 0}, true, true);
   drifting.radius = 2.5f;
