@@ -307,7 +307,6 @@ void PhysicsWorld::add(Collider& c) {
     slot = static_cast<int>(entries_.size());
     entries_.emplace_back();
     placed_.emplace_back();
-    memos_.emplace_back();
   }
   Entry& e = entries_[slot];
   e = Entry{};
@@ -566,8 +565,7 @@ void PhysicsWorld::finishMoves() {
   for (const Move& m : moves_) {
     const Placed& p = placed_[static_cast<std::size_t>(m.slot)];
     if (m.origin == p.origin && (m.rotation == p.rotation || p.shape.kind == ColliderShape::Kind::Sphere)) continue;
-    sphereTriggers_->slack.moved(m.slot, shapeMoved(p.shape, m.origin, m.rotation, p.origin, p.rotation,
-                                                    memos_[static_cast<std::size_t>(m.slot)]));
+    sphereTriggers_->slack.moved(m.slot, shapeMoved(p.shape, m.origin, m.rotation, p.origin, p.rotation));
   }
   for (const Move& m : moves_) {
     const Entry& e = entries_[static_cast<std::size_t>(m.slot)];
@@ -629,8 +627,7 @@ void PhysicsWorld::place(int slot, bool turned) {
   if (turned) p.rotation = quat(rotationOf(pose.getBasis()));
   // A sphere's turn changes nothing the trigger tests read (a turret's range turns with its head).
   if (origin == p.origin && (rotation == p.rotation || p.shape.kind == ColliderShape::Kind::Sphere)) return;
-  sphereTriggers_->slack.moved(
-      slot, shapeMoved(p.shape, origin, rotation, p.origin, p.rotation, memos_[static_cast<std::size_t>(slot)]));
+  sphereTriggers_->slack.moved(slot, shapeMoved(p.shape, origin, rotation, p.origin, p.rotation));
 }
 
 // ---- the step ----

@@ -162,8 +162,7 @@ class PhysicsWorld : public EngineModule {
   std::unique_ptr<btDiscreteDynamicsWorld> world_;
   std::unique_ptr<SphereTriggers> sphereTriggers_;
   std::vector<Entry> entries_;
-  std::vector<Placed> placed_;    // by slot, like entries_
-  std::vector<MovedMemo> memos_;  // likewise: shapeMoved's, for each collider's next move
+  std::vector<Placed> placed_;  // by slot, like entries_
   std::vector<int> free_;
   std::vector<int> dynamic_;  // slots of the dynamic bodies, in order
   std::size_t count_ = 0;

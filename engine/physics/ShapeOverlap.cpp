@@ -115,12 +115,6 @@ double boxGap(const ColliderShape& box, Vec3 c, Vec3 at, Quat turn, double radiu
 
 double shapeMoved(const ColliderShape& shape, const Vec3& fromCenter, const Quat& fromRotation, const Vec3& toCenter,
                   const Quat& toRotation) {
-  MovedMemo none;
-  return shapeMoved(shape, fromCenter, fromRotation, toCenter, toRotation, none);
-}
-
-double shapeMoved(const ColliderShape& shape, const Vec3& fromCenter, const Quat& fromRotation, const Vec3& toCenter,
-                  const Quat& toRotation, MovedMemo& memo) {
   // The shape is its core (a point, a segment, a box) grown by a radius; every point of a core
   // is a blend of its corners, so no point moves farther than the farthest corner.
   const DVec3 from(fromCenter), to(toCenter);
@@ -133,10 +127,7 @@ double shapeMoved(const ColliderShape& shape, const Vec3& fromCenter, const Quat
     case Kind::Sphere:
       return glm::length(to - from);
     case Kind::Capsule: {
-      const bool kept = memo.axis == shape.axis && sameBits(memo.halfHeight, shape.halfHeight) &&
-                        sameBits(memo.rotation, fromRotation);
-      const DVec3 a0 = kept ? memo.halfAxis : capsuleAxis(shape, fromRotation), a1 = capsuleAxis(shape, toRotation);
-      memo = {toRotation, shape.halfHeight, shape.axis, a1};
+      const DVec3 a0 = capsuleAxis(shape, fromRotation), a1 = capsuleAxis(shape, toRotation);
       const DVec3 top = (to + a1) - (from + a0), bottom = (to - a1) - (from - a0);
       return std::sqrt(std::max(glm::dot(top, top), glm::dot(bottom, bottom)));
     }

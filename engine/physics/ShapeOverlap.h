@@ -39,23 +39,11 @@ inline double sphereSlack(const ColliderShape& a, Vec3 centerA, Quat rotationA, 
                           const ColliderShape& b, Vec3 centerB, Quat rotationB, ShapeReach reachB,
                           bool* inside = nullptr);
 
-/// A bound on how far any point of `shape` moved between two placements of it.
+/// A bound on how far any point of `shape` moved between two placements of it. (The placings by
+/// reference: passed by value, a quaternion came in two halves put back together through memory,
+/// and the step's walk waited for that on every turned collider.)
 double shapeMoved(const ColliderShape& shape, const Vec3& fromCenter, const Quat& fromRotation, const Vec3& toCenter,
                   const Quat& toRotation);
-
-/// What shapeMoved works out of a turned capsule's placing that its next move starts from: a
-/// walker turning every step then works out one half axis a move instead of two.
-struct MovedMemo {
-  Quat rotation{1, 0, 0, 0};
-  float halfHeight = 0.f;
-  int axis = -1;  // -1: nothing kept
-  glm::dvec3 halfAxis{0.0};
-};
-/// shapeMoved(shape, fromCenter, fromRotation, toCenter, toRotation), bit for bit; a capsule's
-/// half axis at `fromRotation` comes from `memo` when it was kept for that rotation and shape,
-/// and the one at `toRotation` is kept there when worked out.
-double shapeMoved(const ColliderShape& shape, const Vec3& fromCenter, const Quat& fromRotation, const Vec3& toCenter,
-                  const Quat& toRotation, MovedMemo& memo);
 
 namespace detail {
 inline double sum(Vec3 v) { return double(std::abs(v.x)) + std::abs(v.y) + std::abs(v.z); }

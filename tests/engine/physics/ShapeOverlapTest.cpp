@@ -247,30 +247,6 @@ TEST(ShapeOverlap, MoveOfATurnedShapeIsItsFarthestCornersBitForBit) {
       EXPECT_EQ(bitCast<std::uint64_t>(shapeMoved(s, m.from, m.q0, m.to, m.q1)),
                 bitCast<std::uint64_t>(farthest(s, m.from, m.q0, m.to, m.q1)))
           << int(s.kind) << " " << m.from.x << " " << m.q0.w << " " << m.q1.w;
-
-  // With a memo carried from move to move, as a walker's placings are: each move starting where
-  // the last one ended (the kept half axis serves), then the table's moves as they are (it
-  // mostly does not), and capsules of other shapes taking turns on one memo at the same turns.
-  const auto bits = [](double d) { return bitCast<std::uint64_t>(d); };
-  for (const ColliderShape& s : shapes) {
-    MovedMemo memo;
-    Vec3 at(0.f);
-    Quat q(1, 0, 0, 0);
-    for (const Move& m : moves) {
-      EXPECT_EQ(bits(shapeMoved(s, at, q, m.to, m.q1, memo)), bits(farthest(s, at, q, m.to, m.q1))) << int(s.kind);
-      at = m.to;
-      q = m.q1;
-    }
-    for (const Move& m : moves)
-      EXPECT_EQ(bits(shapeMoved(s, m.from, m.q0, m.to, m.q1, memo)), bits(farthest(s, m.from, m.q0, m.to, m.q1)));
-  }
-  MovedMemo shared;
-  for (std::size_t i = 1; i < moves.size(); ++i) {
-    const ColliderShape& s = shapes[i % 3];
-    const Move& m = moves[i];
-    const Quat q = moves[i - 1].q1;
-    EXPECT_EQ(bits(shapeMoved(s, m.from, q, m.to, m.q1, shared)), bits(farthest(s, m.from, q, m.to, m.q1))) << i;
-  }
 }
 
 }  // namespace
