@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <typeinfo>
 #include <vector>
 
 namespace kl {
@@ -184,6 +185,9 @@ struct PhysicsWorld::Entry {
   bool trigger = false;
   bool reportedBad = false;
   Motion motion = Motion::Static;
+  // The collider's own class when it is a plain sphere or capsule: the step's walk then works
+  // out its shape without a virtual call.
+  enum class Made : std::uint8_t { Other, Sphere, Capsule } made = Made::Other;
   // Last state given to Bullet.
   ColliderShape shape;
   Vec3 position{0.f};
@@ -314,6 +318,10 @@ void PhysicsWorld::add(Collider& c) {
   e.transform = &c.transform();
   e.serial = nextSerial_++;
   e.trigger = c.isTrigger;
+  if (typeid(c) == typeid(SphereCollider))
+    e.made = Entry::Made::Sphere;
+  else if (typeid(c) == typeid(CapsuleCollider))
+    e.made = Entry::Made::Capsule;
   c.binding_.world = this;
   c.binding_.slot = slot;
   ++count_;
@@ -447,7 +455,10 @@ void PhysicsWorld::configure(Entry& e) {
 void PhysicsWorld::sync(Entry& e, bool updateAabb) {
   Collider& c = *e.collider;
   const Transform& t = *e.transform;
-  const ColliderShape shape = c.worldShape(t.lossyScale());
+  const Vec3 scale = t.lossyScale();
+  const ColliderShape shape = e.made == Entry::Made::Capsule  ? static_cast<const CapsuleCollider&>(c).shapeAt(scale)
+                              : e.made == Entry::Made::Sphere ? static_cast<const SphereCollider&>(c).shapeAt(scale)
+                                                              : c.worldShape(scale);
   const Vec3 position = t.transformPoint(c.center);
   const Quat rotation = t.rotation();
   if (!finite(position) || !finite(shape.halfExtents) || !std::isfinite(shape.radius) ||
