@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <limits>
 #include <typeinfo>
 #include <vector>
@@ -175,33 +176,37 @@ struct PhysicsWorld::Dispatcher : btCollisionDispatcher {
   Dispatcher(btCollisionConfiguration* config, const PhysicsWorld& w) : btCollisionDispatcher(config), world(&w) {}
 };
 
-struct PhysicsWorld::Entry {
+// What the step's walk reads and writes of a crowd member comes first, in three cache lines
+// (the entries lie on line boundaries); what only a body, a new shape or Bullet's own calls
+// need comes after.
+struct alignas(64) PhysicsWorld::Entry {
   Collider* collider = nullptr;          // nullptr: a free slot
   const Transform* transform = nullptr;  // the collider's, for the step's walk to load ahead
-  std::uint32_t serial = 0;
+  btBroadphaseProxy* proxy = nullptr;
   Rigidbody* body = nullptr;
+  std::uint32_t serial = 0;
   bool primary = false;  // first registered collider of its object (the one a dynamic body drives)
-  bool inWorld = false;
+  bool inWorld = false;  // with its collision object made and added to Bullet's world
   bool trigger = false;
   bool reportedBad = false;
   Motion motion = Motion::Static;
   // The collider's own class when it is a plain sphere or capsule: the step's walk then works
   // out its shape without a virtual call.
   enum class Made : std::uint8_t { Other, Sphere, Capsule } made = Made::Other;
+  mutable bool poseDue = false;  // see pose
   // Last state given to Bullet.
   ColliderShape shape;
   Vec3 position{0.f};
   Quat rotation{1, 0, 0, 0};
-  float mass = 0.f, drag = 0.f, angularDrag = 0.f;
-  bool useGravity = true;
+  std::optional<BulletBox> box;  // for a sphere or capsule shape
   // The pose given to Bullet, or to be given before Bullet next reads it (poseDue): a static
   // solid sphere or capsule moved by code has its broadphase box set from here, and its
   // collision object (which only its narrowphase pairs and the queries read) is written when
   // one of those comes to it. The crowd's moves then touch no Bullet object.
   btTransform pose = btTransform::getIdentity();
-  mutable bool poseDue = false;
-  std::optional<BulletBox> box;  // for a sphere or capsule shape
-  btBroadphaseProxy* proxy = nullptr;
+
+  float mass = 0.f, drag = 0.f, angularDrag = 0.f;
+  bool useGravity = true;
   std::unique_ptr<btCollisionShape> btShape;
   // A rigid body only while dynamic: static and kinematic colliders are plain collision objects,
   // which keeps Bullet's per-body work (velocities, islands, integration) off the crowd.
@@ -277,6 +282,7 @@ PhysicsWorld::PhysicsWorld()
       broadphase_(std::make_unique<GridBroadphase>(kSeekers)),
       solver_(std::make_unique<btSequentialImpulseConstraintSolver>()),
       world_(std::make_unique<World>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get())) {
+  static_assert(offsetof(Entry, pose) + sizeof(btTransform) <= 192, "the walk's part of an entry is three lines");
   world_->setGravity(bt(gravity_));
   dispatcher_->setNearCallback(&PhysicsWorld::nearPair);
   sphereTriggers_ = std::make_unique<SphereTriggers>(*this);
@@ -472,7 +478,7 @@ void PhysicsWorld::sync(Entry& e, bool updateAabb) {
   e.reportedBad = false;
 
   bool moved = false, fresh = false;
-  if (!e.object) {
+  if (!e.inWorld && !e.object) {  // (an entry in the world has its object: the walk need not look)
     e.shape = shape;
     e.btShape = makeShape(shape);
     e.object = std::make_unique<btCollisionObject>();
