@@ -17,7 +17,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <limits>
+#include <typeinfo>
 #include <vector>
 
 namespace kl {
@@ -174,30 +176,37 @@ struct PhysicsWorld::Dispatcher : btCollisionDispatcher {
   Dispatcher(btCollisionConfiguration* config, const PhysicsWorld& w) : btCollisionDispatcher(config), world(&w) {}
 };
 
-struct PhysicsWorld::Entry {
+// What the step's walk reads and writes of a crowd member comes first, in three cache lines
+// (the entries lie on line boundaries); what only a body, a new shape or Bullet's own calls
+// need comes after.
+struct alignas(64) PhysicsWorld::Entry {
   Collider* collider = nullptr;          // nullptr: a free slot
   const Transform* transform = nullptr;  // the collider's, for the step's walk to load ahead
-  std::uint32_t serial = 0;
+  btBroadphaseProxy* proxy = nullptr;
   Rigidbody* body = nullptr;
+  std::uint32_t serial = 0;
   bool primary = false;  // first registered collider of its object (the one a dynamic body drives)
-  bool inWorld = false;
+  bool inWorld = false;  // with its collision object made and added to Bullet's world
   bool trigger = false;
   bool reportedBad = false;
   Motion motion = Motion::Static;
+  // The collider's own class when it is a plain sphere or capsule: the step's walk then works
+  // out its shape without a virtual call.
+  enum class Made : std::uint8_t { Other, Sphere, Capsule } made = Made::Other;
+  mutable bool poseDue = false;  // see pose
   // Last state given to Bullet.
   ColliderShape shape;
   Vec3 position{0.f};
   Quat rotation{1, 0, 0, 0};
-  float mass = 0.f, drag = 0.f, angularDrag = 0.f;
-  bool useGravity = true;
+  std::optional<BulletBox> box;  // for a sphere or capsule shape
   // The pose given to Bullet, or to be given before Bullet next reads it (poseDue): a static
   // solid sphere or capsule moved by code has its broadphase box set from here, and its
   // collision object (which only its narrowphase pairs and the queries read) is written when
   // one of those comes to it. The crowd's moves then touch no Bullet object.
   btTransform pose = btTransform::getIdentity();
-  mutable bool poseDue = false;
-  std::optional<BulletBox> box;  // for a sphere or capsule shape
-  btBroadphaseProxy* proxy = nullptr;
+
+  float mass = 0.f, drag = 0.f, angularDrag = 0.f;
+  bool useGravity = true;
   std::unique_ptr<btCollisionShape> btShape;
   // A rigid body only while dynamic: static and kinematic colliders are plain collision objects,
   // which keeps Bullet's per-body work (velocities, islands, integration) off the crowd.
@@ -273,6 +282,7 @@ PhysicsWorld::PhysicsWorld()
       broadphase_(std::make_unique<GridBroadphase>(kSeekers)),
       solver_(std::make_unique<btSequentialImpulseConstraintSolver>()),
       world_(std::make_unique<World>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get())) {
+  static_assert(offsetof(Entry, pose) + sizeof(btTransform) <= 192, "the walk's part of an entry is three lines");
   world_->setGravity(bt(gravity_));
   dispatcher_->setNearCallback(&PhysicsWorld::nearPair);
   sphereTriggers_ = std::make_unique<SphereTriggers>(*this);
@@ -314,6 +324,10 @@ void PhysicsWorld::add(Collider& c) {
   e.transform = &c.transform();
   e.serial = nextSerial_++;
   e.trigger = c.isTrigger;
+  if (typeid(c) == typeid(SphereCollider))
+    e.made = Entry::Made::Sphere;
+  else if (typeid(c) == typeid(CapsuleCollider))
+    e.made = Entry::Made::Capsule;
   c.binding_.world = this;
   c.binding_.slot = slot;
   ++count_;
@@ -447,7 +461,10 @@ void PhysicsWorld::configure(Entry& e) {
 void PhysicsWorld::sync(Entry& e, bool updateAabb) {
   Collider& c = *e.collider;
   const Transform& t = *e.transform;
-  const ColliderShape shape = c.worldShape(t.lossyScale());
+  const Vec3 scale = t.lossyScale();
+  const ColliderShape shape = e.made == Entry::Made::Capsule  ? static_cast<const CapsuleCollider&>(c).shapeAt(scale)
+                              : e.made == Entry::Made::Sphere ? static_cast<const SphereCollider&>(c).shapeAt(scale)
+                                                              : c.worldShape(scale);
   const Vec3 position = t.transformPoint(c.center);
   const Quat rotation = t.rotation();
   if (!finite(position) || !finite(shape.halfExtents) || !std::isfinite(shape.radius) ||
@@ -460,8 +477,8 @@ void PhysicsWorld::sync(Entry& e, bool updateAabb) {
   }
   e.reportedBad = false;
 
-  bool moved = false;
-  if (!e.object) {
+  bool moved = false, fresh = false;
+  if (!e.inWorld && !e.object) {  // (an entry in the world has its object: the walk need not look)
     e.shape = shape;
     e.btShape = makeShape(shape);
     e.object = std::make_unique<btCollisionObject>();
@@ -469,6 +486,7 @@ void PhysicsWorld::sync(Entry& e, bool updateAabb) {
     e.object->setUserIndex(c.binding_.slot);
     e.box = BulletBox::of(*e.btShape);
     moved = true;
+    fresh = true;
   } else if (!(shape == e.shape)) {
     e.shape = shape;
     auto next = makeShape(shape);
@@ -482,6 +500,7 @@ void PhysicsWorld::sync(Entry& e, bool updateAabb) {
       b->updateInertiaTensor();
     }
     moved = true;
+    fresh = true;
   }
   // A walker mostly moves without turning: its basis (and the packed copy's rotation read back
   // from it) stays as it is then. A body's basis is Bullet's own, which the transform only
@@ -491,26 +510,34 @@ void PhysicsWorld::sync(Entry& e, bool updateAabb) {
     turned = turned || rotation != e.rotation || e.motion == Motion::Dynamic;
     e.position = position;
     e.rotation = rotation;
-    if (turned)
-      e.pose = btTransform(bt(glm::normalize(rotation)), bt(position));
-    else
-      e.pose.setOrigin(bt(position));
-    e.poseDue = true;
     moved = true;
   }
-
-  bool reconfigure = !e.inWorld;
-  if (c.isTrigger != e.trigger) {
-    // A trigger turning solid (or back) is a new collider as far as overlaps go.
-    e.trigger = c.isTrigger;
-    e.serial = nextSerial_++;
-    reconfigure = true;
-  }
+  // A trigger turning solid (or back) is a new collider as far as overlaps go.
+  const bool flipped = c.isTrigger != e.trigger;
   const Motion motion = desiredMotion(e);
+  bool reconfigure = !e.inWorld || flipped;
   if (motion == Motion::Dynamic)
     reconfigure = reconfigure || e.body->mass != e.mass || e.body->drag != e.drag ||
                   e.body->angularDrag != e.angularDrag || e.body->useGravity != e.useGravity;
-  if (reconfigure || motion != e.motion) {
+  reconfigure = reconfigure || motion != e.motion;
+  // A crowd member that only moved (the common case of the step's walk) is finished a few dozen
+  // at a time, a stage at a time: each stage waits on a root or a division, and the stages of
+  // one collider, one after another, are longer than the processor looks ahead. A stage at a
+  // time, the members' waits overlap. Everything else about the entry is done here, after the
+  // moves put off before it.
+  if (moved && !fresh && !reconfigure && batching_ && lazy(e)) {
+    moves_.push_back({c.binding_.slot, turned, Vec3(0.f), Quat(1, 0, 0, 0)});
+    if (moves_.size() == kMoves) finishMoves();
+    return;
+  }
+  if (!moved && !reconfigure) return;
+  finishMoves();
+  if (moved) pose(e, turned);
+  if (flipped) {
+    e.trigger = c.isTrigger;
+    e.serial = nextSerial_++;
+  }
+  if (reconfigure) {
     if ((motion == Motion::Dynamic) != (e.motion == Motion::Dynamic))
       simulate(c.binding_.slot, motion == Motion::Dynamic);
     e.motion = motion;
@@ -530,6 +557,40 @@ void PhysicsWorld::sync(Entry& e, bool updateAabb) {
     if (e.motion == Motion::Dynamic) e.object->activate(true);
     if (updateAabb || e.motion != Motion::Dynamic) world_->updateSingleAabb(e.object.get());
   }
+}
+
+void PhysicsWorld::pose(Entry& e, bool turned) {
+  if (turned)
+    e.pose = btTransform(bt(glm::normalize(e.rotation)), bt(e.position));
+  else
+    e.pose.setOrigin(bt(e.position));
+  e.poseDue = true;
+}
+
+void PhysicsWorld::finishMoves() {
+  // What place() and the lazy end of sync() do, stage by stage (the shape, serial and trigger
+  // flag of the packed copy are the entry's: only a move was put off).
+  for (const Move& m : moves_) pose(entries_[static_cast<std::size_t>(m.slot)], m.turned);
+  for (Move& m : moves_) {
+    const Entry& e = entries_[static_cast<std::size_t>(m.slot)];
+    Placed& p = placed_[static_cast<std::size_t>(m.slot)];
+    m.origin = p.origin;
+    m.rotation = p.rotation;
+    p.origin = vec(e.pose.getOrigin());
+    if (m.turned) p.rotation = quat(rotationOf(e.pose.getBasis()));
+  }
+  for (const Move& m : moves_) {
+    const Placed& p = placed_[static_cast<std::size_t>(m.slot)];
+    if (m.origin == p.origin && (m.rotation == p.rotation || p.shape.kind == ColliderShape::Kind::Sphere)) continue;
+    sphereTriggers_->slack.moved(m.slot, shapeMoved(p.shape, m.origin, m.rotation, p.origin, p.rotation));
+  }
+  for (const Move& m : moves_) {
+    const Entry& e = entries_[static_cast<std::size_t>(m.slot)];
+    btVector3 min, max;
+    e.box->at(e.pose, min, max);
+    broadphase_->move(e.proxy, min, max);
+  }
+  moves_.clear();
 }
 
 void PhysicsWorld::syncTransforms() {
@@ -596,6 +657,7 @@ void PhysicsWorld::physicsStep(Scene&, const Time& time) {
   // proxy's boxes often straddle a line more than their starts suggest: each is asked for from
   // its first byte read to its last.
   constexpr std::size_t kAhead = 8;
+  batching_ = true;
   for (std::size_t i = 0; i < entries_.size(); ++i) {
     if (i + kAhead < entries_.size()) {
       const Entry& next = entries_[i + kAhead];
@@ -613,6 +675,8 @@ void PhysicsWorld::physicsStep(Scene&, const Time& time) {
     Entry& e = entries_[i];
     if (e.collider) sync(e, false);
   }
+  finishMoves();
+  batching_ = false;
   const int steps = std::clamp(static_cast<int>(std::ceil(dt / maxStep)), 1, 16);
   for (int i = 0; i < steps; ++i) {
     world_->stepSimulation(dt / steps, 0);

@@ -157,6 +157,85 @@ TEST_F(TriggerSweepTest, SkippedTestsGiveTheNoticesOfTestingEveryPairEveryFrame)
   EXPECT_EQ(world.triggerOverlapCount(), before.size());
 }
 
+// A crowd moved by code without bodies (the game's enemies) is placed in batches as the step
+// walks it, with colliders of other kinds between its members (a kinematic body, a box, one
+// whose shape changes) that are placed as they come: the notices must still be those of testing
+// every pair every frame, across batch ends and whatever comes between.
+TEST_F(TriggerSweepTest, CrowdMovedByCodeGivesTheNoticesOfTestingEveryPairEveryFrame) {
+  for (int i = 0; i < 6; ++i)
+    add<SphereCollider>("range" + std::to_string(i), {-12.f + 5.f * float(i), 0, 3.f * float(i % 3) - 3.f}, true, false)
+        .radius = 2.f + 0.7f * float(i);
+  SphereCollider& drifting = add<SphereCollider>("drifting", {0, 0, 0}, true, true);
+  drifting.radius = 2.5f;
+
+  struct Walker {
+    Collider* c;
+    Vec3 from, to;
+    float step;
+    bool turns, grows;
+    float along = 0.f;
+  };
+  std::vector<Walker> crowd;
+  std::mt19937 rng(23);
+  std::uniform_real_distribution<float> spread(-15.f, 15.f);
+  const float steps[] = {0.002f, 0.02f, 0.06f, 0.3f, 2.5f};
+  // Runs of plain members longer and shorter than a batch between the others.
+  for (int i = 0; i < 120; ++i) {
+    const std::string name = "w" + std::to_string(i);
+    const Vec3 from(spread(rng), 0, spread(rng)), to(spread(rng), 0, spread(rng));
+    Walker w{nullptr, from, to, steps[i % 5], i % 3 == 1, i == 62};
+    if (i == 13 || i == 97) {
+      auto& c = add<CapsuleCollider>(name, from, false, true);  // a kinematic body among them
+      c.radius = 0.4f;
+      c.height = 2.f;
+      w.c = &c;
+    } else if (i == 50) {
+      auto& c = add<BoxCollider>(name, from, false, false);  // a box: its box is Bullet's to make
+      c.size = {0.9f, 1.2f, 0.9f};
+      w.c = &c;
+    } else if (i % 2 == 0) {
+      auto& c = add<SphereCollider>(name, from, false, false);
+      c.radius = 0.5f;
+      w.c = &c;
+    } else {
+      auto& c = add<CapsuleCollider>(name, from, false, false);
+      c.radius = 0.45f;
+      c.height = 1.8f;
+      w.c = &c;
+    }
+    crowd.push_back(w);
+  }
+
+  frame();
+  drain();
+  std::vector<std::pair<int, int>> before = overlapping();
+  int notices = 0;
+  for (int f = 1; f <= 400; ++f) {
+    for (Walker& w : crowd) {
+      const float length = glm::distance(w.from, w.to);
+      w.along += w.step;
+      const float phase = std::fmod(w.along, 2 * length);
+      const float s = phase < length ? phase : 2 * length - phase;
+      Transform& t = w.c->transform();
+      if (w.turns)
+        t.setPositionAndRotation(w.from + (w.to - w.from) * (s / length), eulerDegrees({f * 5.f, f * 11.f, 0}));
+      else
+        t.setPosition(w.from + (w.to - w.from) * (s / length));
+      if (w.grows) static_cast<SphereCollider*>(w.c)->radius = 0.5f + 0.4f * std::sin(f * 0.07f);
+    }
+    drifting.transform().setPosition({10.f * std::sin(f * 0.029f), 0, 8.f * std::cos(f * 0.019f)});
+    frame();
+    const std::vector<std::pair<int, int>> now = overlapping();
+    Journal got = drain();
+    std::sort(got.begin(), got.end());
+    ASSERT_EQ(got, expected(before, now)) << "frame " << f;
+    notices += int(got.size());
+    before = now;
+  }
+  EXPECT_GT(notices, 300);
+  EXPECT_EQ(world.triggerOverlapCount(), before.size());
+}
+
 // A range that comes and goes and is made anew where it was keeps or ends its pairs as a new
 // collider does: removing ends them without notices, a new one enters afresh.
 TEST_F(TriggerSweepTest, RangeRemadeInPlaceEntersAfresh) {
