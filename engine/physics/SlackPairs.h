@@ -1,8 +1,10 @@
 #pragma once
 
+#include "engine/core/Math.h"
 #include "engine/physics/ContactBook.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -58,14 +60,22 @@ class SlackPairs {
   /// The member in `slot` moved no point of its shape farther than `distance` (infinity for a
   /// teleport or a new shape).
   void moved(int slot, double distance);
+  /// The same for a member that is placed by a centre and a rotation: its centre went from
+  /// `from` to `to`, and it is turned by `turn` now. `offset(at, rotation)` bounds how far any
+  /// point of its shape is from where it would be with its centre at `at`, turned by `rotation`.
+  /// A member that keeps going one way (a walker on a leg of its path) lets the pairs it has with
+  /// still members wait as long as its line runs clear of their boundaries.
+  template <class Offset>
+  void moved(int slot, double distance, Vec3 from, Vec3 to, Quat turn, Offset&& offset);
   /// Tests the due pairs: `test(slotA, slotB)` returns the Verdict of the pair now (either order).
-  /// `ahead(slot)` is told of a member a few walks before its block is walked (to ask for the
-  /// memory its tests read).
-  template <class Test, class Ahead>
-  void settle(Test&& test, Ahead&& ahead);
+  /// `shifted(moving, still, by)` is the slack of a pair with the member `moving` placed as now
+  /// but moved by `by` (only asked of members placed with a centre). `ahead(slot)` is told of a
+  /// member a few walks before its block is walked (to ask for the memory its tests read).
+  template <class Test, class Shifted, class Ahead>
+  void settle(Test&& test, Shifted&& shifted, Ahead&& ahead);
   template <class Test>
   void settle(Test&& test) {
-    settle(test, [](int) {});
+    settle(test, [](int, int, glm::dvec3, double, bool, double) { return 0.0; }, [](int) {});
   }
   /// Hands every pair whose answer changed since the last flush to `out(pair, entered)`, and
   /// drops the pairs that ended.
@@ -113,6 +123,32 @@ class SlackPairs {
     Block block;
   };
   static_assert(sizeof(Track) == 64);
+  // A member on a leg: since the leg began, its centre went only forward along one line, and its
+  // shape stayed within `off` of where the same move straight along the line would have put it.
+  // A pair tested while the other member stands still may then wait for as long as the line
+  // runs clear of the pair's boundary, not only for the pair's distance from it (a walker
+  // crossing a range on a chord, not toward its edge, would be tested again and again). The leg
+  // ends when the centre turns back, or strays from the line by more than kLane: every pair of
+  // the member is due then.
+  struct alignas(64) Ray {
+    Vec3 anchor{0.f};   // the centre where the leg began
+    Vec3 heading{0.f};  // the line's direction (any length)
+    Quat turn{1, 0, 0, 0};  // the rotation where the leg began
+    double scale = 0.0;     // 1 / |heading|; 0 while on no leg
+    double along = 0.0;     // how far along the line the centre is
+    float off = 0.f;        // rounded up
+    std::uint16_t moves = 0;  // on this leg (counts to a few, no further)
+    std::uint16_t rest = 0;   // moves to wait before the next leg
+  };
+  static_assert(sizeof(Ray) == 64);
+  // How far from its line a member on a leg may stray, and what a pair's wait keeps back for
+  // that and for the rounding of the line's sums.
+  static constexpr double kLane = 0.002, kLaneSlop = 1e-6;
+  // A leg ended within so many moves is no walk along a line: the member waits so many moves on
+  // no leg (its pairs then wait for their distance from touching alone).
+  static constexpr std::uint16_t kShortLeg = 8, kRest = 64;
+  // Points a test looks at ahead along the line (each one a slack).
+  static constexpr int kAhead = 4;
   struct alignas(32) Record {
     std::int32_t slotA = -1, slotB = -1;
     std::uint32_t atA = 0, atB = 0;  // its watches in the members' blocks
@@ -157,14 +193,17 @@ class SlackPairs {
 
   static std::uint64_t keyOf(const ContactBook::Pair& p) { return (std::uint64_t(p.a) << 32) | p.b; }
   Track& track(int slot);
+  // The odometer's part of a move; `all`: every watch of the member is due.
+  void advance(Track& t, int slot, double distance, bool all);
+  void endLeg(Ray& ray);
   void watch(Record& r, bool isA, double share);
   void noteChange(std::uint32_t id);
   bool moving(int slot) const;
   // Lists the watches of the member's block that its odometer passed (asking for their records)
   // and sets its lowest reading from the others.
   void scan(int slot, std::vector<Found>& found);
-  template <class Test>
-  void test(std::uint32_t id, Test& test);
+  template <class Test, class Shifted>
+  void test(std::uint32_t id, Test& test, Shifted& shifted);
 
   std::vector<Record> records_;
   std::vector<std::uint64_t> keys_;  // by id: the serials of the pair (keyOf)
@@ -174,6 +213,7 @@ class SlackPairs {
   // every live pair missed the cache on each, where this one holds a pass's ends.
   Keys endedKeys_;
   std::vector<Track> tracks_;
+  std::vector<Ray> rays_;  // by slot, as the tracks
   std::vector<int> passed_;         // members whose odometer passed their block's lowest reading
   std::vector<std::uint32_t> due_;  // begun in this pass; may name a pair twice, or one ended since
   std::vector<Found> found_[2];     // the due watches of the block walked now and of the next
@@ -182,8 +222,8 @@ class SlackPairs {
   std::size_t reported_ = 0;
 };
 
-template <class Test>
-void SlackPairs::test(std::uint32_t id, Test& test) {
+template <class Test, class Shifted>
+void SlackPairs::test(std::uint32_t id, Test& test, Shifted& shifted) {
   Record& r = records_[id];
   r.tested = pass_;
   const Verdict v = test(r.slotA, r.slotB);
@@ -193,13 +233,82 @@ void SlackPairs::test(std::uint32_t id, Test& test) {
   }
   const double slack = v.slack > 0.0 && v.slack < std::numeric_limits<double>::infinity() ? v.slack : 0.0;
   const bool movesA = moving(r.slotA), movesB = moving(r.slotB);
-  const double shareA = movesA == movesB ? 0.5 * slack : movesA ? slack : 0.0;
+  if (movesA != movesB) {
+    // One stands still: the other has it all, and more while it is on a leg. Its shape keeps
+    // within `reach` of the tested one moved straight on along the line, so it may go on as far
+    // as a chain of balls along the line reaches, each as wide as the slack at its middle less
+    // `reach` (each one's middle inside the one before: the answer is the same in all of them).
+    const int mover = movesA ? r.slotA : r.slotB, still = movesA ? r.slotB : r.slotA;
+    const Ray& ray = rays_[static_cast<std::size_t>(mover)];
+    double share = slack;
+    const double reach = kLane + double(ray.off) + kLaneSlop;
+    if (ray.scale > 0.0 && slack > reach) {
+      const glm::dvec3 line = glm::dvec3(ray.heading) * ray.scale;
+      const double run = shifted(mover, still, line, reach, r.overlap, slack);
+      share = std::max(share, run);
+    }
+    watch(r, movesA, share);
+    watch(r, !movesA, 0.0);
+    return;
+  }
+  const double shareA = 0.5 * slack;
   watch(r, true, shareA);
   watch(r, false, slack - shareA);
 }
 
-template <class Test, class Ahead>
-void SlackPairs::settle(Test&& test, Ahead&& ahead) {
+template <class Offset>
+void SlackPairs::moved(int slot, double distance, Vec3 from, Vec3 to, Quat turn, Offset&& offset) {
+  Track& t = track(slot);
+  Ray& ray = rays_[static_cast<std::size_t>(slot)];
+  const bool bounded = distance < std::numeric_limits<double>::infinity();
+  // Far out the sums of the line lose the precision its slop allows for.
+  constexpr float kFar = 1e6f;
+  const bool near = glm::all(glm::lessThan(glm::abs(to), Vec3(kFar)));
+  if (ray.scale > 0.0 && bounded && near) {
+    const glm::dvec3 line = glm::dvec3(ray.heading) * ray.scale;
+    const double along = glm::dot(glm::dvec3(to) - glm::dvec3(ray.anchor), line);
+    if (along >= ray.along) {
+      const glm::dvec3 ideal = glm::dvec3(ray.anchor) + along * line;
+      const Vec3 at(ideal);
+      const double off = (double(offset(at, ray.turn)) + glm::length(glm::dvec3(at) - ideal)) * (1.0 + 1e-9);
+      if (off <= kLane) {
+        // On the leg still: the odometer takes the move or the way along the line, whichever
+        // is more, so that what a pair may go along the line is never more than its reading.
+        const double step = std::max(distance, along - ray.along);
+        ray.along = along;
+        float up = static_cast<float>(off);
+        if (double(up) < off) up = std::nextafter(up, kNever);
+        ray.off = up;
+        if (ray.moves < kShortLeg) ++ray.moves;
+        advance(t, slot, step, false);
+        return;
+      }
+    }
+  }
+  if (ray.scale > 0.0) {
+    endLeg(ray);
+    advance(t, slot, distance, true);
+  } else {
+    if (ray.rest > 0) --ray.rest;
+    advance(t, slot, distance, !bounded);
+  }
+  // A new leg from here, the way this move went.
+  const Vec3 heading = to - from;
+  const double length = glm::length(glm::dvec3(heading));
+  if (bounded && near && ray.rest == 0 && length > 0.0 && std::isfinite(length) &&
+      glm::all(glm::lessThan(glm::abs(from), Vec3(kFar)))) {
+    ray.anchor = to;
+    ray.heading = heading;
+    ray.turn = turn;
+    ray.scale = 1.0 / length;
+    ray.along = 0.0;
+    ray.off = 0.f;
+    ray.moves = 0;
+  }
+}
+
+template <class Test, class Shifted, class Ahead>
+void SlackPairs::settle(Test&& test, Shifted&& shifted, Ahead&& ahead) {
   // The walkers lie all over memory: ask for a member's track far ahead, for its block and its
   // placing nearer. Each block is scanned one walk before its tests, so that the records of its
   // due pairs are on their way while the block before it is tested.
@@ -223,7 +332,7 @@ void SlackPairs::settle(Test&& test, Ahead&& ahead) {
     Track& t = tracks_[static_cast<std::size_t>(passed_[i])];
     for (const Found& f : found) {
       // A pair tested from its other member's walk in this pass keeps the watch that test set.
-      if (records_[f.id].tested != pass_) this->test(f.id, test);
+      if (records_[f.id].tested != pass_) this->test(f.id, test, shifted);
       t.next = std::min(t.next, t.block.dues()[f.at]);
     }
     found.clear();
@@ -244,7 +353,7 @@ void SlackPairs::settle(Test&& test, Ahead&& ahead) {
     const std::uint32_t id = due_[i];
     const Record& r = records_[id];
     if (!r.live || r.tested == pass_) continue;  // ended, or already tested in this pass
-    this->test(id, test);
+    this->test(id, test, shifted);
   }
   due_.clear();
   ++pass_;

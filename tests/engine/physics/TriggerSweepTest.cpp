@@ -124,12 +124,33 @@ TEST_F(TriggerSweepTest, SkippedTestsGiveTheNoticesOfTestingEveryPairEveryFrame)
     movers.push_back({&c, {5.47f, 0, 0}, {5.53f, 0, 0}, 0.001f, 0});
   }
 
+  // Long straight walks past rangeA on lines that just touch it, just miss it or just cut it:
+  // a walker on a line may wait as long as the line runs clear of the boundary, so where the
+  // line meets the boundary, and whether it does, must come out right.
+  const float offsets[] = {-0.3f, -0.02f, -1e-3f, 0.f, 1e-3f, 0.02f, 0.6f};
+  for (int i = 0; i < 14; ++i) {
+    const std::string name = "pass" + std::to_string(i);
+    const float x = offsets[i % 7];
+    Mover m{nullptr, {0, 0, 0}, {0, 0, 0}, i < 7 ? 0.013f : 0.031f, 0};
+    if (i < 7) {
+      auto& c = add<SphereCollider>(name, {5.5f + x, 0, -12}, false, true);  // touches at 5.5
+      c.radius = 0.5f;
+      m = {&c, {5.5f + x, 0, -12}, {5.5f + x, 0, 12}, 0.013f, 0};
+    } else {
+      auto& c = add<CapsuleCollider>(name, {-12, 0, -5.45f - x}, false, true);  // touches at 5.45
+      c.radius = 0.45f;
+      c.height = 1.8f;
+      m = {&c, {-12, 0, -5.45f - x}, {12, 0, -5.45f - x}, 0.031f, 0};
+    }
+    movers.push_back(m);
+  }
+
   frame();
   frame();
   drain();
   std::vector<std::pair<int, int>> before = overlapping();
   int notices = 0;
-  for (int f = 1; f <= 700; ++f) {
+  for (int f = 1; f <= 2400; ++f) {
     for (Mover& m : movers) {
       Transform& t = m.c->transform();
       const float length = glm::distance(m.from, m.to);
