@@ -259,11 +259,14 @@ struct PhysicsWorld::SphereTriggers : GridBroadphase::Shortcut {
           const bool overlap = room > 0.0 && (a.trigger || b.trigger) ? inside : decide(a, b).value_or(false);
           return SlackPairs::Verdict{overlap, room};
         },
-        [this](int moving, int still, glm::dvec3 u, double reach, bool overlap, double slack) {
+        [this](int moving, int still, glm::dvec3 u, double reach, bool overlap, double) {
+          // How far `moving` may go on along `u` (within `reach` of the line) with the answer it
+          // has: a range against a walking sphere or capsule; 0 for anything else.
           using Kind = ColliderShape::Kind;
           const Placed& a = world.placed_[static_cast<std::size_t>(moving)];
           const Placed& b = world.placed_[static_cast<std::size_t>(still)];
-          if (b.shape.kind != Kind::Sphere || (a.shape.kind != Kind::Sphere && a.shape.kind != Kind::Capsule)) return 0.0;
+          if (b.shape.kind != Kind::Sphere || (a.shape.kind != Kind::Sphere && a.shape.kind != Kind::Capsule))
+            return 0.0;
           glm::dvec3 h(0.0);
           if (a.shape.kind == Kind::Capsule) {
             Vec3 axis(0.f);
@@ -645,9 +648,9 @@ void PhysicsWorld::place(int slot, bool turned) {
   if (turned) p.rotation = quat(rotationOf(pose.getBasis()));
   // A sphere's turn changes nothing the trigger tests read (a turret's range turns with its head).
   if (origin == p.origin && (rotation == p.rotation || p.shape.kind == ColliderShape::Kind::Sphere)) return;
-  sphereTriggers_->slack.moved(slot, shapeMoved(p.shape, origin, rotation, p.origin, p.rotation), origin, p.origin,
-                               p.rotation,
-                               [&p](Vec3 at, Quat turn) { return shapeMoved(p.shape, at, turn, p.origin, p.rotation); });
+  sphereTriggers_->slack.moved(
+      slot, shapeMoved(p.shape, origin, rotation, p.origin, p.rotation), origin, p.origin, p.rotation,
+      [&p](Vec3 at, Quat turn) { return shapeMoved(p.shape, at, turn, p.origin, p.rotation); });
 }
 
 // ---- the step ----

@@ -68,14 +68,17 @@ class SlackPairs {
   template <class Offset>
   void moved(int slot, double distance, Vec3 from, Vec3 to, Quat turn, Offset&& offset);
   /// Tests the due pairs: `test(slotA, slotB)` returns the Verdict of the pair now (either order).
-  /// `shifted(moving, still, by)` is the slack of a pair with the member `moving` placed as now
-  /// but moved by `by` (only asked of members placed with a centre). `ahead(slot)` is told of a
-  /// member a few walks before its block is walked (to ask for the memory its tests read).
-  template <class Test, class Shifted, class Ahead>
-  void settle(Test&& test, Shifted&& shifted, Ahead&& ahead);
+  /// `run(moving, still, line, reach, overlap, slack)` says how far the member `moving`, on a leg
+  /// along the unit vector `line`, may go on with its shape within `reach` of where the straight
+  /// move would put it, and the pair keeping its answer `overlap` (0 when it cannot tell; only
+  /// asked while `still` stands still). `ahead(slot)` is told of a member a few walks before its
+  /// block is walked (to ask for the memory its tests read).
+  template <class Test, class Run, class Ahead>
+  void settle(Test&& test, Run&& run, Ahead&& ahead);
   template <class Test>
   void settle(Test&& test) {
-    settle(test, [](int, int, glm::dvec3, double, bool, double) { return 0.0; }, [](int) {});
+    settle(
+        test, [](int, int, glm::dvec3, double, bool, double) { return 0.0; }, [](int) {});
   }
   /// Hands every pair whose answer changed since the last flush to `out(pair, entered)`, and
   /// drops the pairs that ended.
@@ -131,12 +134,12 @@ class SlackPairs {
   // ends when the centre turns back, or strays from the line by more than kLane: every pair of
   // the member is due then.
   struct alignas(64) Ray {
-    Vec3 anchor{0.f};   // the centre where the leg began
-    Vec3 heading{0.f};  // the line's direction (any length)
-    Quat turn{1, 0, 0, 0};  // the rotation where the leg began
-    double scale = 0.0;     // 1 / |heading|; 0 while on no leg
-    double along = 0.0;     // how far along the line the centre is
-    float off = 0.f;        // rounded up
+    Vec3 anchor{0.f};         // the centre where the leg began
+    Vec3 heading{0.f};        // the line's direction (any length)
+    Quat turn{1, 0, 0, 0};    // the rotation where the leg began
+    double scale = 0.0;       // 1 / |heading|; 0 while on no leg
+    double along = 0.0;       // how far along the line the centre is
+    float off = 0.f;          // rounded up
     std::uint16_t moves = 0;  // on this leg (counts to a few, no further)
     std::uint16_t rest = 0;   // moves to wait before the next leg
   };
@@ -147,8 +150,6 @@ class SlackPairs {
   // A leg ended within so many moves is no walk along a line: the member waits so many moves on
   // no leg (its pairs then wait for their distance from touching alone).
   static constexpr std::uint16_t kShortLeg = 8, kRest = 64;
-  // Points a test looks at ahead along the line (each one a slack).
-  static constexpr int kAhead = 4;
   struct alignas(32) Record {
     std::int32_t slotA = -1, slotB = -1;
     std::uint32_t atA = 0, atB = 0;  // its watches in the members' blocks
@@ -202,8 +203,8 @@ class SlackPairs {
   // Lists the watches of the member's block that its odometer passed (asking for their records)
   // and sets its lowest reading from the others.
   void scan(int slot, std::vector<Found>& found);
-  template <class Test, class Shifted>
-  void test(std::uint32_t id, Test& test, Shifted& shifted);
+  template <class Test, class Run>
+  void test(std::uint32_t id, Test& test, Run& run);
 
   std::vector<Record> records_;
   std::vector<std::uint64_t> keys_;  // by id: the serials of the pair (keyOf)
@@ -213,7 +214,7 @@ class SlackPairs {
   // every live pair missed the cache on each, where this one holds a pass's ends.
   Keys endedKeys_;
   std::vector<Track> tracks_;
-  std::vector<Ray> rays_;  // by slot, as the tracks
+  std::vector<Ray> rays_;           // by slot, as the tracks
   std::vector<int> passed_;         // members whose odometer passed their block's lowest reading
   std::vector<std::uint32_t> due_;  // begun in this pass; may name a pair twice, or one ended since
   std::vector<Found> found_[2];     // the due watches of the block walked now and of the next
@@ -222,8 +223,8 @@ class SlackPairs {
   std::size_t reported_ = 0;
 };
 
-template <class Test, class Shifted>
-void SlackPairs::test(std::uint32_t id, Test& test, Shifted& shifted) {
+template <class Test, class Run>
+void SlackPairs::test(std::uint32_t id, Test& test, Run& run) {
   Record& r = records_[id];
   r.tested = pass_;
   const Verdict v = test(r.slotA, r.slotB);
@@ -234,18 +235,17 @@ void SlackPairs::test(std::uint32_t id, Test& test, Shifted& shifted) {
   const double slack = v.slack > 0.0 && v.slack < std::numeric_limits<double>::infinity() ? v.slack : 0.0;
   const bool movesA = moving(r.slotA), movesB = moving(r.slotB);
   if (movesA != movesB) {
-    // One stands still: the other has it all, and more while it is on a leg. Its shape keeps
-    // within `reach` of the tested one moved straight on along the line, so it may go on as far
-    // as a chain of balls along the line reaches, each as wide as the slack at its middle less
-    // `reach` (each one's middle inside the one before: the answer is the same in all of them).
+    // One stands still: the other has it all, and more while it is on a leg: its shape stays
+    // within `reach` of the tested one moved straight on along the line, and its odometer
+    // counts at least the way it went along the line, so the pair may wait for the run.
     const int mover = movesA ? r.slotA : r.slotB, still = movesA ? r.slotB : r.slotA;
     const Ray& ray = rays_[static_cast<std::size_t>(mover)];
     double share = slack;
     const double reach = kLane + double(ray.off) + kLaneSlop;
     if (ray.scale > 0.0 && slack > reach) {
       const glm::dvec3 line = glm::dvec3(ray.heading) * ray.scale;
-      const double run = shifted(mover, still, line, reach, r.overlap, slack);
-      share = std::max(share, run);
+      const double ahead = run(mover, still, line, reach, r.overlap, slack);
+      share = std::max(share, ahead);
     }
     watch(r, movesA, share);
     watch(r, !movesA, 0.0);
@@ -269,8 +269,13 @@ void SlackPairs::moved(int slot, double distance, Vec3 from, Vec3 to, Quat turn,
     const double along = glm::dot(glm::dvec3(to) - glm::dvec3(ray.anchor), line);
     if (along >= ray.along) {
       const glm::dvec3 ideal = glm::dvec3(ray.anchor) + along * line;
-      const Vec3 at(ideal);
-      const double off = (double(offset(at, ray.turn)) + glm::length(glm::dvec3(at) - ideal)) * (1.0 + 1e-9);
+      double off;
+      if (sameBits(turn, ray.turn)) {
+        off = glm::length(glm::dvec3(to) - ideal) * (1.0 + 1e-9);  // every point moved as the centre
+      } else {
+        const Vec3 at(ideal);
+        off = (double(offset(at, ray.turn)) + glm::length(glm::dvec3(at) - ideal)) * (1.0 + 1e-9);
+      }
       if (off <= kLane) {
         // On the leg still: the odometer takes the move or the way along the line, whichever
         // is more, so that what a pair may go along the line is never more than its reading.
@@ -307,8 +312,8 @@ void SlackPairs::moved(int slot, double distance, Vec3 from, Vec3 to, Quat turn,
   }
 }
 
-template <class Test, class Shifted, class Ahead>
-void SlackPairs::settle(Test&& test, Shifted&& shifted, Ahead&& ahead) {
+template <class Test, class Run, class Ahead>
+void SlackPairs::settle(Test&& test, Run&& run, Ahead&& ahead) {
   // The walkers lie all over memory: ask for a member's track far ahead, for its block and its
   // placing nearer. Each block is scanned one walk before its tests, so that the records of its
   // due pairs are on their way while the block before it is tested.
@@ -332,7 +337,7 @@ void SlackPairs::settle(Test&& test, Shifted&& shifted, Ahead&& ahead) {
     Track& t = tracks_[static_cast<std::size_t>(passed_[i])];
     for (const Found& f : found) {
       // A pair tested from its other member's walk in this pass keeps the watch that test set.
-      if (records_[f.id].tested != pass_) this->test(f.id, test, shifted);
+      if (records_[f.id].tested != pass_) this->test(f.id, test, run);
       t.next = std::min(t.next, t.block.dues()[f.at]);
     }
     found.clear();
@@ -353,7 +358,7 @@ void SlackPairs::settle(Test&& test, Shifted&& shifted, Ahead&& ahead) {
     const std::uint32_t id = due_[i];
     const Record& r = records_[id];
     if (!r.live || r.tested == pass_) continue;  // ended, or already tested in this pass
-    this->test(id, test, shifted);
+    this->test(id, test, run);
   }
   due_.clear();
   ++pass_;
