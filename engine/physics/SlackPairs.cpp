@@ -113,10 +113,7 @@ void SlackPairs::Keys::grow() {
 
 SlackPairs::Track& SlackPairs::track(int slot) {
   const std::size_t s = static_cast<std::size_t>(slot);
-  if (s >= tracks_.size()) {
-    tracks_.resize(s + 1);
-    rays_.resize(s + 1);
-  }
+  if (s >= tracks_.size()) tracks_.resize(s + 1);
   return tracks_[s];
 }
 
@@ -204,7 +201,7 @@ void SlackPairs::watch(Record& r, bool isA, double share) {
 void SlackPairs::moved(int slot, double distance) {
   // Told without its place: whatever leg the member was on is over.
   Track& t = track(slot);
-  Ray& ray = rays_[static_cast<std::size_t>(slot)];
+  Ray& ray = t.ray;
   const bool leg = ray.scale > 0.0;
   if (leg) endLeg(ray);
   advance(t, slot, distance, leg || !(distance < std::numeric_limits<double>::infinity()));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/BitCast.h"
 #include "engine/core/Math.h"
 #include "engine/physics/ContactBook.h"
 
@@ -115,17 +116,6 @@ class SlackPairs {
     std::uint32_t size_ = 0, capacity_ = 0;
     std::uint32_t hole_ = kNoHole;  // the first hole
   };
-  // What a move, a walk and a test read of a member fits one cache line.
-  struct alignas(64) Track {
-    double odometer = 0.0;
-    float next = kNever;  // no watch of the block is due before this reading
-    std::uint32_t movedPass = 0;
-    std::uint32_t moves = 0;  // moves told so far
-    bool passed = false;      // listed to walk its block in the next pass
-    bool jumped = false;      // moved without a bound since its block was last walked
-    Block block;
-  };
-  static_assert(sizeof(Track) == 64);
   // A member on a leg: since the leg began, its centre went only forward along one line, and its
   // shape stayed within `off` of where the same move straight along the line would have put it.
   // A pair tested while the other member stands still may then wait for as long as the line
@@ -144,6 +134,19 @@ class SlackPairs {
     std::uint16_t rest = 0;   // moves to wait before the next leg
   };
   static_assert(sizeof(Ray) == 64);
+  // What a walk and a test read of a member fits one cache line; a move reads the next one too
+  // (its leg), which the memory fetches with it.
+  struct alignas(128) Track {
+    double odometer = 0.0;
+    float next = kNever;  // no watch of the block is due before this reading
+    std::uint32_t movedPass = 0;
+    std::uint32_t moves = 0;  // moves told so far
+    bool passed = false;      // listed to walk its block in the next pass
+    bool jumped = false;      // moved without a bound since its block was last walked
+    Block block;
+    alignas(64) Ray ray;
+  };
+  static_assert(sizeof(Track) == 128);
   // How far from its line a member on a leg may stray, and what a pair's wait keeps back for
   // that and for the rounding of the line's sums.
   static constexpr double kLane = 0.002, kLaneSlop = 1e-6;
@@ -214,7 +217,6 @@ class SlackPairs {
   // every live pair missed the cache on each, where this one holds a pass's ends.
   Keys endedKeys_;
   std::vector<Track> tracks_;
-  std::vector<Ray> rays_;           // by slot, as the tracks
   std::vector<int> passed_;         // members whose odometer passed their block's lowest reading
   std::vector<std::uint32_t> due_;  // begun in this pass; may name a pair twice, or one ended since
   std::vector<Found> found_[2];     // the due watches of the block walked now and of the next
@@ -239,7 +241,7 @@ void SlackPairs::test(std::uint32_t id, Test& test, Run& run) {
     // within `reach` of the tested one moved straight on along the line, and its odometer
     // counts at least the way it went along the line, so the pair may wait for the run.
     const int mover = movesA ? r.slotA : r.slotB, still = movesA ? r.slotB : r.slotA;
-    const Ray& ray = rays_[static_cast<std::size_t>(mover)];
+    const Ray& ray = tracks_[static_cast<std::size_t>(mover)].ray;
     double share = slack;
     const double reach = kLane + double(ray.off) + kLaneSlop;
     if (ray.scale > 0.0 && slack > reach) {
@@ -259,7 +261,7 @@ void SlackPairs::test(std::uint32_t id, Test& test, Run& run) {
 template <class Offset>
 void SlackPairs::moved(int slot, double distance, Vec3 from, Vec3 to, Quat turn, Offset&& offset) {
   Track& t = track(slot);
-  Ray& ray = rays_[static_cast<std::size_t>(slot)];
+  Ray& ray = t.ray;
   const bool bounded = distance < std::numeric_limits<double>::infinity();
   // Far out the sums of the line lose the precision its slop allows for.
   constexpr float kFar = 1e6f;
@@ -281,8 +283,8 @@ void SlackPairs::moved(int slot, double distance, Vec3 from, Vec3 to, Quat turn,
         // is more, so that what a pair may go along the line is never more than its reading.
         const double step = std::max(distance, along - ray.along);
         ray.along = along;
-        float up = static_cast<float>(off);
-        if (double(up) < off) up = std::nextafter(up, kNever);
+        float up = static_cast<float>(off);  // 0 <= off <= kLane: its bits count up with it
+        if (double(up) < off) up = bitCast<float>(bitCast<std::uint32_t>(up) + 1u);
         ray.off = up;
         if (ray.moves < kShortLeg) ++ray.moves;
         advance(t, slot, step, false);
