@@ -38,6 +38,11 @@ namespace kl {
 // are tested after the walks. A pair due under both its members is tested once: the later walk
 // keeps the watch the test set. Which walk tests a pair does not change its verdict or its
 // watches, so the pass's answers are those of testing the due pairs in any order.
+// A member told with its place that keeps going forward along a line (a walker on a leg of
+// its path) does better against a member standing still: the pair may wait as long as the line
+// runs clear of the pair's boundary, which the caller works out (a walker crossing a range on a
+// chord is tested at the range's edges, not again and again inside). The leg ends, and every
+// pair of the member is due, when the member turns back or strays from the line.
 // Cost: per pass, one look at the lowest reading per moved member, a walk of its block when it
 // passed it, and per due pair a test and two watches set. A walking enemy 3 m inside a range is
 // tested again after about 3 m of walking, not 180 times; a turret's range, which never moves,
@@ -149,7 +154,7 @@ class SlackPairs {
   static_assert(sizeof(Track) == 128);
   // How far from its line a member on a leg may stray, and what a pair's wait keeps back for
   // that and for the rounding of the line's sums.
-  static constexpr double kLane = 0.002, kLaneSlop = 1e-6;
+  static constexpr double kLane = 0.0005, kLaneSlop = 1e-6;
   // A leg ended within so many moves is no walk along a line: the member waits so many moves on
   // no leg (its pairs then wait for their distance from touching alone).
   static constexpr std::uint16_t kShortLeg = 8, kRest = 64;

@@ -11,7 +11,8 @@ namespace kl::test {
 namespace {
 
 // The world tests a trigger pair again only when its members have moved farther than the pair's
-// distance from touching. Whatever the movers do (creep along a boundary, cross it at any speed,
+// distance from touching, or, for a walker going straight past a still range, when its line
+// comes near the range's boundary. Whatever the movers do (creep along a boundary, cross it at any speed,
 // jump, turn, change size), every frame must bring exactly the notices that testing every pair
 // every frame brings: the reference below does that from the colliders themselves.
 class TriggerSweepTest : public PhysicsTest {
