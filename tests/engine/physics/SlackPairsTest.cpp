@@ -287,3 +287,26 @@ TEST(SlackPairs, AWalkerThatLeavesItsLineIsTestedAgain) {
     EXPECT_EQ(slack.overlapping(), 0u);
   }
 }
+
+TEST(SlackPairs, AMemberThatKeepsTurningWaitsOnItsSlack) {
+  // A jittering member (a body bounced about) deep inside a still range: every move turns it
+  // back, so every leg it starts ends at once and would make its pairs due each time. It must
+  // give up legs for a while and wait on its slack like a member told without a place.
+  Vec3 at(0.f);
+  int tests = 0;
+  const auto test = [&](int, int) {
+    ++tests;
+    return SlackPairs::Verdict{true, 5.0 - glm::length(at)};
+  };
+  const auto run = [](int, int, glm::dvec3, double, bool, double) { return 0.0; };
+  SlackPairs slack;
+  slack.begin({1, 2, 0, 1});
+  slack.settle(test, run, [](int) {});
+  for (int i = 0; i < 200; ++i) {
+    const Vec3 from = at;
+    at.x += i % 2 ? -0.01f : 0.01f;
+    slack.moved(0, 0.01, from, at, Quat(1, 0, 0, 0), [&](Vec3 p, Quat) { return glm::length(at - p); });
+    slack.settle(test, run, [](int) {});
+  }
+  EXPECT_LE(tests, 12);  // each run of short legs costs one test, then 64 moves on no leg
+}
