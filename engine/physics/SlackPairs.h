@@ -69,6 +69,7 @@ class SlackPairs {
   /// The same for a member that is placed by a centre and a rotation: its centre went from
   /// `from` to `to`, and it is turned by `turn` now. `offset(at, rotation)` bounds how far any
   /// point of its shape is from where it would be with its centre at `at`, turned by `rotation`.
+  /// The shape is symmetric about its centre (a sphere, a capsule, a box).
   /// A member that keeps going one way (a walker on a leg of its path) lets the pairs it has with
   /// still members wait as long as its line runs clear of their boundaries.
   template <class Offset>
@@ -148,10 +149,17 @@ class SlackPairs {
     std::uint32_t moves = 0;  // moves told so far
     bool passed = false;      // listed to walk its block in the next pass
     bool jumped = false;      // moved without a bound since its block was last walked
+    float turned = 0.f;       // of its leg (see moved), rounded up
     Block block;
     alignas(64) Ray ray;
   };
   static_assert(sizeof(Track) == 128);
+  // The nearest float not below a length from 0 to kLane (its bits count up with it).
+  static float upward(double length) {
+    float f = static_cast<float>(length);
+    if (double(f) < length) f = bitCast<float>(bitCast<std::uint32_t>(f) + 1u);
+    return f;
+  }
   // How far from its line a member on a leg may stray, and what a pair's wait keeps back for
   // that and for the rounding of the line's sums.
   static constexpr double kLane = 0.0005, kLaneSlop = 1e-6;
@@ -276,21 +284,30 @@ void SlackPairs::moved(int slot, double distance, Vec3 from, Vec3 to, Quat turn,
     const double along = glm::dot(glm::dvec3(to) - glm::dvec3(ray.anchor), line);
     if (along >= ray.along) {
       const glm::dvec3 ideal = glm::dvec3(ray.anchor) + along * line;
-      double off;
-      if (sameBits(turn, ray.turn)) {
-        off = glm::length(glm::dvec3(to) - ideal) * (1.0 + 1e-9);  // every point moved as the centre
-      } else {
-        const Vec3 at(ideal);
-        off = (double(offset(at, ray.turn)) + glm::length(glm::dvec3(at) - ideal)) * (1.0 + 1e-9);
+      const double across = glm::length(glm::dvec3(to) - ideal);  // the centre off the line
+      // How far the turn since the leg began took any point of the shape from where the
+      // centre's move alone puts it: nothing while the member is turned as it began. Otherwise
+      // this move's bound less the centre's own move bounds this move's part of it (a shape is
+      // symmetric about its centre: of two opposite points, which moved as the centre did plus
+      // and minus the turn's part, the farther went at least the root of the sum of the
+      // squares), summed over the moves, and asked of the shape itself when the sum nears the
+      // lane (a walker turning toward its way keeps its shape, and the sum only its rounding).
+      double turned = 0.0;
+      if (!sameBits(turn, ray.turn)) {
+        const double centre = glm::length(glm::dvec3(to) - glm::dvec3(from)) * (1.0 - 1e-12);
+        const double bound = distance * (1.0 + 1e-9);
+        turned = double(t.turned) + std::sqrt(std::max(0.0, bound * bound - centre * centre));
+        if (across + turned > 0.5 * kLane) turned = double(offset(to, ray.turn));
+        turned *= 1.0 + 1e-9;
       }
+      const double off = (across + turned) * (1.0 + 1e-9);
       if (off <= kLane) {
         // On the leg still: the odometer takes the move or the way along the line, whichever
         // is more, so that what a pair may go along the line is never more than its reading.
         const double step = std::max(distance, along - ray.along);
         ray.along = along;
-        float up = static_cast<float>(off);  // 0 <= off <= kLane: its bits count up with it
-        if (double(up) < off) up = bitCast<float>(bitCast<std::uint32_t>(up) + 1u);
-        ray.off = up;
+        ray.off = upward(off);
+        t.turned = upward(turned);
         if (ray.moves < kShortLeg) ++ray.moves;
         advance(t, slot, step, false);
         return;
@@ -315,6 +332,7 @@ void SlackPairs::moved(int slot, double distance, Vec3 from, Vec3 to, Quat turn,
     ray.scale = 1.0 / length;
     ray.along = 0.0;
     ray.off = 0.f;
+    t.turned = 0.f;
     ray.moves = 0;
   }
 }

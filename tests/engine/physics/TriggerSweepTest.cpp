@@ -87,6 +87,7 @@ TEST_F(TriggerSweepTest, SkippedTestsGiveTheNoticesOfTestingEveryPairEveryFrame)
     int jumpEvery;  // > 0: every so many frames, a jump to a random place
     bool turns = false;
     bool grows = false;
+    bool spins = false;  // about its upright axis (a walker turning toward its way), with a wobble
     float along = 0.f;
   };
   std::vector<Mover> movers;
@@ -142,6 +143,7 @@ TEST_F(TriggerSweepTest, SkippedTestsGiveTheNoticesOfTestingEveryPairEveryFrame)
       c.radius = 0.45f;
       c.height = 1.8f;
       m = {&c, {-12, 0, -5.45f - x}, {12, 0, -5.45f - x}, 0.031f, 0};
+      m.spins = i % 2 == 0;
     }
     movers.push_back(m);
   }
@@ -163,6 +165,7 @@ TEST_F(TriggerSweepTest, SkippedTestsGiveTheNoticesOfTestingEveryPairEveryFrame)
       if (m.jumpEvery > 0 && f % m.jumpEvery == 0) m.from = p;
       t.setPosition(p);
       if (m.turns) t.setRotation(eulerDegrees({f * 7.f, f * 3.f, 0}));
+      if (m.spins) t.setRotation(eulerDegrees({0.02f * std::sin(f * 0.1f), f * 5.f, 0}));
       if (m.grows) static_cast<SphereCollider*>(m.c)->radius = 0.5f + 0.4f * std::sin(f * 0.05f);
     }
     // Both members of its pairs move: each may use only its share of the pair's slack.
