@@ -294,9 +294,9 @@ void SlackPairs::moved(int slot, double distance, Vec3 from, Vec3 to, Quat turn,
       // lane (a walker turning toward its way keeps its shape, and the sum only its rounding).
       double turned = 0.0;
       if (!sameBits(turn, ray.turn)) {
-        const double centre = glm::length(glm::dvec3(to) - glm::dvec3(from)) * (1.0 - 1e-12);
+        const glm::dvec3 centre = glm::dvec3(to) - glm::dvec3(from);
         const double bound = distance * (1.0 + 1e-9);
-        turned = double(t.turned) + std::sqrt(std::max(0.0, bound * bound - centre * centre));
+        turned = double(t.turned) + std::sqrt(std::max(0.0, bound * bound - glm::dot(centre, centre) * (1.0 - 1e-12)));
         if (across + turned > 0.5 * kLane) turned = double(offset(to, ray.turn));
         turned *= 1.0 + 1e-9;
       }
