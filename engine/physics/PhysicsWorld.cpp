@@ -721,28 +721,55 @@ void PhysicsWorld::collect() {
       },
       changes_);
   for (const ContactBook::Event& ev : changes_)
-    pending_.push_back(
-        {ev.change, Ref<Collider>(entries_[ev.pair.slotA].collider), Ref<Collider>(entries_[ev.pair.slotB].collider)});
+    pending_.push_back({ev.change, Ref<Collider>(entries_[ev.pair.slotA].collider),
+                        Ref<Collider>(entries_[ev.pair.slotB].collider), ev.pair.slotA, ev.pair.slotB});
 }
 
 void PhysicsWorld::dispatch() {
   // Swapped out, so that both lists keep their room for the next step.
   dispatching_.swap(pending_);
-  // The notices of a step name colliders all over memory: ask for their handles' slots a few
-  // notices ahead, for the colliders nearer.
-  constexpr std::size_t kSlots = 8, kColliders = 4;
+  // The notices of a step name colliders all over memory, and each is read in a chain (handle,
+  // collider, object): ask for the handles' slots and for what notify() reads by a collider's
+  // slot (its entry's serial, its list of receivers) furthest ahead, for the colliders nearer
+  // (the start of each and its binding, which lies in a line of its own), for their objects
+  // nearest. A slot that moved since the step (a hook removed a collider) only asks for memory
+  // nobody reads.
+  constexpr std::size_t kSlots = 8, kColliders = 4, kObjects = 2;
   const auto slotOf = [](const Ref<Collider>& r) {
     const Handle h = r.handle();
     if (h.index < detail::handleSlotCount) __builtin_prefetch(&detail::handleSlots[h.index]);
   };
+  const auto bySlot = [this](std::int32_t slot) {
+    const std::size_t s = static_cast<std::size_t>(slot);
+    if (s < entries_.size()) __builtin_prefetch(&entries_[s].serial);
+    if (s < heard_.size()) __builtin_prefetch(&heard_[s]);
+  };
+  const auto collider = [](const Ref<Collider>& r) {
+    if (const Collider* c = r.get()) {
+      __builtin_prefetch(c);
+      __builtin_prefetch(&c->binding_);
+    }
+  };
+  // What notify() reads of an object (its hierarchy stamp) lies beside its tag, which the
+  // receivers of a crowd's notices read first.
+  const auto object = [](const Ref<Collider>& r) {
+    if (const Collider* c = r.get()) __builtin_prefetch(&c->gameObject().tag());
+  };
   for (std::size_t i = 0; i < dispatching_.size(); ++i) {
+    if (i + kObjects < dispatching_.size()) {
+      object(dispatching_[i + kObjects].a);
+      object(dispatching_[i + kObjects].b);
+    }
     if (i + kSlots < dispatching_.size()) {
-      slotOf(dispatching_[i + kSlots].a);
-      slotOf(dispatching_[i + kSlots].b);
+      const Pending& ahead = dispatching_[i + kSlots];
+      slotOf(ahead.a);
+      slotOf(ahead.b);
+      bySlot(ahead.slotA);
+      bySlot(ahead.slotB);
     }
     if (i + kColliders < dispatching_.size()) {
-      if (const Collider* c = dispatching_[i + kColliders].a.get()) __builtin_prefetch(c);
-      if (const Collider* c = dispatching_[i + kColliders].b.get()) __builtin_prefetch(c);
+      collider(dispatching_[i + kColliders].a);
+      collider(dispatching_[i + kColliders].b);
     }
     const Pending& ev = dispatching_[i];
     notify(ev.change, ev.a, ev.b);
@@ -776,6 +803,7 @@ void PhysicsWorld::notify(ContactBook::Change change, const Ref<Collider>& self,
         if (h.count <= Heard::kHeardMost) ++h.count;
       }
   }
+  if (h.count == 0) return;  // a walker's collider: half of a crowd's notices
   if (h.count <= Heard::kHeardMost) {
     receivers_.insert(receivers_.end(), h.handles, h.handles + h.count);
   } else {

@@ -116,6 +116,7 @@ class PhysicsWorld : public EngineModule {
   struct Pending {
     ContactBook::Change change;
     Ref<Collider> a, b;
+    std::int32_t slotA = -1, slotB = -1;  // where a and b were when the step found the change
   };
 
   void rebind(GameObject& object);
