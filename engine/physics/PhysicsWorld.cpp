@@ -268,6 +268,69 @@ struct PhysicsWorld::SphereTriggers : GridBroadphase::Shortcut {
           const bool overlap = room > 0.0 && (a.trigger || b.trigger) ? inside : decide(a, b).value_or(false);
           return SlackPairs::Verdict{overlap, room};
         },
+        [this](int moving, int still, glm::dvec3 u, double reach, bool overlap, double) {
+          // How far `moving` may go on along `u` (within `reach` of the line) with the answer it
+          // has: a range against a walking sphere or capsule; 0 for anything else.
+          using Kind = ColliderShape::Kind;
+          const Placed& a = world.placed_[static_cast<std::size_t>(moving)];
+          const Placed& b = world.placed_[static_cast<std::size_t>(still)];
+          if (b.shape.kind != Kind::Sphere || (a.shape.kind != Kind::Sphere && a.shape.kind != Kind::Capsule))
+            return 0.0;
+          glm::dvec3 h(0.0);
+          if (a.shape.kind == Kind::Capsule) {
+            Vec3 axis(0.f);
+            axis[a.shape.axis] = a.shape.halfHeight;
+            h = glm::dquat(a.rotation) * glm::dvec3(axis);
+          }
+          const double R = b.shape.radius, r = a.shape.radius;
+          if (!(R >= 0.0) || !(r >= 0.0) || !(a.shape.halfHeight >= 0.f)) return 0.0;
+          const glm::dvec3 q = glm::dvec3(a.origin) - glm::dvec3(b.origin);
+          const double hh = glm::dot(h, h), across = hh > 0.0 ? 1.0 / hh : 0.0;
+          // The nearest point of the core to the range's centre, from the mover's centre moved
+          // `at` along the line (any point of the core would give a distance no smaller: only
+          // the slope's sign below needs it close, and it is within rounding).
+          const auto nearest = [&](double at) {
+            const glm::dvec3 p = q + at * u;
+            return p + std::clamp(-glm::dot(p, h) * across, -1.0, 1.0) * h;
+          };
+          const auto dist = [&](double at) { return glm::length(nearest(at)); };
+          const double longest = 2.0 * (R + r + std::sqrt(hh)) + glm::length(q) + 1.0;
+          const auto sum = [](glm::dvec3 v) { return std::abs(v.x) + std::abs(v.y) + std::abs(v.z); };
+          const double sums = sum(glm::dvec3(a.origin)) + sum(glm::dvec3(b.origin)) + 2.0 * longest * sum(u);
+          const double margin = 1e-4 * (R + r + std::sqrt(hh) + r) + 2e-5 * sums + 1e-5 * (R + r + longest) + 1e-6 +
+                                4e-6 * (sums + sum(h)) + reach;
+          const double rho = R + r, tol = 1e-9 * (sums + rho + longest);
+          // The slope of the distance at `at` along the line, as a sign.
+          const auto slope = [&](double at) { return glm::dot(nearest(at), u); };
+          const glm::dvec3 w = nearest(0.0);
+          const double wu = glm::dot(w, u), ww = glm::dot(w, w);
+          if (overlap) {
+            const double in = rho - margin - tol;
+            if (!(std::sqrt(ww) < in)) return 0.0;
+            const double disc = wu * wu - ww + in * in;
+            if (!(disc > 0.0)) return 0.0;
+            const double end = std::min((-wu + std::sqrt(disc)) * (1.0 - 1e-6) - 1e-6, longest);
+            if (!(end > 0.0) || !(dist(end) < in)) return 0.0;
+            return end;
+          }
+          const double out = rho + margin + tol;
+          if (!(std::sqrt(ww) > out)) return 0.0;
+          // The distance along the line is convex: it is above its tangent at every point, so a
+          // point beyond `out` where it still falls holds all the way before it, and one where
+          // it rises holds all the way after.
+          const double disc = wu * wu - ww + out * out, root = disc > 0.0 ? std::sqrt(disc) : 0.0;
+          if (disc > 0.0 && -wu - root > 0.0) {
+            const double end = std::min((-wu - root) * (1.0 - 1e-6) - 1e-6, longest);
+            if (end > 0.0 && dist(end) > out && slope(end) < -tol) return end;
+            return 0.0;
+          }
+          const double closest = -wu;
+          if (closest <= 0.0) return wu > tol ? longest : 0.0;
+          const double before = closest * (1.0 - 1e-6) - 1e-6, after = closest * (1.0 + 1e-6) + 1e-6;
+          if (!(before > 0.0 && dist(before) > out && slope(before) < -tol)) return 0.0;
+          if (dist(after) > out + (after - before) && slope(after) > tol) return longest;
+          return before;
+        },
         [this](int s) {
           const Placed& p = world.placed_[static_cast<std::size_t>(s)];
           __builtin_prefetch(&p);
@@ -644,7 +707,9 @@ void PhysicsWorld::place(int slot, bool turned) {
   if (turned) p.rotation = quat(rotationOf(pose.getBasis()));
   // A sphere's turn changes nothing the trigger tests read (a turret's range turns with its head).
   if (origin == p.origin && (rotation == p.rotation || p.shape.kind == ColliderShape::Kind::Sphere)) return;
-  sphereTriggers_->slack.moved(slot, shapeMoved(p.shape, origin, rotation, p.origin, p.rotation));
+  sphereTriggers_->slack.moved(
+      slot, shapeMoved(p.shape, origin, rotation, p.origin, p.rotation), origin, p.origin, p.rotation,
+      [&p](Vec3 at, Quat turn) { return shapeMoved(p.shape, at, turn, p.origin, p.rotation); });
 }
 
 // ---- the step ----

@@ -11,7 +11,8 @@ namespace kl::test {
 namespace {
 
 // The world tests a trigger pair again only when its members have moved farther than the pair's
-// distance from touching. Whatever the movers do (creep along a boundary, cross it at any speed,
+// distance from touching, or, for a walker going straight past a still range, when its line
+// comes near the range's boundary. Whatever the movers do (creep along a boundary, cross it at any speed,
 // jump, turn, change size), every frame must bring exactly the notices that testing every pair
 // every frame brings: the reference below does that from the colliders themselves.
 class TriggerSweepTest : public PhysicsTest {
@@ -86,6 +87,7 @@ TEST_F(TriggerSweepTest, SkippedTestsGiveTheNoticesOfTestingEveryPairEveryFrame)
     int jumpEvery;  // > 0: every so many frames, a jump to a random place
     bool turns = false;
     bool grows = false;
+    bool spins = false;  // about its upright axis (a walker turning toward its way), with a wobble
     float along = 0.f;
   };
   std::vector<Mover> movers;
@@ -124,12 +126,34 @@ TEST_F(TriggerSweepTest, SkippedTestsGiveTheNoticesOfTestingEveryPairEveryFrame)
     movers.push_back({&c, {5.47f, 0, 0}, {5.53f, 0, 0}, 0.001f, 0});
   }
 
+  // Long straight walks past rangeA on lines that just touch it, just miss it or just cut it:
+  // a walker on a line may wait as long as the line runs clear of the boundary, so where the
+  // line meets the boundary, and whether it does, must come out right.
+  const float offsets[] = {-0.3f, -0.02f, -1e-3f, 0.f, 1e-3f, 0.02f, 0.6f};
+  for (int i = 0; i < 14; ++i) {
+    const std::string name = "pass" + std::to_string(i);
+    const float x = offsets[i % 7];
+    Mover m{nullptr, {0, 0, 0}, {0, 0, 0}, i < 7 ? 0.013f : 0.031f, 0};
+    if (i < 7) {
+      auto& c = add<SphereCollider>(name, {5.5f + x, 0, -12}, false, true);  // touches at 5.5
+      c.radius = 0.5f;
+      m = {&c, {5.5f + x, 0, -12}, {5.5f + x, 0, 12}, 0.013f, 0};
+    } else {
+      auto& c = add<CapsuleCollider>(name, {-12, 0, -5.45f - x}, false, true);  // touches at 5.45
+      c.radius = 0.45f;
+      c.height = 1.8f;
+      m = {&c, {-12, 0, -5.45f - x}, {12, 0, -5.45f - x}, 0.031f, 0};
+      m.spins = i % 2 == 0;
+    }
+    movers.push_back(m);
+  }
+
   frame();
   frame();
   drain();
   std::vector<std::pair<int, int>> before = overlapping();
   int notices = 0;
-  for (int f = 1; f <= 700; ++f) {
+  for (int f = 1; f <= 2400; ++f) {
     for (Mover& m : movers) {
       Transform& t = m.c->transform();
       const float length = glm::distance(m.from, m.to);
@@ -141,6 +165,7 @@ TEST_F(TriggerSweepTest, SkippedTestsGiveTheNoticesOfTestingEveryPairEveryFrame)
       if (m.jumpEvery > 0 && f % m.jumpEvery == 0) m.from = p;
       t.setPosition(p);
       if (m.turns) t.setRotation(eulerDegrees({f * 7.f, f * 3.f, 0}));
+      if (m.spins) t.setRotation(eulerDegrees({0.02f * std::sin(f * 0.1f), f * 5.f, 0}));
       if (m.grows) static_cast<SphereCollider*>(m.c)->radius = 0.5f + 0.4f * std::sin(f * 0.05f);
     }
     // Both members of its pairs move: each may use only its share of the pair's slack.
