@@ -645,7 +645,9 @@ void PhysicsWorld::finishMoves() {
   for (const Move& m : moves_) {
     const Placed& p = placed_[static_cast<std::size_t>(m.slot)];
     if (m.origin == p.origin && (m.rotation == p.rotation || p.shape.kind == ColliderShape::Kind::Sphere)) continue;
-    sphereTriggers_->slack.moved(m.slot, shapeMoved(p.shape, m.origin, m.rotation, p.origin, p.rotation));
+    sphereTriggers_->slack.moved(
+        m.slot, shapeMoved(p.shape, m.origin, m.rotation, p.origin, p.rotation), m.origin, p.origin, p.rotation,
+        [&p](Vec3 at, Quat turn) { return shapeMoved(p.shape, at, turn, p.origin, p.rotation); });
   }
   for (const Move& m : moves_) {
     const Entry& e = entries_[static_cast<std::size_t>(m.slot)];
