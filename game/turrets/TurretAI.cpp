@@ -312,6 +312,7 @@ void TurretAI::chooseByPriority() {
   kl::GameObject* objects[kBatch];
   float left[kBatch];
   bool known[kBatch];
+  bool farther[kBatch];
   for (std::size_t start = 0; start < enemiesInRange.size(); start += kBatch) {
     const std::size_t count = std::min(kBatch, enemiesInRange.size() - start);
     const bool batched = path && parts;
@@ -339,13 +340,18 @@ void TurretAI::chooseByPriority() {
       const float beyond = best ? -bestScore : std::numeric_limits<float>::infinity();
       for (std::size_t k = 0; k < count; ++k) {
         known[k] = false;
+        farther[k] = false;
         kl::GameObject* o = objects[k];
         const EnemyAI* w = walkers[k];
         if (!o || !w || w->removing() || &w->gameObject() != o || !list || w->wayPoints.shared() != list ||
             w->nextWaypoint < 0)
           continue;
         const auto next = static_cast<std::size_t>(w->nextWaypoint);
-        if (next >= lengths.count || lengths.live[next].index == 0 || lengths.toEnd[next] > beyond) continue;
+        if (next >= lengths.count || lengths.live[next].index == 0) continue;
+        if (lengths.toEnd[next] > beyond) {
+          farther[k] = true;
+          continue;
+        }
         left[k] = distanceTo(*w, *o, lengths, next) + lengths.toEnd[next];
         known[k] = true;
       }
@@ -359,6 +365,9 @@ void TurretAI::chooseByPriority() {
       // that may are looked at further.
       const bool measured = batched && known[k] && lengths.list == list;  // on the table it still has
       if (measured && best && o != current && !(-left[k] > bestScore)) continue;
+      // Nor does one whose way-point alone was farther than the best when its batch began (there
+      // was a best then, and it has only improved): pathLeftInPass would give it +infinity.
+      if (batched && farther[k] && lengths.list == list && o != current) continue;
       // statsAt, spelled out: this loop runs over every enemy in range, nearly every frame.
       const EnemyStats* s = nullptr;
       if (parts)
