@@ -313,22 +313,49 @@ void TurretAI::chooseByPriority() {
   float left[kBatch];
   bool known[kBatch];
   bool farther[kBatch];
-  for (std::size_t start = 0; start < enemiesInRange.size(); start += kBatch) {
+  // Walkers of the batch after this one, asked for a batch ahead (see below).
+  const EnemyAI* walkersAhead[2][kBatch];
+  const bool batched = path && parts;
+  const auto lookAhead = [&](std::size_t from, const EnemyAI** walkers) {
+    const std::size_t n = std::min(kBatch, enemiesInRange.size() - from);
+    for (std::size_t k = 0; k < n; ++k) {
+      const RangeParts& p = rangeParts_[from + k];
+      const EnemyAI* w = p.walkerFound ? p.walker.get() : nullptr;
+      walkers[k] = w;
+      if (w) {
+        __builtin_prefetch(w);
+        __builtin_prefetch(&w->measured);
+      }
+    }
+  };
+  if (batched && !enemiesInRange.empty()) {
+    for (std::size_t j = 0; j < std::min(kBatch, enemiesInRange.size()); ++j)
+      prefetchSlot(rangeParts_[j].walker.handle());
+    lookAhead(0, walkersAhead[0]);
+  }
+  for (std::size_t start = 0, ring = 0; start < enemiesInRange.size(); start += kBatch, ring ^= 1) {
     const std::size_t count = std::min(kBatch, enemiesInRange.size() - start);
-    const bool batched = path && parts;
     const auto* list = lengths.list;
     if (batched) {
-      // The next batch's handles are read from the lists in order; the slots they name are
-      // anywhere in the handle table: asked for now, they have come by the time it is taken.
-      const std::size_t after = std::min(start + 2 * kBatch, enemiesInRange.size());
-      for (std::size_t j = start + kBatch; j < after; ++j) {
-        prefetchSlot(enemiesInRange[j].handle());
-        prefetchSlot(rangeParts_[j].walker.handle());
-      }
-      for (std::size_t k = 0; k < count; ++k) objects[k] = enemiesInRange[start + k].get();
-      const EnemyAI* walkers[kBatch];
+      // The pass reads each enemy's walker, through its handle's slot, and hardly anything else:
+      // the slots of the batch after next are asked for now, and the walkers of the next batch
+      // (their slots asked for a batch ago), so both have come by the time they are taken.
+      const std::size_t after = std::min(start + 3 * kBatch, enemiesInRange.size());
+      for (std::size_t j = start + 2 * kBatch; j < after; ++j) prefetchSlot(rangeParts_[j].walker.handle());
+      if (start + kBatch < enemiesInRange.size()) lookAhead(start + kBatch, walkersAhead[ring ^ 1]);
+      const EnemyAI** walkers = walkersAhead[ring];
       for (std::size_t k = 0; k < count; ++k) {
-        RangeParts& p = rangeParts_[start + k];
+        // A live walker not being removed means a live enemy, its owner (an object and its parts
+        // are retired together, the parts first), so the entry's own slot need not be read; a
+        // gap has an empty handle.
+        const std::size_t i = start + k;
+        const EnemyAI* w = walkers[k];
+        if (w && !w->removing() && enemiesInRange[i].handle().index != 0) {
+          objects[k] = &w->gameObject();
+          continue;
+        }
+        objects[k] = enemiesInRange[i].get();
+        RangeParts& p = rangeParts_[i];
         if (!p.walkerFound && objects[k]) {
           p.walkerFound = true;
           p.walker = objects[k]->getComponent<EnemyAI>();
