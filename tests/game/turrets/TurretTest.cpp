@@ -221,54 +221,58 @@ TEST(TurretAI, AnEnemyThatLeftTouchesNoEntryWhenItLeavesAgainOrDies) {
 TEST(TurretAI, ClosestToKeepPicksTheBestOfTheListThroughChurnCompactionAndLostWalkers) {
   // The list remembers each entry's stats and walker; whatever entered, left, was compacted or
   // lost its walker, the choice after the target goes must be the one a fresh search makes:
-  // least path left, the earlier entry on a tie, an enemy without a walker last.
-  Field f;
-  TurretAI& ai = f.turret(Type::Basic, kl::Vec3(0));
-  ai.targetPriority = TurretAI::TargetPriority::ClosestToKeep;
-  std::vector<kl::Ref<kl::GameObject>> path;
-  for (int i = 0; i < 4; ++i) {
-    kl::GameObject& p = f.w.scene().createObject("wp");
-    p.transform().setPosition(kl::Vec3(200, 0, 10.f * float(i)));
-    path.emplace_back(p);
-  }
-  // Far from the turret's sphere: only the calls below put them in its list.
-  std::mt19937 rng(11);
-  std::vector<kl::GameObject*> crowd;
-  for (int i = 0; i < 24; ++i) {
-    kl::GameObject& e = f.enemy(kl::Vec3(100, 0, float(rng() % 8) * 5.f));  // equal spots make ties
-    auto& walker = e.addComponent<EnemyAI>();
-    walker.setEnabled(false);
-    walker.wayPoints = path;
-    walker.nextWaypoint = static_cast<int>(rng() % 4);
-    crowd.push_back(&e);
-  }
-  auto best = [&] { return closestToKeepByAFreshSearch(ai); };
-  int checks = 0;
-  for (int step = 0; step < 400; ++step) {
-    kl::GameObject& e = *crowd[rng() % crowd.size()];
-    switch (rng() % 6) {
-      case 0:
-      case 1:
-        ai.AddEnemyToList(e);
-        break;
-      case 2:
-        ai.RemoveEnemyFromList(e);
-        break;
-      case 3:
-        if (auto* walker = e.getComponent<EnemyAI>(); walker && rng() % 4 == 0) f.w.scene().remove(*walker);
-        break;
-      case 4:
-        f.w.frames(1);  // closes the gaps, buries removed walkers
-        break;
-      default:
-        if (kl::GameObject* t = ai.target.get()) {
-          ai.RemoveEnemyFromList(*t);
-          EXPECT_EQ(ai.target.get(), best()) << "step " << step;
-          ++checks;
-        }
+  // least path left, the earlier entry on a tie, an enemy without a walker last. A small crowd
+  // and one whose list the ranking takes in many pieces.
+  for (const int crowdSize : {24, 300}) {
+    SCOPED_TRACE(crowdSize);
+    Field f;
+    TurretAI& ai = f.turret(Type::Basic, kl::Vec3(0));
+    ai.targetPriority = TurretAI::TargetPriority::ClosestToKeep;
+    std::vector<kl::Ref<kl::GameObject>> path;
+    for (int i = 0; i < 4; ++i) {
+      kl::GameObject& p = f.w.scene().createObject("wp");
+      p.transform().setPosition(kl::Vec3(200, 0, 10.f * float(i)));
+      path.emplace_back(p);
     }
+    // Far from the turret's sphere: only the calls below put them in its list.
+    std::mt19937 rng(11);
+    std::vector<kl::GameObject*> crowd;
+    for (int i = 0; i < crowdSize; ++i) {
+      kl::GameObject& e = f.enemy(kl::Vec3(100, 0, float(rng() % 8) * 5.f));  // equal spots make ties
+      auto& walker = e.addComponent<EnemyAI>();
+      walker.setEnabled(false);
+      walker.wayPoints = path;
+      walker.nextWaypoint = static_cast<int>(rng() % 4);
+      crowd.push_back(&e);
+    }
+    auto best = [&] { return closestToKeepByAFreshSearch(ai); };
+    int checks = 0;
+    for (int step = 0; step < 400 + crowdSize * 4; ++step) {
+      kl::GameObject& e = *crowd[rng() % crowd.size()];
+      switch (rng() % 6) {
+        case 0:
+        case 1:
+          ai.AddEnemyToList(e);
+          break;
+        case 2:
+          ai.RemoveEnemyFromList(e);
+          break;
+        case 3:
+          if (auto* walker = e.getComponent<EnemyAI>(); walker && rng() % 4 == 0) f.w.scene().remove(*walker);
+          break;
+        case 4:
+          f.w.frames(1);  // closes the gaps, buries removed walkers
+          break;
+        default:
+          if (kl::GameObject* t = ai.target.get()) {
+            ai.RemoveEnemyFromList(*t);
+            EXPECT_EQ(ai.target.get(), best()) << "step " << step;
+            ++checks;
+          }
+      }
+    }
+    EXPECT_GT(checks, 30);
   }
-  EXPECT_GT(checks, 30);
 }
 
 TEST(TurretAI, ClosestToKeepRanksAfreshWhenEnemiesOrWayPointsMoveOrAWalkerTakesAnotherPath) {
