@@ -305,7 +305,7 @@ void TurretAI::chooseByPriority() {
   const bool parts = rangeParts_.size() == enemiesInRange.size();
   const bool path = targetPriority == TargetPriority::ClosestToKeep;
   // The path rule reads a few scattered cache lines of every enemy in range, one after another
-  // for each (its handles, then its parts, then its position). The pass takes the list a batch
+  // for each (its walker's handle slot, then the walker, then perhaps its position). The pass takes the list a batch
   // at a time and each step for the whole batch before the next, so that the batch's loads
   // overlap; the choice is then made in the list's order, as one entry at a time makes it.
   constexpr std::size_t kBatch = 32;
