@@ -508,7 +508,6 @@ void TurretAI::RemoveEnemyFromList(kl::GameObject& enemy) {
 void TurretAI::closeGaps() {
   // Entries of enemies removed meanwhile (retired without their removal event) read empty too:
   // they go with the gaps.
-  ++rangePass_;
   const bool parts = rangeParts_.size() == enemiesInRange.size();
   std::size_t out = 0;
   for (std::size_t i = 0; i < enemiesInRange.size(); ++i) {
@@ -519,11 +518,9 @@ void TurretAI::closeGaps() {
       if (h.generation != 0) rangeIndex_.erase(k);
       continue;
     }
-    RangeEntry& e = rangeIndex_.at(k);
-    if (e.pass != rangePass_) {
-      e.pass = rangePass_;
-      e.index = static_cast<std::uint32_t>(out);
-    }
+    // An enemy's slot names its first live entry, so that entry is where the slot moves with
+    // it (its later entries find the slot already moved, to a place before them).
+    if (RangeEntry* e = rangeIndex_.find(k); e && e->index == i) e->index = static_cast<std::uint32_t>(out);
     if (parts) rangeParts_[out] = rangeParts_[i];
     enemiesInRange[out++] = r;
   }

@@ -165,13 +165,15 @@ class TurretAI : public kl::Component {
   // Enemy handle -> its first entry in enemiesInRange and how many entries it has (an enemy whose
   // collider came back enters again without having left), and whether its removal event already
   // reaches this turret. An enemy that left keeps its slot (count 0) while it is subscribed, so
-  // an entry costs one probe of one table.
+  // an entry costs one probe of one table. Beside a crowd the turrets' tables are many megabytes
+  // and nearly every probe misses the cache: a slot is kept to 16 bytes (with its key), a
+  // quarter of a cache line, so that it never straddles two.
   struct RangeEntry {
     std::uint32_t index = 0;
-    std::uint32_t count = 0;
-    std::uint32_t pass = 0;
-    bool subscribed = false;
+    std::uint32_t count : 31 = 0;  // entries: never near 2^31 (each is 8 bytes of the list)
+    std::uint32_t subscribed : 1 = 0;
   };
+  static_assert(sizeof(RangeEntry) == 8);
   KeyTable<RangeEntry> rangeIndex_;
   // Beside each entry of enemiesInRange: the enemy's stats and walker as they were found when it
   // entered. A rule other than the default ranks the whole list whenever its target leaves,
@@ -185,7 +187,6 @@ class TurretAI : public kl::Component {
   };
   mutable std::vector<RangeParts> rangeParts_;
   std::uint32_t rangeGaps_ = 0;
-  std::uint32_t rangePass_ = 0;
   PathLegs legs_;
 };
 

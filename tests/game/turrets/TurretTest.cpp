@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -144,6 +145,60 @@ TEST(TurretAI, AnEnemyThatEntersTwiceLosesOneEntryPerLeave) {
   EXPECT_EQ(live(), (std::vector<kl::GameObject*>{&a}));
   f.w.frames(1);  // the turret's update closes the gaps
   EXPECT_EQ(ai.enemiesInRange.size(), 1u);
+}
+
+// However enemies enter (some again without leaving), leave, die or vanish, and however often
+// the turret closes the gaps in between, its list reads as a plain list would: entries in the
+// order they came, a leave taking the enemy's first entry, a death or a removal all of them.
+TEST(TurretAI, TheRangeListKeepsEntryOrderThroughChurnAndClosedGaps) {
+  Field f;
+  TurretAI& ai = f.turret(Type::Basic, kl::Vec3(0));
+  std::mt19937 rng(5);
+  auto newcomer = [&] { return &f.enemy(kl::Vec3(100, 0, float(rng() % 50))); };  // out of range
+  std::vector<kl::GameObject*> crowd;
+  for (int i = 0; i < 12; ++i) crowd.push_back(newcomer());
+  std::vector<kl::GameObject*> plain;
+  auto live = [&] {
+    std::vector<kl::GameObject*> out;
+    for (const auto& r : ai.enemiesInRange)
+      if (r) out.push_back(r.get());
+    return out;
+  };
+  int compactions = 0;
+  for (int step = 0; step < 1500; ++step) {
+    kl::GameObject*& e = crowd[rng() % crowd.size()];
+    switch (rng() % 10) {
+      case 0:
+      case 1:
+        ai.AddEnemyToList(*e);
+        plain.push_back(e);
+        break;
+      case 2:
+      case 3:
+      case 4:
+        ai.RemoveEnemyFromList(*e);
+        if (auto it = std::find(plain.begin(), plain.end(), e); it != plain.end()) plain.erase(it);
+        break;
+      case 5:
+      case 6:
+        if (rng() % 4 == 0) {
+          if (rng() % 2)
+            f.kill(*e);  // the removal event takes every entry
+          else
+            f.w.scene().removeNow(*e);  // gone without the event: its entries read empty
+          std::erase(plain, e);
+          e = newcomer();
+        }
+        break;
+      default: {
+        const std::size_t before = ai.enemiesInRange.size();
+        f.w.frames(1);
+        if (ai.enemiesInRange.size() < before) ++compactions;
+      }
+    }
+    ASSERT_EQ(live(), plain) << "step " << step;
+  }
+  EXPECT_GT(compactions, 15);
 }
 
 // An enemy going in and out of ranges leaves one listener per turret on its removal event, and
