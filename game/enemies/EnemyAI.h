@@ -51,11 +51,9 @@ class WayPointList {
 /// it stands at.
 class EnemyAI : public kl::Component {
  public:
-  float rotateSpeed = 2.f;
-  float nextWaypointDistance = 0.2f;
-  float speed = 1.f;
+  // First what a turret ranking by path left reads of every walker in its range, right after the
+  // component's own fields that it reads too: two cache lines in all, wherever the walker starts.
   std::int32_t nextWaypoint = 0;
-  WayPointList wayPoints;
   /// A turret's last measure of the distance from this walker to a way-point, good while no
   /// transform has changed since (kl::Transform::changes()): turrets beside a crowd rank the
   /// same enemies over and over within a frame.
@@ -65,6 +63,10 @@ class EnemyAI : public kl::Component {
     float distance = 0.f;
   };
   mutable Measure measured;
+  WayPointList wayPoints;
+  float rotateSpeed = 2.f;
+  float nextWaypointDistance = 0.2f;
+  float speed = 1.f;
 
   void fields(kl::Fields& f) override;
   void started() override;
