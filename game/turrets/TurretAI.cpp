@@ -231,13 +231,13 @@ float TurretAI::walkLeft(const kl::GameObject& enemy, const EnemyAI* walker) {
   }
 }
 
-float TurretAI::distanceTo(const EnemyAI& walker, const kl::GameObject& o, const PathLengths& lengths,
-                           std::size_t next) {
+inline float TurretAI::distanceTo(const EnemyAI& walker, const kl::GameObject& o, const PathLengths& lengths,
+                                  std::size_t next, std::uint64_t now) {
   // The walker keeps the last measure: it holds while nothing has moved, and a way-point's
   // handle names it alone.
   EnemyAI::Measure& m = walker.measured;
-  const std::uint64_t now = kl::Transform::changes() + 1;
-  if (m.changes == now && m.to == lengths.live[next]) return m.distance;
+  if (m.changes == now && m.to == lengths.live[next]) [[likely]]
+    return m.distance;
   m.distance = glm::distance(o.transform().position(), lengths.at[next]);
   m.changes = now;
   m.to = lengths.live[next];
@@ -266,7 +266,7 @@ float TurretAI::pathLeftInPass(std::size_t entry, const kl::GameObject& o, PathL
       // rounds to no less than it): an enemy whose way-point alone is farther than `beyond`
       // is farther still, and its position need not be read.
       if (lengths.toEnd[next] > beyond) return std::numeric_limits<float>::infinity();
-      return distanceTo(*w, o, lengths, next) + lengths.toEnd[next];
+      return distanceTo(*w, o, lengths, next, kl::Transform::changes() + 1) + lengths.toEnd[next];
     }
   }
   return pathLeft(o, w, &lengths);
@@ -316,6 +316,8 @@ void TurretAI::chooseByPriority() {
   // Walkers of the batch after this one, asked for a batch ahead (see below).
   const EnemyAI* walkersAhead[2][kBatch];
   const bool batched = path && parts;
+  // No transform changes while the pass runs.
+  const std::uint64_t now = batched && !enemiesInRange.empty() ? kl::Transform::changes() + 1 : 0;
   const auto lookAhead = [&](std::size_t from, const EnemyAI** walkers) {
     const std::size_t n = std::min(kBatch, enemiesInRange.size() - from);
     for (std::size_t k = 0; k < n; ++k) {
@@ -379,7 +381,7 @@ void TurretAI::chooseByPriority() {
           farther[k] = true;
           continue;
         }
-        left[k] = distanceTo(*w, *o, lengths, next) + lengths.toEnd[next];
+        left[k] = distanceTo(*w, *o, lengths, next, now) + lengths.toEnd[next];
         known[k] = true;
       }
     }

@@ -151,8 +151,10 @@ class TurretAI : public kl::Component {
   // What a ranking reads of an enemy, found through the entry's remembered parts.
   EnemyStats* statsAt(std::size_t entry, const kl::GameObject& o) const;
   EnemyAI* walkerAt(std::size_t entry, const kl::GameObject& o) const;
-  // The distance from the walker's object to its way-point `next` of the table.
-  static float distanceTo(const EnemyAI& walker, const kl::GameObject& o, const PathLengths& lengths, std::size_t next);
+  // The distance from the walker's object to its way-point `next` of the table; `now` is
+  // kl::Transform::changes() + 1.
+  static float distanceTo(const EnemyAI& walker, const kl::GameObject& o, const PathLengths& lengths, std::size_t next,
+                          std::uint64_t now);
   // pathLeft of the enemy at an entry, inside one ranking pass that shares `lengths`; when it
   // is surely more than `beyond`, perhaps +infinity in its place.
   float pathLeftInPass(std::size_t entry, const kl::GameObject& o, PathLengths& lengths, float beyond) const;
