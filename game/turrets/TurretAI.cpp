@@ -304,119 +304,102 @@ void TurretAI::chooseByPriority() {
   PathLengths lengths;
   const bool parts = rangeParts_.size() == enemiesInRange.size();
   const bool path = targetPriority == TargetPriority::ClosestToKeep;
-  // The path rule reads a few scattered cache lines of every enemy in range, one after another
-  // for each (its walker's handle slot, then the walker, then perhaps its position). The pass takes the list a batch
-  // at a time and each step for the whole batch before the next, so that the batch's loads
-  // overlap; the choice is then made in the list's order, as one entry at a time makes it.
-  constexpr std::size_t kBatch = 32;
-  kl::GameObject* objects[kBatch];
-  float left[kBatch];
-  bool known[kBatch];
-  bool farther[kBatch];
-  // Walkers of the batch after this one, asked for a batch ahead (see below).
-  const EnemyAI* walkersAhead[2][kBatch];
-  const bool batched = path && parts;
-  // No transform changes while the pass runs.
-  const std::uint64_t now = batched && !enemiesInRange.empty() ? kl::Transform::changes() + 1 : 0;
-  const auto lookAhead = [&](std::size_t from, const EnemyAI** walkers) {
-    const std::size_t n = std::min(kBatch, enemiesInRange.size() - from);
-    for (std::size_t k = 0; k < n; ++k) {
-      const RangeParts& p = rangeParts_[from + k];
-      const EnemyAI* w = p.walkerFound ? p.walker.get() : nullptr;
-      walkers[k] = w;
-      if (w) {
-        __builtin_prefetch(w);
-        __builtin_prefetch(&w->measured);
-      }
+  // statsAt, spelled out: this runs over every enemy in range, nearly every frame.
+  const auto statsOf = [&](std::size_t i, const kl::GameObject* o) -> const EnemyStats* {
+    if (parts)
+      if (EnemyStats* p = rangeParts_[i].stats.get(); p && !p->removing() && &p->gameObject() == o) return p;
+    return o->getComponent<EnemyStats>();
+  };
+  const auto weigh = [&](kl::GameObject* o, float v) {
+    if (o == current) currentScore = std::max(currentScore, v);
+    if (!best || v > bestScore) {
+      best = o;
+      bestScore = v;
     }
   };
-  if (batched && !enemiesInRange.empty()) {
-    for (std::size_t j = 0; j < std::min(kBatch, enemiesInRange.size()); ++j)
-      prefetchSlot(rangeParts_[j].walker.handle());
-    lookAhead(0, walkersAhead[0]);
-  }
-  for (std::size_t start = 0, ring = 0; start < enemiesInRange.size(); start += kBatch, ring ^= 1) {
-    const std::size_t count = std::min(kBatch, enemiesInRange.size() - start);
-    const auto* list = lengths.list;
-    if (batched) {
-      // The pass reads each enemy's walker, through its handle's slot, and hardly anything else:
-      // the slots of the batch after next are asked for now, and the walkers of the next batch
-      // (their slots asked for a batch ago), so both have come by the time they are taken.
-      const std::size_t after = std::min(start + 3 * kBatch, enemiesInRange.size());
-      for (std::size_t j = start + 2 * kBatch; j < after; ++j) prefetchSlot(rangeParts_[j].walker.handle());
-      if (start + kBatch < enemiesInRange.size()) lookAhead(start + kBatch, walkersAhead[ring ^ 1]);
-      const EnemyAI** walkers = walkersAhead[ring];
+  // An enemy that cannot even tie with the best so far only needs telling apart from it (it
+  // never wins and its score is not kept), unless it is the target, whose score is kept.
+  const auto beyond = [&](const kl::GameObject* o) {
+    return best && o != current ? -bestScore : std::numeric_limits<float>::infinity();
+  };
+  if (!path || !parts) {
+    for (std::size_t i = 0; i < enemiesInRange.size(); ++i) {
+      kl::GameObject* o = enemiesInRange[i].get();
+      if (!o) continue;
+      const EnemyStats* s = statsOf(i, o);
+      if (!s) continue;
+      weigh(o, path ? -pathLeftInPass(i, *o, lengths, beyond(o)) : score(*o, *s, i, &lengths));
+    }
+  } else {
+    // The path rule reads a few scattered cache lines of every enemy in range (its walker's
+    // handle slot, the walker, now and then its position) and little else. They are asked for
+    // ahead, a batch of entries at a time: the walkers' slots two batches ahead, the walkers of
+    // the next batch (their slots asked for a batch ago), so that both have come by the time
+    // they are taken.
+    constexpr std::size_t kBatch = 32;
+    const EnemyAI* walkersAhead[2][kBatch];
+    const std::size_t n = enemiesInRange.size();
+    const auto lookAhead = [&](std::size_t from, const EnemyAI** walkers) {
+      const std::size_t count = std::min(kBatch, n - from);
       for (std::size_t k = 0; k < count; ++k) {
+        const RangeParts& p = rangeParts_[from + k];
+        const EnemyAI* w = p.walkerFound ? p.walker.get() : nullptr;
+        walkers[k] = w;
+        if (w) {
+          __builtin_prefetch(w);
+          __builtin_prefetch(&w->measured);
+        }
+      }
+    };
+    if (n > 0) {
+      for (std::size_t j = 0; j < std::min(2 * kBatch, n); ++j) prefetchSlot(rangeParts_[j].walker.handle());
+      lookAhead(0, walkersAhead[0]);
+    }
+    const std::uint64_t now = n > 0 ? kl::Transform::changes() + 1 : 0;  // no transform changes in the pass
+    for (std::size_t start = 0, ring = 0; start < n; start += kBatch, ring ^= 1) {
+      const std::size_t count = std::min(kBatch, n - start);
+      for (std::size_t j = start + 2 * kBatch; j < std::min(start + 3 * kBatch, n); ++j)
+        prefetchSlot(rangeParts_[j].walker.handle());
+      if (start + kBatch < n) lookAhead(start + kBatch, walkersAhead[ring ^ 1]);
+      const EnemyAI* const* walkers = walkersAhead[ring];
+      for (std::size_t k = 0; k < count; ++k) {
+        const std::size_t i = start + k;
         // A live walker not being removed means a live enemy, its owner (an object and its parts
         // are retired together, the parts first), so the entry's own slot need not be read; a
         // gap has an empty handle.
-        const std::size_t i = start + k;
         const EnemyAI* w = walkers[k];
+        kl::GameObject* o = nullptr;
         if (w && !w->removing() && enemiesInRange[i].handle().index != 0) {
-          objects[k] = &w->gameObject();
-          continue;
+          o = &w->gameObject();
+        } else {
+          o = enemiesInRange[i].get();
+          if (!o) continue;
+          RangeParts& p = rangeParts_[i];
+          if (!p.walkerFound) {
+            p.walkerFound = true;
+            p.walker = o->getComponent<EnemyAI>();
+          }
+          w = p.walker.get();
+          if (w && (w->removing() || &w->gameObject() != o)) w = nullptr;
         }
-        objects[k] = enemiesInRange[i].get();
-        RangeParts& p = rangeParts_[i];
-        if (!p.walkerFound && objects[k]) {
-          p.walkerFound = true;
-          p.walker = objects[k]->getComponent<EnemyAI>();
+        // A walker on the list the way-points' table was made for costs a distance (often kept
+        // from another turret's pass) and an addition, as pathLeftInPass works it out.
+        bool measured = false;
+        float left = 0.f;
+        if (w && lengths.list && w->wayPoints.shared() == lengths.list && w->nextWaypoint >= 0) {
+          const auto next = static_cast<std::size_t>(w->nextWaypoint);
+          if (next < lengths.count && lengths.live[next].index != 0) {
+            // One whose way-point alone is farther than the best so far (the walk to it only
+            // adds) changes nothing, and neither does one measured that does not beat the best,
+            // with its stats or without: only the few that may are looked at further.
+            if (best && o != current && lengths.toEnd[next] > -bestScore) continue;
+            left = distanceTo(*w, *o, lengths, next, now) + lengths.toEnd[next];
+            if (best && o != current && !(-left > bestScore)) continue;
+            measured = true;
+          }
         }
-        walkers[k] = p.walker.get();
-      }
-      // An enemy whose way-point alone is farther than the best so far is left to the ordered
-      // step below, which tells that from its walker (best only ever improves).
-      const float beyond = best ? -bestScore : std::numeric_limits<float>::infinity();
-      for (std::size_t k = 0; k < count; ++k) {
-        known[k] = false;
-        farther[k] = false;
-        kl::GameObject* o = objects[k];
-        const EnemyAI* w = walkers[k];
-        if (!o || !w || w->removing() || &w->gameObject() != o || !list || w->wayPoints.shared() != list ||
-            w->nextWaypoint < 0)
-          continue;
-        const auto next = static_cast<std::size_t>(w->nextWaypoint);
-        if (next >= lengths.count || lengths.live[next].index == 0) continue;
-        if (lengths.toEnd[next] > beyond) {
-          farther[k] = true;
-          continue;
-        }
-        left[k] = distanceTo(*w, *o, lengths, next, now) + lengths.toEnd[next];
-        known[k] = true;
-      }
-    }
-    for (std::size_t k = 0; k < count; ++k) {
-      const std::size_t i = start + k;
-      kl::GameObject* o = batched ? objects[k] : enemiesInRange[i].get();
-      if (!o) continue;
-      // An enemy measured in the batch that neither beats the best so far nor is the target
-      // changes nothing, with its stats or without (without, it is passed over): only the few
-      // that may are looked at further.
-      const bool measured = batched && known[k] && lengths.list == list;  // on the table it still has
-      if (measured && best && o != current && !(-left[k] > bestScore)) continue;
-      // Nor does one whose way-point alone was farther than the best when its batch began (there
-      // was a best then, and it has only improved): pathLeftInPass would give it +infinity.
-      if (batched && farther[k] && lengths.list == list && o != current) continue;
-      // statsAt, spelled out: this loop runs over every enemy in range, nearly every frame.
-      const EnemyStats* s = nullptr;
-      if (parts)
-        if (EnemyStats* p = rangeParts_[i].stats.get(); p && !p->removing() && &p->gameObject() == o) s = p;
-      if (!s) s = o->getComponent<EnemyStats>();
-      if (!s) continue;
-      // An enemy that cannot even tie with the best so far only needs telling apart from it (it
-      // never wins and its score is not kept), unless it is the target, whose score is kept.
-      const float beyond = best && o != current ? -bestScore : std::numeric_limits<float>::infinity();
-      float v;
-      if (!path)
-        v = score(*o, *s, i, &lengths);
-      else if (measured)
-        v = -left[k];
-      else
-        v = -pathLeftInPass(i, *o, lengths, beyond);
-      if (o == current) currentScore = std::max(currentScore, v);
-      if (!best || v > bestScore) {
-        best = o;
-        bestScore = v;
+        if (!statsOf(i, o)) continue;
+        weigh(o, measured ? -left : -pathLeftInPass(i, *o, lengths, beyond(o)));
       }
     }
   }

@@ -426,6 +426,50 @@ TEST(TurretAI, ClosestToKeepRanksAfreshWhenEnemiesOrWayPointsMoveOrAWalkerTakesA
   EXPECT_GT(challenges, 15);
 }
 
+// Choosing a rule again ranks the whole list and weighs the live target against it: an equal
+// that entered before it does not take over, a strictly better one does.
+TEST(TurretAI, ARankingKeepsTheLiveTargetAgainstAnEqualAndGivesWayToABetterOne) {
+  using Rule = TurretAI::TargetPriority;
+  for (const Rule rule : {Rule::Strongest, Rule::Weakest, Rule::ClosestToKeep})
+    for (const bool better : {false, true}) {
+      SCOPED_TRACE(testing::Message() << kTargetPriorityNames[static_cast<int>(rule)]
+                                      << (better ? " better" : " equal"));
+      Field f;
+      TurretAI& ai = f.turret(Type::Basic, kl::Vec3(0));
+      ai.targetPriority = rule;
+      std::vector<kl::Ref<kl::GameObject>> path;
+      for (int i = 0; i < 3; ++i) {
+        kl::GameObject& p = f.w.scene().createObject("wp");
+        p.transform().setPosition(kl::Vec3(200, 0, 10.f * float(i)));
+        path.emplace_back(p);
+      }
+      // Far from the turret's sphere: only the calls below put them in its list.
+      auto walker = [&](kl::Vec3 at, float health) -> kl::GameObject& {
+        kl::GameObject& e = f.enemy(at);
+        e.getComponent<EnemyStats>()->health = health;
+        auto& w = e.addComponent<EnemyAI>();
+        w.setEnabled(false);
+        w.wayPoints = path;
+        w.nextWaypoint = 1;
+        return e;
+      };
+      kl::GameObject& a = walker(kl::Vec3(100, 0, 0), 100);
+      // b, entering second, outranks a by the rule and takes over.
+      const float strongerOrWeaker = rule == Rule::Weakest ? 50.f : 150.f;
+      kl::GameObject& b = walker(kl::Vec3(100, 0, 5), rule == Rule::ClosestToKeep ? 100.f : strongerOrWeaker);
+      ai.AddEnemyToList(a);
+      ai.AddEnemyToList(b);
+      ASSERT_EQ(ai.target.get(), &b);
+      // Now a ties with b, or beats it.
+      if (rule == Rule::ClosestToKeep)
+        a.transform().setPosition(kl::Vec3(100, 0, better ? 8.f : 5.f));
+      else
+        a.getComponent<EnemyStats>()->health = better ? (rule == Rule::Weakest ? 10.f : 300.f) : strongerOrWeaker;
+      ai.SetTargetPriority(rule);
+      EXPECT_EQ(ai.target.get(), better ? &a : &b);
+    }
+}
+
 TEST(TurretAI, ClosestToKeepWeighsANewcomerOnTheWayPointsAsTheyStandWhenItEnters) {
   // The live target A walks from the start to way-point 1; a first newcomer, far behind, is
   // weighed (and loses) before a way-point changes, the second after: it must be weighed on the
