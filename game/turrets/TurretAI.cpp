@@ -136,19 +136,27 @@ float TurretAI::pathLeft(const kl::GameObject& enemy) {
 }
 
 EnemyStats* TurretAI::statsAt(std::size_t entry, const kl::GameObject& o) const {
-  if (rangeParts_.size() == enemiesInRange.size())
-    if (EnemyStats* s = rangeParts_[entry].stats.get(); s && !s->removing() && &s->gameObject() == &o) return s;
+  if (parts())
+    if (EnemyStats* s = rangeStats_[entry].get(); s && !s->removing() && &s->gameObject() == &o) return s;
   return o.getComponent<EnemyStats>();
 }
 
-EnemyAI* TurretAI::walkerAt(std::size_t entry, const kl::GameObject& o) const {
-  if (rangeParts_.size() != enemiesInRange.size()) return o.getComponent<EnemyAI>();
-  RangeParts& p = rangeParts_[entry];
-  if (!p.walkerFound) {  // only the path rule asks: the default never pays for the search
-    p.walkerFound = true;
-    p.walker = o.getComponent<EnemyAI>();
+namespace {
+EnemyAI* walkerIn(kl::Handle h) { return static_cast<EnemyAI*>(kl::Object::resolve(h)); }
+}  // namespace
+
+EnemyAI* TurretAI::walkerOf(std::size_t entry, const kl::GameObject& o) const {
+  kl::Handle& h = rangeWalkers_[entry];
+  if (h.index == 0 && h.generation == 0) {  // only the path rule asks: the default never pays for the search
+    const EnemyAI* w = o.getComponent<EnemyAI>();
+    h = w ? w->handle() : kl::Handle{0, 1};
   }
-  if (EnemyAI* w = p.walker.get(); w && !w->removing() && &w->gameObject() == &o) return w;
+  return walkerIn(h);
+}
+
+EnemyAI* TurretAI::walkerAt(std::size_t entry, const kl::GameObject& o) const {
+  if (!parts()) return o.getComponent<EnemyAI>();
+  if (EnemyAI* w = walkerOf(entry, o); w && !w->removing() && &w->gameObject() == &o) return w;
   return o.getComponent<EnemyAI>();
 }
 
@@ -246,14 +254,8 @@ inline float TurretAI::distanceTo(const EnemyAI& walker, const kl::GameObject& o
 
 float TurretAI::pathLeftInPass(std::size_t entry, const kl::GameObject& o, PathLengths& lengths, float beyond) const {
   const EnemyAI* w = nullptr;
-  if (rangeParts_.size() == enemiesInRange.size()) {
-    RangeParts& p = rangeParts_[entry];
-    if (!p.walkerFound) {
-      p.walkerFound = true;
-      p.walker = o.getComponent<EnemyAI>();
-    }
-    if (EnemyAI* found = p.walker.get(); found && !found->removing() && &found->gameObject() == &o) w = found;
-  }
+  if (parts())
+    if (EnemyAI* found = walkerOf(entry, o); found && !found->removing() && &found->gameObject() == &o) w = found;
   if (!w) w = o.getComponent<EnemyAI>();
   // The pass's table holds each way-point's position beside its length to the end: an enemy
   // walking the very list the table was summed for (walkers share it, and it never changes)
@@ -302,12 +304,12 @@ void TurretAI::chooseByPriority() {
   float currentScore = -std::numeric_limits<float>::infinity();
   kl::GameObject* current = target.get();
   PathLengths lengths;
-  const bool parts = rangeParts_.size() == enemiesInRange.size();
+  const bool parts = this->parts();
   const bool path = targetPriority == TargetPriority::ClosestToKeep;
   // statsAt, spelled out: this runs over every enemy in range, nearly every frame.
   const auto statsOf = [&](std::size_t i, const kl::GameObject* o) -> const EnemyStats* {
     if (parts)
-      if (EnemyStats* p = rangeParts_[i].stats.get(); p && !p->removing() && &p->gameObject() == o) return p;
+      if (EnemyStats* p = rangeStats_[i].get(); p && !p->removing() && &p->gameObject() == o) return p;
     return o->getComponent<EnemyStats>();
   };
   const auto weigh = [&](kl::GameObject* o, float v) {
@@ -342,8 +344,7 @@ void TurretAI::chooseByPriority() {
     const auto lookAhead = [&](std::size_t from, const EnemyAI** walkers) {
       const std::size_t count = std::min(kBatch, n - from);
       for (std::size_t k = 0; k < count; ++k) {
-        const RangeParts& p = rangeParts_[from + k];
-        const EnemyAI* w = p.walkerFound ? p.walker.get() : nullptr;
+        const EnemyAI* w = walkerIn(rangeWalkers_[from + k]);  // none while not looked for
         walkers[k] = w;
         if (w) {
           __builtin_prefetch(w);
@@ -352,14 +353,13 @@ void TurretAI::chooseByPriority() {
       }
     };
     if (n > 0) {
-      for (std::size_t j = 0; j < std::min(2 * kBatch, n); ++j) prefetchSlot(rangeParts_[j].walker.handle());
+      for (std::size_t j = 0; j < std::min(2 * kBatch, n); ++j) prefetchSlot(rangeWalkers_[j]);
       lookAhead(0, walkersAhead[0]);
     }
     const std::uint64_t now = n > 0 ? kl::Transform::changes() + 1 : 0;  // no transform changes in the pass
     for (std::size_t start = 0, ring = 0; start < n; start += kBatch, ring ^= 1) {
       const std::size_t count = std::min(kBatch, n - start);
-      for (std::size_t j = start + 2 * kBatch; j < std::min(start + 3 * kBatch, n); ++j)
-        prefetchSlot(rangeParts_[j].walker.handle());
+      for (std::size_t j = start + 2 * kBatch; j < std::min(start + 3 * kBatch, n); ++j) prefetchSlot(rangeWalkers_[j]);
       if (start + kBatch < n) lookAhead(start + kBatch, walkersAhead[ring ^ 1]);
       const EnemyAI* const* walkers = walkersAhead[ring];
       for (std::size_t k = 0; k < count; ++k) {
@@ -374,12 +374,7 @@ void TurretAI::chooseByPriority() {
         } else {
           o = enemiesInRange[i].get();
           if (!o) continue;
-          RangeParts& p = rangeParts_[i];
-          if (!p.walkerFound) {
-            p.walkerFound = true;
-            p.walker = o->getComponent<EnemyAI>();
-          }
-          w = p.walker.get();
+          w = walkerOf(i, *o);
           if (w && (w->removing() || &w->gameObject() != o)) w = nullptr;
         }
         // A walker on the list the way-points' table was made for costs a distance (often kept
@@ -447,9 +442,13 @@ void TurretAI::AddEnemyToList(kl::GameObject& enemy) {
   // otherwise add a listener on every entry. The listener takes every entry the enemy has.
   const bool subscribe = stats && !r.subscribed;
   if (subscribe) r.subscribed = true;
-  if (rangeParts_.size() != enemiesInRange.size()) rangeParts_.resize(enemiesInRange.size());
+  if (!parts()) {
+    rangeStats_.resize(enemiesInRange.size());
+    rangeWalkers_.resize(enemiesInRange.size());
+  }
   enemiesInRange.emplace_back(enemy);
-  rangeParts_.push_back({stats, nullptr, false});
+  rangeStats_.emplace_back(stats);
+  rangeWalkers_.emplace_back();
   const std::size_t entry = enemiesInRange.size() - 1;
   if (subscribe)
     stats->removeFromList.push_back([self = kl::Ref<TurretAI>(this)](kl::GameObject& e) {
@@ -493,7 +492,7 @@ void TurretAI::RemoveEnemyFromList(kl::GameObject& enemy) {
 void TurretAI::closeGaps() {
   // Entries of enemies removed meanwhile (retired without their removal event) read empty too:
   // they go with the gaps.
-  const bool parts = rangeParts_.size() == enemiesInRange.size();
+  const bool parts = this->parts();
   std::size_t out = 0;
   for (std::size_t i = 0; i < enemiesInRange.size(); ++i) {
     const kl::Ref<kl::GameObject> r = enemiesInRange[i];
@@ -506,11 +505,15 @@ void TurretAI::closeGaps() {
     // An enemy's slot names its first live entry, so that entry is where the slot moves with
     // it (its later entries find the slot already moved, to a place before them).
     if (RangeEntry* e = rangeIndex_.find(k); e && e->index == i) e->index = static_cast<std::uint32_t>(out);
-    if (parts) rangeParts_[out] = rangeParts_[i];
+    if (parts) {
+      rangeStats_[out] = rangeStats_[i];
+      rangeWalkers_[out] = rangeWalkers_[i];
+    }
     enemiesInRange[out++] = r;
   }
   enemiesInRange.resize(out);
-  rangeParts_.resize(parts ? out : 0);
+  rangeStats_.resize(parts ? out : 0);
+  rangeWalkers_.resize(parts ? out : 0);
   rangeGaps_ = 0;
 }
 

@@ -181,13 +181,14 @@ class TurretAI : public kl::Component {
   // entered. A rule other than the default ranks the whole list whenever its target leaves,
   // nearly every frame beside a crowd, and searching each enemy's components again made that
   // pass most of a 10,000-enemy frame. An entry still holds while its part lives and is not
-  // being removed (parts are only ever appended, so it is still the first of its type).
-  struct RangeParts {
-    kl::Ref<EnemyStats> stats;
-    kl::Ref<EnemyAI> walker;
-    bool walkerFound = false;
-  };
-  mutable std::vector<RangeParts> rangeParts_;
+  // being removed (parts are only ever appended, so it is still the first of its type). Two
+  // lists, since a ranking by path reads only the walkers: each walker's handle, {0, 0} while
+  // not looked for (only the path rule looks), {0, 1} when the enemy had none.
+  std::vector<kl::Ref<EnemyStats>> rangeStats_;
+  mutable std::vector<kl::Handle> rangeWalkers_;
+  bool parts() const { return rangeStats_.size() == enemiesInRange.size(); }
+  // The walker remembered at an entry of enemy `o`, looked for the first time it is asked.
+  EnemyAI* walkerOf(std::size_t entry, const kl::GameObject& o) const;
   std::uint32_t rangeGaps_ = 0;
   PathLegs legs_;
 };
