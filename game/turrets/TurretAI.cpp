@@ -365,11 +365,11 @@ void TurretAI::chooseByPriority() {
       for (std::size_t k = 0; k < count; ++k) {
         const std::size_t i = start + k;
         // A live walker not being removed means a live enemy, its owner (an object and its parts
-        // are retired together, the parts first), so the entry's own slot need not be read; a
-        // gap has an empty handle.
+        // are retired together, the parts first), so the entry itself need not be read (a gap
+        // has no walker).
         const EnemyAI* w = walkers[k];
         kl::GameObject* o = nullptr;
-        if (w && !w->removing() && enemiesInRange[i].handle().index != 0) {
+        if (w && !w->removing()) {
           o = &w->gameObject();
         } else {
           o = enemiesInRange[i].get();
@@ -478,6 +478,7 @@ void TurretAI::RemoveEnemyFromList(kl::GameObject& enemy) {
   if (RangeEntry* found = rangeIndex_.find(key(enemy)); found && found->count > 0) {
     RangeEntry& r = *found;
     enemiesInRange[r.index].reset();
+    if (parts()) rangeWalkers_[r.index] = {};  // a gap has no walker either
     ++rangeGaps_;
     if (--r.count == 0) {
       if (!r.subscribed) rangeIndex_.erase(key(enemy));
