@@ -51,8 +51,11 @@ class WayPointList {
 /// it stands at.
 class EnemyAI : public kl::Component {
  public:
-  // First what a turret ranking by path left reads of every walker in its range, right after the
-  // component's own fields that it reads too: two cache lines in all, wherever the walker starts.
+  float rotateSpeed = 2.f;
+  float nextWaypointDistance = 0.2f;
+  float speed = 1.f;
+  // Next what a turret ranking by path left reads of every walker in its range, close after the
+  // component's own fields that it reads too: mostly two cache lines in all.
   std::int32_t nextWaypoint = 0;
   /// A turret's last measure of the distance from this walker to a way-point, good while no
   /// transform has changed since (kl::Transform::changes()): turrets beside a crowd rank the
@@ -64,9 +67,6 @@ class EnemyAI : public kl::Component {
   };
   mutable Measure measured;
   WayPointList wayPoints;
-  float rotateSpeed = 2.f;
-  float nextWaypointDistance = 0.2f;
-  float speed = 1.f;
 
   void fields(kl::Fields& f) override;
   void started() override;
