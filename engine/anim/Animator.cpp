@@ -192,18 +192,17 @@ void Animator::lateUpdate() {
 }
 
 void Animator::prefetch() const {
-  // The bindings, a block of its own per animator: the first clip's (usually the default
-  // state's, which plays most of the time) are at its start; a step reads the first 16 bytes
-  // of each.
-  if (run_.bindings.empty()) return;
-  const char* p = reinterpret_cast<const char*>(run_.bindings.data());
-  __builtin_prefetch(p);
-  __builtin_prefetch(p + sizeof(PropertyBinding) + 15);
-  // And the object the default clip animates first (a walk cycle's body): its transform is
-  // where the step writes.
-  if (run_.firstTarget) __builtin_prefetch(run_.firstTarget);
-  // The rest of the step's state may lie past the two lines the walk asked for.
+  // The rest of the step's state (the first bindings' hot parts among it) lies past the two
+  // lines the walk asked for: up to its last byte.
   __builtin_prefetch(reinterpret_cast<const char*>(this) + 128);
+  __builtin_prefetch(&run_.sharedStarts);
+  // The object the first binding animates (a walk cycle's body): the step writes its
+  // transform's local values and dirty flag.
+  if (const GameObject* o = run_.hot[0].checked) {
+    const char* t = reinterpret_cast<const char*>(&o->transform());
+    __builtin_prefetch(t + 16);
+    __builtin_prefetch(t + 57);
+  }
   // The object's hierarchy stamp, read before each write, sits just before its transform; the
   // late walk asks for nothing else of the object, whose rotation the billboards of its
   // children read next (a health bar's).
@@ -215,7 +214,14 @@ void Animator::prefetch() const {
 void Animator::recheckTargets() {
   run_.targetsStamp = gameObject().hierarchyStamp();
   for (const PropertyBinding& b : run_.bindings) b.recheck(gameObject());
-  run_.firstTarget = run_.bindings.empty() ? nullptr : run_.bindings.front().checkedTransform();
+  // The kept copies keep their own key hints.
+  for (std::size_t k = 0; k < kHotBindings && k < run_.bindings.size(); ++k)
+    run_.hot[k].checked = run_.bindings[k].hot().checked;
+}
+
+void Animator::copyHot() {
+  for (std::size_t k = 0; k < kHotBindings; ++k)
+    run_.hot[k] = k < run_.bindings.size() ? run_.bindings[k].hot() : PropertyBinding::Hot{};
 }
 
 void Animator::disabled() {
@@ -225,7 +231,6 @@ void Animator::disabled() {
 void Animator::bind(const AnimatorController& c) {
   run_.bound = true;
   run_.targetsStamp = 0;
-  run_.firstTarget = nullptr;
   run_.bindings.clear();
   run_.clipStart.assign(1, 0);
   run_.events.assign(c.clips.size(), {});
@@ -243,13 +248,18 @@ void Animator::bind(const AnimatorController& c) {
       run_.events[i].push_back(
           resolveCall(clip.events[k].call, "clip \"" + clip.name + "\" events[" + std::to_string(k) + "]"));
   }
+  copyHot();
   // Clips edited after the controller was compiled keep their own starts.
   run_.sharedStarts = run_.clipStart == c.compiled().trackStart;
 }
 
-const PropertyBinding* Animator::bindingsOf(const AnimatorController& c, int clip) const {
+std::uint32_t Animator::clipStartOf(const AnimatorController& c, int clip) const {
   const std::vector<std::uint32_t>& start = run_.sharedStarts ? c.compiled().trackStart : run_.clipStart;
-  return run_.bindings.data() + start[static_cast<std::size_t>(clip)];
+  return start[static_cast<std::size_t>(clip)];
+}
+
+const PropertyBinding* Animator::bindingsOf(const AnimatorController& c, int clip) const {
+  return run_.bindings.data() + clipStartOf(c, clip);
 }
 
 SceneCall Animator::resolveCall(const SceneCall& authored, const std::string& where) {
@@ -352,17 +362,19 @@ inline void Animator::apply(const AnimatorController& ctl, int state, double t) 
   const float at =
       static_cast<float>(c->states[state].loop && len > 0 ? loopTime(t, len, run_.loops) : std::min(t, len));
   const auto& tracks = c->clips[clip].tracks;
-  const PropertyBinding* bindings = bindingsOf(*c, clip);
+  const std::size_t first = clipStartOf(*c, clip);
   for (std::size_t i = 0; i < tracks.size(); ++i) {
-    const PropertyBinding& b = bindings[i];
+    // The first bindings' hot parts are read from the animator itself, the rest from the block.
+    const std::size_t k = first + i;
+    PropertyBinding::Hot& h = k < kHotBindings ? run_.hot[k] : run_.bindings[k].hot();
     float v[4];  // a valid binding's keys have its width, at most 4
-    if (!b.valid()) continue;
-    if (const std::size_t n = b.sample(tracks[i], at, v, 4)) {
+    if (!PropertyBinding::valid(h)) continue;
+    if (const std::size_t n = PropertyBinding::sample(h, tracks[i], at, v, 4)) {
       // Checked before each write: writing the active flag runs hooks that may remove objects.
       // A removed animator may still be stepped by hand until its memory goes: its targets are
       // then looked up through their handles at each write, as before.
       if (gameObject().hierarchyStamp() != run_.targetsStamp || !alive()) recheckTargets();
-      b.writeChecked(v, n);
+      if (!PropertyBinding::writeInside(h, v, n)) run_.bindings[k].writeChecked(h, v, n);
     }
   }
 }

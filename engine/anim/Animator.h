@@ -79,13 +79,16 @@ class Animator : public Component {
     int i = 0;
     bool b = false;
   };
+  // What a step reads of the first bindings is kept inside the animator (the default state's
+  // clip is usually the first, and a crowd's walk has two tracks).
+  static constexpr std::size_t kHotBindings = 2;
   // Everything the animator builds at run time; a copy starts afresh and binds to its own
   // objects.
   struct Runtime {
-    // What every step reads comes first, inside the lines the frame walk asks for ahead of the
-    // call (a crowd's animators are thousands of scattered objects).
-    const void* firstTarget = nullptr;      // the first binding's transform, asked for ahead
-    std::vector<PropertyBinding> bindings;  // every clip's tracks, clip after clip
+    // What every step reads comes first and side by side, in the lines the frame walk and
+    // prefetch() ask for ahead of the call (a crowd's animators are thousands of scattered
+    // objects): the first bindings' hot parts, then the machine's state.
+    PropertyBinding::Hot hot[kHotBindings];  // of bindings[0..], as far as there are any
     // The bindings' targets were last looked up when the object's hierarchy stamp was this
     // (0: not since they were made; stamps start at 1).
     std::uint64_t targetsStamp = 0;
@@ -100,12 +103,13 @@ class Animator : public Component {
     int quietState = -1;
     std::uint32_t paramStamp = 0;
     std::uint32_t quietStamp = 0;
+    const AnimatorController* quietController = nullptr;
     bool ready = false;
     bool bound = false;
     bool entered = false;
-    bool sharedStarts = false;  // clipStart is the controller's trackStart (read that, it is warm)
-    const AnimatorController* quietController = nullptr;
-    std::vector<std::uint32_t> clipStart;  // [clip]: its first binding; one more at the end
+    bool sharedStarts = false;              // clipStart is the controller's trackStart (read that, it is warm)
+    std::vector<PropertyBinding> bindings;  // every clip's tracks, clip after clip
+    std::vector<std::uint32_t> clipStart;   // [clip]: its first binding; one more at the end
     std::vector<Value> params;
     double nextTime = 0.0;
     float fadeElapsed = 0.f, fadeDuration = 0.f;
@@ -142,6 +146,8 @@ class Animator : public Component {
   int pickTransition(double from, double to) const;
   void startTransition(int index, std::vector<SceneCall>& fired);
   const PropertyBinding* bindingsOf(const AnimatorController& c, int clip) const;
+  std::uint32_t clipStartOf(const AnimatorController& c, int clip) const;
+  void copyHot();
 
   mutable Runtime run_;
 };

@@ -48,11 +48,11 @@ PropertyBinding PropertyBinding::resolve(GameObject& root, const AnimationTrack&
   b.object_ = Ref<GameObject>(target);
   const std::string& p = track.property;
   if (p == "position" || p == "rotation" || p == "scale") {
-    b.kind_ = p == "position" ? Kind::Position : p == "rotation" ? Kind::Rotation : Kind::Scale;
-    b.width_ = 3;
+    b.hot_.kind = p == "position" ? Kind::Position : p == "rotation" ? Kind::Rotation : Kind::Scale;
+    b.hot_.width = 3;
   } else if (p == "active") {
-    b.kind_ = Kind::Active;
-    b.width_ = 1;
+    b.hot_.kind = Kind::Active;
+    b.hot_.width = 1;
   } else {
     const auto dot = p.find('.');
     if (dot == std::string::npos) {
@@ -80,33 +80,33 @@ PropertyBinding PropertyBinding::resolve(GameObject& root, const AnimationTrack&
       error = typeName + " has no field \"" + fieldName + "\"";
       return b;
     }
-    b.width_ = static_cast<std::uint8_t>(widthOf(b.type_->kind));
-    if (b.width_ == 0) {
+    b.hot_.width = static_cast<std::uint8_t>(widthOf(b.type_->kind));
+    if (b.hot_.width == 0) {
       error = typeName + "." + fieldName + " is a " + std::string(b.type_->typeName) + ", which cannot be animated";
       b.field_ = nullptr;
       return b;
     }
-    b.kind_ = Kind::Field;
+    b.hot_.kind = Kind::Field;
     b.component_ = Ref<Component>(component);
-    b.discreteField_ = b.type_->kind == FieldKind::Bool;
+    b.hot_.discreteField = b.type_->kind == FieldKind::Bool;
   }
   for (const Keyframe& k : track.keys)
-    if (k.value.size() != b.width_) {
-      error = "keys of \"" + p + "\" need " + std::to_string(b.width_) + " numbers, one has " +
+    if (k.value.size() != b.hot_.width) {
+      error = "keys of \"" + p + "\" need " + std::to_string(b.hot_.width) + " numbers, one has " +
               std::to_string(k.value.size());
-      b.kind_ = Kind::None;
+      b.hot_.kind = Kind::None;
       return b;
     }
-  b.orderedKeys_ = track.ordered();
+  b.hot_.orderedKeys = track.ordered();
   return b;
 }
 
 bool PropertyBinding::read(std::vector<float>& out) const {
   GameObject* o = object_.get();
-  if (!o || kind_ == Kind::None) return false;
+  if (!o || hot_.kind == Kind::None) return false;
   Transform& t = o->transform();
   auto put = [&out](Vec3 v) { out = {v.x, v.y, v.z}; };
-  switch (kind_) {
+  switch (hot_.kind) {
     case Kind::Position:
       put(t.localPosition());
       return true;
@@ -136,8 +136,8 @@ bool PropertyBinding::read(std::vector<float>& out) const {
       out = {static_cast<float>(type_->getFloat(field_))};
       break;
     default: {
-      // Vec2/3/4 and Color are plain structs of `width_` floats.
-      out.resize(static_cast<std::size_t>(width_));
+      // Vec2/3/4 and Color are plain structs of `hot_.width` floats.
+      out.resize(static_cast<std::size_t>(hot_.width));
       std::memcpy(out.data(), field_, sizeof(float) * out.size());
     }
   }
@@ -145,18 +145,16 @@ bool PropertyBinding::read(std::vector<float>& out) const {
 }
 
 void PropertyBinding::recheck(const GameObject& root) const {
-  checked_ = object_.get();
-  inside_ = false;
-  for (const GameObject* o = checked_; o && !inside_; o = o->parent()) inside_ = o == &root;
-  if (!inside_) checked_ = nullptr;
+  GameObject* target = object_.get();
+  bool inside = false;
+  for (const GameObject* o = target; o && !inside; o = o->parent()) inside = o == &root;
+  hot_.checked = inside ? target : nullptr;
 }
 
-const void* PropertyBinding::checkedTransform() const { return checked_ ? &checked_->transform() : nullptr; }
-
 void PropertyBinding::writeTo(GameObject& o, const float* v, std::size_t n) const {
-  if (static_cast<int>(n) < width_ || kind_ == Kind::None) return;
+  if (static_cast<int>(n) < hot_.width || hot_.kind == Kind::None) return;
   Transform& t = o.transform();
-  switch (kind_) {
+  switch (hot_.kind) {
     case Kind::Position:
       t.setLocalPosition({v[0], v[1], v[2]});
       return;
@@ -188,7 +186,7 @@ void PropertyBinding::writeTo(GameObject& o, const float* v, std::size_t n) cons
       type_->setFloat(field_, v[0]);
       break;
     default:
-      std::memcpy(field_, v, sizeof(float) * static_cast<std::size_t>(width_));
+      std::memcpy(field_, v, sizeof(float) * static_cast<std::size_t>(hot_.width));
   }
   c->fieldsWritten();
 }

@@ -53,23 +53,45 @@ inline thread_local RotationMemo rotationMemo;
 /// their alpha and colour). Writes go straight to the field, then tell the component
 /// (Component::fieldsWritten) for the few that pass changes on.
 class PropertyBinding {
+  enum class Kind : std::uint8_t { None, Position, Rotation, Scale, Active, Field };
+
  public:
+  /// What a step reads of a binding, in 16 bytes. An animator keeps these of its first bindings
+  /// beside its own state and steps through them, so a crowd's step does not wait for a line of
+  /// each animator's block of bindings; the rest of a binding is read only by the general write.
+  struct Hot {
+    Kind kind = Kind::None;
+    std::uint8_t width = 0;
+    bool discreteField = false;
+    bool orderedKeys = false;
+    std::uint16_t keyHint = 0;  // where the last sample found its keys
+    // The target found by the last recheck() when it lies inside the animator's subtree, else
+    // nullptr (then the target is looked up through its handle at each write).
+    GameObject* checked = nullptr;
+  };
+
   /// Resolves `track` against `root`; on failure the binding is empty and `error` says why.
   static PropertyBinding resolve(GameObject& root, const AnimationTrack& track, std::string& error);
 
-  bool valid() const { return kind_ != Kind::None; }
+  bool valid() const { return hot_.kind != Kind::None; }
+  static bool valid(const Hot& h) { return h.kind != Kind::None; }
   /// Numbers per value (1 float/int/bool, 2-4 vectors, 4 colour).
-  int width() const { return width_; }
+  int width() const { return hot_.width; }
   /// Bools and the active flag step instead of interpolating.
-  bool discrete() const { return kind_ == Kind::Active || discreteField_; }
-  bool isRotation() const { return kind_ == Kind::Rotation; }
+  bool discrete() const { return discrete(hot_); }
+  static bool discrete(const Hot& h) { return h.kind == Kind::Active || h.discreteField; }
+  bool isRotation() const { return hot_.kind == Kind::Rotation; }
 
   /// `track` (the one it was resolved from) at `t` into `out`, which holds `capacity` numbers;
   /// as AnimationTrack::sample. Keys found in time order when it was resolved are looked up from
   /// where the last sample found them.
   std::size_t sample(const AnimationTrack& track, float t, float* out, std::size_t capacity) const {
-    return orderedKeys_ ? track.sampleHinted(t, discrete(), out, capacity, keyHint_)
-                        : track.sample(t, discrete(), out, capacity);
+    return sample(hot_, track, t, out, capacity);
+  }
+  /// The same from a copy of hot() kept elsewhere (which then keeps its own key hint).
+  static std::size_t sample(Hot& h, const AnimationTrack& track, float t, float* out, std::size_t capacity) {
+    return h.orderedKeys ? track.sampleHinted(t, discrete(h), out, capacity, h.keyHint)
+                         : track.sample(t, discrete(h), out, capacity);
   }
 
   /// The property's current value (rotation as Euler degrees), false once the target is gone.
@@ -85,38 +107,38 @@ class PropertyBinding {
   /// changing it, so writes need not look the target up through its handle (a crowd's handle
   /// lookups were a cache miss per write). A target outside it is looked up at each write.
   void recheck(const GameObject& root) const;
-  void writeChecked(const float* v, std::size_t n) const {
-    GameObject* o = inside_ ? checked_ : object_.get();
-    if (!o) return;
-    // A crowd's animations move and turn: those writes are made here, the rest in writeTo.
-    if (kind_ == Kind::Position && n >= 3)
-      o->transform().setLocalPosition({v[0], v[1], v[2]});
-    else if (kind_ == Kind::Rotation && n >= 3)
-      o->transform().setNormalizedLocalRotation(rotationOf({v[0], v[1], v[2]}));
-    else
-      writeTo(*o, v, n);
+  void writeChecked(const float* v, std::size_t n) const { writeChecked(hot_, v, n); }
+  /// The same with `h`, a copy of hot() as of the last recheck().
+  void writeChecked(const Hot& h, const float* v, std::size_t n) const {
+    if (!writeInside(h, v, n))
+      if (GameObject* o = h.checked ? h.checked : object_.get()) writeTo(*o, v, n);
   }
-  /// The target's transform as of the last recheck() (nullptr: none, or not in the subtree),
-  /// to ask for its memory ahead of a write.
-  const void* checkedTransform() const;
+  /// A crowd's animations move and turn their own parts: those writes are made here, from `h`
+  /// alone; false when the write needs the rest of the binding (writeChecked makes it).
+  [[gnu::always_inline]] static bool writeInside(const Hot& h, const float* v, std::size_t n) {
+    if (!h.checked || n < 3) return false;
+    if (h.kind == Kind::Position) {
+      h.checked->transform().setLocalPosition({v[0], v[1], v[2]});
+      return true;
+    }
+    if (h.kind == Kind::Rotation) {
+      h.checked->transform().setNormalizedLocalRotation(rotationOf({v[0], v[1], v[2]}));
+      return true;
+    }
+    return false;
+  }
+  /// What a step reads; a copy kept elsewhere is made again after each recheck().
+  Hot& hot() const { return hot_; }
   /// Rotation only: the current local rotation, and writing one directly (for cross-fades).
   Quat readRotation() const;
   void writeRotation(Quat q) const;
 
  private:
-  enum class Kind : std::uint8_t { None, Position, Rotation, Scale, Active, Field };
   void writeTo(GameObject& o, const float* v, std::size_t n) const;
-  static Quat rotationOf(Vec3 angles) { return detail::rotationMemo.of(angles); }
+  [[gnu::always_inline]] static Quat rotationOf(Vec3 angles) { return detail::rotationMemo.of(angles); }
 
-  // What a step reads, side by side in the first 16 bytes: an animator's bindings are read
-  // every frame, and a clip's first two fit in one cache line.
-  Kind kind_ = Kind::None;
-  std::uint8_t width_ = 0;
-  bool discreteField_ = false;
-  mutable bool inside_ = false;
-  bool orderedKeys_ = false;
-  mutable std::uint16_t keyHint_ = 0;
-  mutable GameObject* checked_ = nullptr;
+  // What a step reads comes first: an animator's bindings are read every frame.
+  mutable Hot hot_;
   Ref<GameObject> object_;
   Ref<Component> component_;
   void* field_ = nullptr;  // inside component_, valid while component_ lives

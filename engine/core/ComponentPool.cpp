@@ -21,6 +21,13 @@ namespace {
 constexpr std::size_t kGranule = 16;
 constexpr std::size_t kMaxPooled = 1024;
 constexpr std::size_t kSlabBytes = 64 * 1024;
+// Slabs start on a cache line, so a component whose size is a multiple of a line lies on lines
+// of its own, and its first bytes (what a walk reads first) start a line.
+constexpr std::align_val_t kSlabAlign{64};
+
+struct SlabDelete {
+  void operator()(char* p) const noexcept { ::operator delete[](p, kSlabAlign); }
+};
 
 struct FreeBlock {
   FreeBlock* next;
@@ -34,7 +41,7 @@ struct SizeClass {
 
 struct Pool {
   SizeClass classes[kMaxPooled / kGranule];
-  std::vector<std::unique_ptr<char[]>> slabs;  // slabs live until the process ends
+  std::vector<std::unique_ptr<char[], SlabDelete>> slabs;  // slabs live until the process ends
 };
 
 Pool& pool() {
@@ -54,7 +61,7 @@ void* ComponentPool::allocate(std::size_t size) {
     return b;
   }
   if (c.cursor + rounded > c.end) {
-    pool().slabs.push_back(std::make_unique<char[]>(kSlabBytes));
+    pool().slabs.emplace_back(static_cast<char*>(::operator new[](kSlabBytes, kSlabAlign)));
     c.cursor = pool().slabs.back().get();
     c.end = c.cursor + kSlabBytes;
   }

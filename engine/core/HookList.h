@@ -33,8 +33,9 @@ class HookList {
   }
   /// With ownPrefetch, a component that names its memory in prefetch() gets only that asked
   /// for (beside its own two lines): the late walk's components read a line or two of their
-  /// object, not the first ones the default asks for.
-  template <bool ownPrefetch = false, class F>
+  /// object, not the first ones the default asks for. `ahead`: how many calls before its own
+  /// a component's prefetch() is called (its lines are asked for twice as far ahead).
+  template <bool ownPrefetch = false, std::size_t ahead = 4, class F>
   void forEach(F&& call) {
     // A crowd's components and objects lie all over memory: the walk asks for the components a
     // few calls ahead, and for the transforms (and whatever else a component names in its
@@ -42,7 +43,7 @@ class HookList {
     // instead of waiting for it. The object's address is kept in the list: reading it from the
     // component would wait for that component's memory before asking for anything. Its first
     // line is asked for too: scene() and time() start there.
-    constexpr std::size_t kAhead = 4;
+    constexpr std::size_t kAhead = ahead;
     for (std::size_t i = 0; i < items_.size(); ++i) {
       if (i + 2 * kAhead < items_.size()) prefetch(items_[i + 2 * kAhead].component);
       if (i + kAhead < items_.size())

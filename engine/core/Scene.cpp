@@ -380,7 +380,10 @@ void Scene::runUpdate() {
 void Scene::runRoutines() { scheduler_.resumeDue(); }
 
 void Scene::runLateUpdate() {
-  lateUpdates_.forEach<true>([](Component& c) { c.lateUpdate(); });
+  // A crowd's late step (an animator, a billboard) reads a few scattered lines each and does
+  // little with them: their prefetch() is called twelve calls ahead, so what it names has
+  // arrived by the call; four left a large battle's steps waiting on memory.
+  lateUpdates_.forEach<true, 12>([](Component& c) { c.lateUpdate(); });
 }
 
 void Scene::runDrawGui() {

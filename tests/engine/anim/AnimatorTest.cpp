@@ -288,6 +288,44 @@ TEST_F(AnimatorTest, TargetsThatLeaveOrGoAreNotWritten) {
   EXPECT_EQ(again.transform().localPosition(), Vec3(0)) << "tracks are resolved once, at start";
 }
 
+// An animator keeps the first bindings' hot parts (kind, key hint, target) itself and the rest
+// in its block: a clip whose tracks start among the kept ones and go on in the block writes
+// each to its own target, in whichever state plays; a kept one whose target leaves the subtree
+// is written through its handle, and once removed there, never again (ASan sees a stale one).
+TEST_F(AnimatorTest, EveryClipWritesItsOwnTracksWhereverTheirBindingsAreKept) {
+  AnimatorController c;
+  c.clips = {{"idle", 1.f, {track("A", "position", {{0, {1, 0, 0}}, {1, {1, 0, 0}}})}, {}},
+             {"run",
+              1.f,
+              {track("B", "position", {{0, {0, 2, 0}}, {1, {0, 4, 0}}}),
+               track("C", "position", {{0, {0, 0, 3}}, {1, {0, 0, 6}}}),
+               track("A", "scale", {{0, {2, 2, 2}}, {1, {2, 2, 2}}})},
+              {}}};
+  c.states = {{"Idle", "idle", true, 1}, {"Run", "run", true, 1}};
+  Animator& a = animated(engine, c);
+  GameObject& oa = engine.scene().createObject("A", &a.gameObject());
+  GameObject& ob = engine.scene().createObject("B", &a.gameObject());
+  GameObject& oc = engine.scene().createObject("C", &a.gameObject());
+  frames(1);
+  EXPECT_EQ(oa.transform().localPosition(), Vec3(1, 0, 0));
+  EXPECT_EQ(ob.transform().localPosition(), Vec3(0)) << "another clip's track";
+  EXPECT_EQ(oa.transform().localScale(), Vec3(1));
+
+  a.play("Run");
+  frames(1, 0.25f);
+  EXPECT_NEAR(ob.transform().localPosition().y, 2.5f, 1e-5f);
+  EXPECT_NEAR(oc.transform().localPosition().z, 3.75f, 1e-5f);
+  EXPECT_EQ(oa.transform().localScale(), Vec3(2));
+  EXPECT_EQ(oa.transform().localPosition(), Vec3(1, 0, 0)) << "left as the other clip wrote it";
+
+  ob.transform().setParent(nullptr);
+  frames(1, 0.25f);
+  EXPECT_NEAR(ob.transform().localPosition().y, 3.f, 1e-5f) << "a live target outside is still animated";
+  engine.scene().removeNow(ob);
+  frames(2, 0.1f);
+  EXPECT_NEAR(oc.transform().localPosition().z, 5.1f, 1e-5f);
+}
+
 TEST_F(AnimatorTest, SpeedAndClock) {
   AnimatorController c;
   c.clips = {{"move", 0, {track("", "position", {{0, {0, 0, 0}}, {10, {10, 0, 0}}})}, {}}};

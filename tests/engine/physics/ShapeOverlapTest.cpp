@@ -164,6 +164,41 @@ TEST(ShapeOverlap, MovesWithinTheSlackKeepTheAnswer) {
   EXPECT_EQ(sphereSlack(boxOf({1, 1, 1}), {}, {1, 0, 0, 0}, {}, boxOf({1, 1, 1}), {3, 0, 0}, {1, 0, 0, 0}, {}), 0.0);
 }
 
+// The slack turns a capsule's axis by the products that are not of zeros alone: every component
+// must be glm's to the bit (a zero's sign aside) wherever glm's is finite, and not all finite
+// where glm's is not, over special values in every place and an axis out of range.
+TEST(ShapeOverlap, TurnedAxisIsGlmsTurn) {
+  const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+  const float values[] = {0.f, -0.f, 1.f, -0.5f, 0.7071068f, 1e-40f, 3e38f, -inf, nan};
+  const float heights[] = {0.f, -0.f, 0.45f, 2e38f, 1e-42f, inf, nan};
+  const auto finite = [](Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); };
+  std::vector<Quat> turns;
+  for (const float x : values)
+    for (const float y : values)
+      for (const float z : values)
+        for (const float w : values) turns.emplace_back(w, x, y, z);
+  std::mt19937 random(29);
+  std::uniform_real_distribution<float> unit(-1.f, 1.f);
+  for (int i = 0; i < 2000; ++i)
+    turns.push_back(glm::normalize(Quat(unit(random), unit(random), unit(random), unit(random))));
+  int mismatches = 0, checked = 0;
+  for (const int axis : {0, 1, 2, 3, -1})
+    for (const float h : heights)
+      for (const Quat& q : turns) {
+        Vec3 v(0.f);
+        v[axis >= 0 && axis <= 2 ? axis : 0] = h;
+        const Vec3 expected = q * v, got = detail::turnedAxis(q, axis, h);
+        const bool same = finite(expected) ? got == expected : !finite(got);
+        checked += finite(expected);
+        if (!same && ++mismatches <= 5)
+          ADD_FAILURE() << "axis " << axis << " h " << h << " q " << q.w << " " << q.x << " " << q.y << " " << q.z
+                        << ": " << got.x << " " << got.y << " " << got.z << " for " << expected.x << " " << expected.y
+                        << " " << expected.z;
+      }
+  EXPECT_EQ(mismatches, 0);
+  EXPECT_GT(checked, 20000);  // the finite turns were compared, not only the odd ones
+}
+
 TEST(ShapeOverlap, QuickTestLeavesOddShapesToTheExactOne) {
   const Quat none(1, 0, 0, 0);
   const float nan = std::numeric_limits<float>::quiet_NaN();

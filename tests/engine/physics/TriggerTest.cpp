@@ -208,6 +208,29 @@ TEST_F(TriggerTest, NoticeToARemovedReceiverIsSkipped) {
   EXPECT_EQ(drain(), (Journal{"range entered a", "a entered range"}));
 }
 
+// The delivery looks a few notices ahead for the memory each reads: colliders that a hook
+// removes while their notices wait just behind (and the notices the removal ends) are passed
+// over, and the ones after them still come, in order.
+TEST_F(TriggerTest, ColliderRemovedByAHookWhileItsNoticesWaitIsSkipped) {
+  SphereCollider& range = sphere("range", {0, 0, 0}, 3.f, true);
+  std::vector<SphereCollider*> walkers;
+  for (int i = 0; i < 8; ++i) {
+    walkers.push_back(&sphere("w" + std::to_string(i), {20.f + 2.f * i, 0, 0}, 0.4f));
+    kinematic(*walkers.back());
+    record(*walkers.back());
+  }
+  // The first arrival removes the next four, whose notices were found in the same step.
+  record(range).then = [&](Recorder& r, Collider& other) {
+    if (other.gameObject().name() == "w0")
+      for (int i = 1; i <= 4; ++i) r.scene().removeNow(walkers[static_cast<std::size_t>(i)]->gameObject());
+  };
+  frame();
+  for (int i = 0; i < 8; ++i) walkers[static_cast<std::size_t>(i)]->transform().setPosition({0.1f * i, 0, 0});
+  frame();
+  EXPECT_EQ(drain(), (Journal{"range entered w0", "w0 entered range", "range entered w5", "w5 entered range",
+                              "range entered w6", "w6 entered range", "range entered w7", "w7 entered range"}));
+}
+
 // The crowd: capsules without a body moved by code. Against a box or capsule trigger Bullet's
 // narrowphase decides, and must see each move (and turn) of the step it is made for.
 TEST_F(TriggerTest, StaticCapsuleMovedByCodeThroughBoxAndCapsuleTriggers) {
