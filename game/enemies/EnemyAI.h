@@ -74,8 +74,9 @@ class EnemyAI : public kl::Component {
   float rotateSpeed = 2.f;
   float nextWaypointDistance = 0.2f;
   float speed = 1.f;
+  // Next what a turret ranking by path left reads of every walker in its range, close after the
+  // component's own fields that it reads too: mostly two cache lines in all.
   std::int32_t nextWaypoint = 0;
-  WayPointList wayPoints;
   /// A turret's last measure of the distance from this walker to a way-point, good while no
   /// transform has changed since (kl::Transform::changes()): turrets beside a crowd rank the
   /// same enemies over and over within a frame.
@@ -85,6 +86,7 @@ class EnemyAI : public kl::Component {
     float distance = 0.f;
   };
   mutable Measure measured;
+  WayPointList wayPoints;
 
   void fields(kl::Fields& f) override;
   void started() override;
