@@ -110,6 +110,9 @@ class Component : public Object {
   /// first, with __builtin_prefetch; reads nothing that may be gone. The frame walks call it a
   /// few components before the hook, so a crowd's scattered data is loaded when it is needed.
   virtual void prefetch() const {}
+  /// The same for a physics notice about `other` to come: the physics world calls it, on the
+  /// components it is about to tell, a couple of notices before the notice itself.
+  virtual void prefetchNotice(const Collider& other) const { (void)other; }
   virtual void disabled() {}
   virtual void removed() {}
 

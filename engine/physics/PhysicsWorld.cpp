@@ -798,9 +798,10 @@ void PhysicsWorld::dispatch() {
   // collider, object): ask for the handles' slots and for what notify() reads by a collider's
   // slot (its entry's serial, its list of receivers) furthest ahead, for the colliders nearer
   // (the start of each and its binding, which lies in a line of its own), for their objects
-  // nearest. A slot that moved since the step (a hook removed a collider) only asks for memory
-  // nobody reads.
-  constexpr std::size_t kSlots = 8, kColliders = 4, kObjects = 2;
+  // nearer still, and nearest let the receivers ask for what they will read of the other side
+  // (a turret beside a crowd looks each enemy up in a table of thousands). A slot that moved
+  // since the step (a hook removed a collider) only asks for memory nobody reads.
+  constexpr std::size_t kSlots = 10, kColliders = 6, kObjects = 4, kReceivers = 2;
   const auto slotOf = [](const Ref<Collider>& r) {
     const Handle h = r.handle();
     if (h.index < detail::handleSlotCount) __builtin_prefetch(&detail::handleSlots[h.index]);
@@ -817,11 +818,31 @@ void PhysicsWorld::dispatch() {
     }
   };
   // What notify() reads of an object (its hierarchy stamp) lies beside its tag, which the
-  // receivers of a crowd's notices read first.
+  // receivers of a crowd's notices read first; its handle is at its start.
   const auto object = [](const Ref<Collider>& r) {
-    if (const Collider* c = r.get()) __builtin_prefetch(&c->gameObject().tag());
+    if (const Collider* c = r.get()) {
+      __builtin_prefetch(&c->gameObject());
+      __builtin_prefetch(&c->gameObject().tag());
+    }
+  };
+  // Only the receivers notify() last found for the slot: a list gone stale asks for nothing
+  // (or for memory nobody reads), and a collider without receivers (a walker's) costs one look.
+  const auto receivers = [this](const Ref<Collider>& self, std::int32_t slot, const Ref<Collider>& other) {
+    const std::size_t s = static_cast<std::size_t>(slot);
+    if (s >= heard_.size()) return;
+    const Heard& h = heard_[s];
+    if (h.count == 0 || h.count > Heard::kHeardMost || h.serial != entries_[s].serial) return;
+    const Collider* o = other.get();
+    if (!o || !self.get()) return;
+    for (std::uint8_t k = 0; k < h.count; ++k)
+      if (const auto* c = static_cast<const Component*>(Object::resolve(h.handles[k]))) c->prefetchNotice(*o);
   };
   for (std::size_t i = 0; i < dispatching_.size(); ++i) {
+    if (i + kReceivers < dispatching_.size()) {
+      const Pending& ahead = dispatching_[i + kReceivers];
+      receivers(ahead.a, ahead.slotA, ahead.b);
+      receivers(ahead.b, ahead.slotB, ahead.a);
+    }
     if (i + kObjects < dispatching_.size()) {
       object(dispatching_[i + kObjects].a);
       object(dispatching_[i + kObjects].b);

@@ -22,6 +22,10 @@ class KeyTable {
     }
   }
   bool contains(std::uint64_t key) { return find(key) != nullptr; }
+  /// Asks for the slot a lookup of `key` reads first.
+  void prefetch(std::uint64_t key) const {
+    if (!slots_.empty()) __builtin_prefetch(&slots_[home(key)]);
+  }
 
   /// The value of `key`, made (value-initialised) when missing; `added` tells which.
   V& at(std::uint64_t key, bool* added = nullptr) {

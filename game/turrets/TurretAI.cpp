@@ -522,6 +522,11 @@ void TurretAI::triggerEntered(kl::Collider& other) {
   if (other.gameObject().compareTag("enemy")) AddEnemyToList(other.gameObject());
 }
 
+void TurretAI::prefetchNotice(const kl::Collider& other) const {
+  // An enemy entering or leaving is looked up in the range index first.
+  rangeIndex_.prefetch(key(other.gameObject()));
+}
+
 void TurretAI::triggerLeft(kl::Collider& other) {
   if (other.gameObject().compareTag("enemy")) RemoveEnemyFromList(other.gameObject());
 }

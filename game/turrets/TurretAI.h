@@ -88,6 +88,7 @@ class TurretAI : public kl::Component {
   void update() override;
   void triggerEntered(kl::Collider& other) override;
   void triggerLeft(kl::Collider& other) override;
+  void prefetchNotice(const kl::Collider& other) const override;
 
   void SetRadius();
   void SetVisualRadius();
