@@ -523,8 +523,11 @@ void TurretAI::triggerEntered(kl::Collider& other) {
 }
 
 void TurretAI::prefetchNotice(const kl::Collider& other) const {
-  // An enemy entering or leaving is looked up in the range index first.
-  rangeIndex_.prefetch(key(other.gameObject()));
+  // An enemy entering or leaving is looked up in the range index first; one entering has its
+  // components searched for its stats.
+  const kl::GameObject& enemy = other.gameObject();
+  rangeIndex_.prefetch(key(enemy));
+  __builtin_prefetch(enemy.components().data());
 }
 
 void TurretAI::triggerLeft(kl::Collider& other) {
