@@ -1,6 +1,8 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -21,7 +23,8 @@ namespace kl {
 // with the pass number, and one that was not in the set has entered. At the end of the
 // pass one sweep over the set drops the pairs left unstamped: they left, unless one side is no
 // longer registered (then they vanish). Only the pairs that changed are sorted, so notices come
-// in pair order. Cost: O(k) for k overlapping pairs plus O(c log c) for c changes; a sort of
+// in pair order. Cost: O(k) for k overlapping pairs plus O(c) for c changes (a counting sort on
+// the bits of their serials that differ, see sortPairs); a sort of
 // every pair each pass (the first form) took a fifth of a 10,000-enemy frame. Pairs the world
 // keeps itself between passes (SlackPairs) are told only when they change (triggerChanged).
 // Data: one set per kind (trigger overlaps, solid contacts), a short list per registration slot.
@@ -65,6 +68,11 @@ class ContactBook {
   }
   std::size_t triggerOverlaps() const { return triggers_.size(); }
 
+  /// Sorts `pairs` into pair order (stable), using `scratch` for room. A step's changes run into
+  /// the thousands beside a crowd, and std::sort of them was a percent of the frame: their
+  /// serials span a narrow range, so a few counting passes over the bits that differ do it.
+  static void sortPairs(std::vector<Pair>& pairs, std::vector<Pair>& scratch);
+
  private:
   // The pairs overlapping now, each with the last pass that reported it, listed under the
   // registration slot of their `b` side. The world reports pairs collider by collider (an enemy
@@ -97,7 +105,7 @@ class ContactBook {
   };
 
   PairSet triggers_, contacts_;
-  std::vector<Pair> enteredTriggers_, enteredContacts_, leftTriggers_, gone_;
+  std::vector<Pair> enteredTriggers_, enteredContacts_, leftTriggers_, gone_, scratch_;
   std::uint32_t pass_ = 1;
 };
 
@@ -135,22 +143,67 @@ inline void ContactBook::PairSet::sweep(std::uint32_t pass, std::vector<Pair>& g
   }
 }
 
+inline void ContactBook::sortPairs(std::vector<Pair>& pairs, std::vector<Pair>& scratch) {
+  const std::size_t n = pairs.size();
+  if (n < 64) {  // a few: by insertion
+    for (std::size_t i = 1; i < n; ++i) {
+      const Pair p = pairs[i];
+      std::size_t j = i;
+      for (; j > 0 && p < pairs[j - 1]; --j) pairs[j] = pairs[j - 1];
+      pairs[j] = p;
+    }
+    return;
+  }
+  std::uint32_t loA = pairs[0].a, hiA = loA, loB = pairs[0].b, hiB = loB;
+  for (const Pair& p : pairs) {
+    loA = std::min(loA, p.a);
+    hiA = std::max(hiA, p.a);
+    loB = std::min(loB, p.b);
+    hiB = std::max(hiB, p.b);
+  }
+  // The key keeps only the bits that differ: a's offset above b's.
+  const int bBits = std::bit_width(hiB - loB);
+  const int bits = bBits + std::bit_width(hiA - loA);
+  const auto key = [&](const Pair& p) {
+    return (std::uint64_t(p.a - loA) << bBits) | std::uint64_t(p.b - loB);
+  };
+  constexpr int kDigit = 8;
+  const int passes = (bits + kDigit - 1) / kDigit;
+  std::array<std::array<std::uint32_t, 1u << kDigit>, 8> counts{};
+  for (const Pair& p : pairs) {
+    const std::uint64_t k = key(p);
+    for (int d = 0; d < passes; ++d) ++counts[std::size_t(d)][(k >> (d * kDigit)) & 0xFF];
+  }
+  scratch.resize(n);
+  std::vector<Pair>* from = &pairs;
+  std::vector<Pair>* to = &scratch;
+  for (int d = 0; d < passes; ++d) {
+    auto& count = counts[std::size_t(d)];
+    if (std::find(count.begin(), count.end(), n) != count.end()) continue;  // one digit for all
+    std::uint32_t at = 0;
+    for (std::uint32_t& c : count) at += std::exchange(c, at);
+    for (const Pair& p : *from) (*to)[count[(key(p) >> (d * kDigit)) & 0xFF]++] = p;
+    std::swap(from, to);
+  }
+  if (from != &pairs) pairs.swap(scratch);
+}
+
 template <class Alive>
 void ContactBook::endPass(Alive&& alive, std::vector<Event>& out) {
   gone_.clear();
   triggers_.sweep(pass_, gone_);
   gone_.insert(gone_.end(), leftTriggers_.begin(), leftTriggers_.end());
   leftTriggers_.clear();
-  std::sort(gone_.begin(), gone_.end());
+  sortPairs(gone_, scratch_);
   for (const Pair& p : gone_)
     if (alive(p.a, p.slotA) && alive(p.b, p.slotB)) out.push_back({Change::Left, p});
-  std::sort(enteredTriggers_.begin(), enteredTriggers_.end());
+  sortPairs(enteredTriggers_, scratch_);
   for (const Pair& p : enteredTriggers_) out.push_back({Change::Entered, p});
   enteredTriggers_.clear();
 
   gone_.clear();
   contacts_.sweep(pass_, gone_);  // contacts end without notices
-  std::sort(enteredContacts_.begin(), enteredContacts_.end());
+  sortPairs(enteredContacts_, scratch_);
   for (const Pair& p : enteredContacts_) out.push_back({Change::Touched, p});
   enteredContacts_.clear();
   ++pass_;

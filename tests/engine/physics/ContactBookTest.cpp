@@ -97,3 +97,48 @@ TEST(ContactBook, ReportsEveryChangeOnceInPairOrderOverManyPasses) {
 }
 
 }  // namespace
+
+// The sort of a pass's changes against std::stable_sort, over the shapes a step gives it: a few
+// (by insertion), thousands of serials in a narrow band (a digit or two of counting), serials
+// that span the whole range on either side or both (every digit), a side that never differs
+// (its bits drop out of the key), the same pair more than once (kept in the order given), and
+// all of one pair.
+TEST(ContactBook, SortPairsGivesPairOrderForEverySpanOfSerials) {
+  struct Case {
+    const char* name;
+    std::size_t count;
+    std::uint32_t aLow, aSpan, bLow, bSpan;  // serials drawn from [low, low + span]
+  };
+  const Case cases[] = {
+      {"empty", 0, 1, 10, 1, 10},
+      {"few", 63, 1, 10, 1, 1000},
+      {"just enough to count", 64, 1, 10, 1, 1000},
+      {"crowd", 3000, 20000, 400, 1, 12000},
+      {"wide a", 2000, 0, 0xFFFFFFFFu, 5, 300},
+      {"wide b", 2000, 7, 50, 0, 0xFFFFFFFFu},
+      {"wide both", 2000, 0, 0xFFFFFFFFu, 0, 0xFFFFFFFFu},
+      {"one trigger", 500, 42, 0, 100, 5000},
+      {"repeats", 1000, 1, 3, 1, 3},
+      {"one pair", 200, 9, 0, 11, 0},
+  };
+  std::mt19937 rng(11);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<ContactBook::Pair> pairs(c.count), scratch;
+    const auto draw = [&](std::uint32_t low, std::uint32_t span) {
+      return low + static_cast<std::uint32_t>(std::uniform_int_distribution<std::uint64_t>(0, span)(rng));
+    };
+    for (std::size_t i = 0; i < c.count; ++i)  // the slots tell repeats of a pair apart
+      pairs[i] = {draw(c.aLow, c.aSpan), draw(c.bLow, c.bSpan), static_cast<std::int32_t>(i),
+                  static_cast<std::int32_t>(c.count - i)};
+    std::vector<ContactBook::Pair> expected = pairs;
+    std::stable_sort(expected.begin(), expected.end());
+    ContactBook::sortPairs(pairs, scratch);
+    ASSERT_EQ(pairs.size(), expected.size());
+    for (std::size_t i = 0; i < pairs.size(); ++i) {
+      ASSERT_TRUE(pairs[i].sameAs(expected[i])) << "at " << i;
+      ASSERT_EQ(pairs[i].slotA, expected[i].slotA) << "at " << i;
+      ASSERT_EQ(pairs[i].slotB, expected[i].slotB) << "at " << i;
+    }
+  }
+}
