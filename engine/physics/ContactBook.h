@@ -164,9 +164,7 @@ inline void ContactBook::sortPairs(std::vector<Pair>& pairs, std::vector<Pair>& 
   // The key keeps only the bits that differ: a's offset above b's.
   const int bBits = std::bit_width(hiB - loB);
   const int bits = bBits + std::bit_width(hiA - loA);
-  const auto key = [&](const Pair& p) {
-    return (std::uint64_t(p.a - loA) << bBits) | std::uint64_t(p.b - loB);
-  };
+  const auto key = [&](const Pair& p) { return (std::uint64_t(p.a - loA) << bBits) | std::uint64_t(p.b - loB); };
   constexpr int kDigit = 8;
   const int passes = (bits + kDigit - 1) / kDigit;
   std::array<std::array<std::uint32_t, 1u << kDigit>, 8> counts{};
