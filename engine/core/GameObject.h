@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Component.h"
+#include "engine/core/ComponentPool.h"
 #include "engine/core/ComponentType.h"
 #include "engine/core/Object.h"
 #include "engine/core/Transform.h"
@@ -30,6 +31,9 @@ class GameObject : public Object {
   GameObject(const GameObject&) = delete;
   GameObject& operator=(const GameObject&) = delete;
   ~GameObject() override;
+  // From the object pool: whole lines each, so the fields below keep their lines.
+  static void* operator new(std::size_t size) { return ObjectPool::allocate(size); }
+  static void operator delete(void* p, std::size_t size) noexcept { ObjectPool::release(p, size); }
 
   const std::string& name() const { return name_; }
   void setName(std::string name) { name_ = std::move(name); }
@@ -135,19 +139,23 @@ class GameObject : public Object {
   /// Stamps this object and its ancestors: their subtrees changed shape.
   void touchHierarchy();
 
-  Scene* scene_;
-  std::string name_;
-  std::string tag_ = "Untagged";
-  int layer_ = 0;
-  bool activeSelf_ = true;
+  // Laid out by line, for objects served whole from 64-byte lines (see operator new): the first
+  // line holds what finding a component reads (the flags, the scene, the component list); the
+  // second the hierarchy stamp and the transform's parent link, local values and dirty flag,
+  // which is all a crowd's frame reads of most of its objects; the rest is read rarely.
+  bool activeSelf_ = true;  // after Object's fields, in the tail they leave
   bool activeInHierarchy_ = true;
   bool removing_ = false;
-  std::size_t sceneSlot_ = 0;  // position in the scene's object list
+  Scene* scene_;
+  int layer_ = 0;
+  std::uint32_t sceneSlot_ = 0;  // position in the scene's object list
+  std::vector<std::unique_ptr<Component>> components_;
   std::uint64_t hierarchyStamp_ = 0;
   static inline std::uint64_t hierarchyClock_ = 0;
   static inline std::uint64_t reparents_ = 0;
   Transform transform_;
-  std::vector<std::unique_ptr<Component>> components_;
+  std::string name_;
+  std::string tag_ = "Untagged";
 };
 
 /// The first component of type T met by `walk.visit(includeInactive, ...)` (an object's
