@@ -134,6 +134,11 @@ class Transform {
   /// Sets the watcher (nullptr: one that hears nothing).
   static void setWatcher(Watcher w) { watcher_ = w ? w : &ignore; }
 
+  /// A transform's first kHotBytes hold all a move, a pose read of a root or a point of one
+  /// reads and writes: the parent link, the local values, the dirty flag and the watch bits.
+  /// Walks that load a crowd's transforms ahead ask for these bytes.
+  static constexpr std::size_t kHotBytes = 50;
+
  private:
   friend class GameObject;
   friend class Scene;
