@@ -2,6 +2,9 @@
 
 #include "engine/physics/Collider.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace kl {
 
 /// A capsule around `center` along local axis `direction` (0 = X, 1 = Y, 2 = Z): `height` is
@@ -14,7 +17,20 @@ class CapsuleCollider : public Collider {
   int direction = 1;
 
   void fields(Fields& f) override;
-  ColliderShape worldShape(Vec3 lossyScale) const override;
+  ColliderShape worldShape(Vec3 lossyScale) const override { return shapeAt(lossyScale); }
+  /// worldShape() without the virtual call: the physics step asks it of every walker.
+  ColliderShape shapeAt(Vec3 lossyScale) const {
+    const Vec3 s = glm::abs(lossyScale);
+    // An out-of-range direction falls back to Y (PhysicsWorld reports it when the collider joins).
+    const int axis = direction >= 0 && direction <= 2 ? direction : 1;
+    const float across = std::max(s[(axis + 1) % 3], s[(axis + 2) % 3]);
+    ColliderShape shape;
+    shape.kind = ColliderShape::Kind::Capsule;
+    shape.axis = axis;
+    shape.radius = std::abs(radius) * across;
+    shape.halfHeight = std::max(0.f, std::abs(height) * s[axis] * 0.5f - shape.radius);
+    return shape;
+  }
 };
 
 }  // namespace kl

@@ -17,7 +17,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <limits>
+#include <typeinfo>
 #include <vector>
 
 namespace kl {
@@ -174,30 +176,37 @@ struct PhysicsWorld::Dispatcher : btCollisionDispatcher {
   Dispatcher(btCollisionConfiguration* config, const PhysicsWorld& w) : btCollisionDispatcher(config), world(&w) {}
 };
 
-struct PhysicsWorld::Entry {
+// What the step's walk reads and writes of a crowd member comes first, in three cache lines
+// (the entries lie on line boundaries); what only a body, a new shape or Bullet's own calls
+// need comes after.
+struct alignas(64) PhysicsWorld::Entry {
   Collider* collider = nullptr;          // nullptr: a free slot
   const Transform* transform = nullptr;  // the collider's, for the step's walk to load ahead
-  std::uint32_t serial = 0;
+  btBroadphaseProxy* proxy = nullptr;
   Rigidbody* body = nullptr;
+  std::uint32_t serial = 0;
   bool primary = false;  // first registered collider of its object (the one a dynamic body drives)
-  bool inWorld = false;
+  bool inWorld = false;  // with its collision object made and added to Bullet's world
   bool trigger = false;
   bool reportedBad = false;
   Motion motion = Motion::Static;
+  // The collider's own class when it is a plain sphere or capsule: the step's walk then works
+  // out its shape without a virtual call.
+  enum class Made : std::uint8_t { Other, Sphere, Capsule } made = Made::Other;
+  mutable bool poseDue = false;  // see pose
   // Last state given to Bullet.
   ColliderShape shape;
   Vec3 position{0.f};
   Quat rotation{1, 0, 0, 0};
-  float mass = 0.f, drag = 0.f, angularDrag = 0.f;
-  bool useGravity = true;
+  std::optional<BulletBox> box;  // for a sphere or capsule shape
   // The pose given to Bullet, or to be given before Bullet next reads it (poseDue): a static
   // solid sphere or capsule moved by code has its broadphase box set from here, and its
   // collision object (which only its narrowphase pairs and the queries read) is written when
   // one of those comes to it. The crowd's moves then touch no Bullet object.
   btTransform pose = btTransform::getIdentity();
-  mutable bool poseDue = false;
-  std::optional<BulletBox> box;  // for a sphere or capsule shape
-  btBroadphaseProxy* proxy = nullptr;
+
+  float mass = 0.f, drag = 0.f, angularDrag = 0.f;
+  bool useGravity = true;
   std::unique_ptr<btCollisionShape> btShape;
   // A rigid body only while dynamic: static and kinematic colliders are plain collision objects,
   // which keeps Bullet's per-body work (velocities, islands, integration) off the crowd.
@@ -259,6 +268,69 @@ struct PhysicsWorld::SphereTriggers : GridBroadphase::Shortcut {
           const bool overlap = room > 0.0 && (a.trigger || b.trigger) ? inside : decide(a, b).value_or(false);
           return SlackPairs::Verdict{overlap, room};
         },
+        [this](int moving, int still, glm::dvec3 u, double reach, bool overlap, double) {
+          // How far `moving` may go on along `u` (within `reach` of the line) with the answer it
+          // has: a range against a walking sphere or capsule; 0 for anything else.
+          using Kind = ColliderShape::Kind;
+          const Placed& a = world.placed_[static_cast<std::size_t>(moving)];
+          const Placed& b = world.placed_[static_cast<std::size_t>(still)];
+          if (b.shape.kind != Kind::Sphere || (a.shape.kind != Kind::Sphere && a.shape.kind != Kind::Capsule))
+            return 0.0;
+          glm::dvec3 h(0.0);
+          if (a.shape.kind == Kind::Capsule) {
+            Vec3 axis(0.f);
+            axis[a.shape.axis] = a.shape.halfHeight;
+            h = glm::dquat(a.rotation) * glm::dvec3(axis);
+          }
+          const double R = b.shape.radius, r = a.shape.radius;
+          if (!(R >= 0.0) || !(r >= 0.0) || !(a.shape.halfHeight >= 0.f)) return 0.0;
+          const glm::dvec3 q = glm::dvec3(a.origin) - glm::dvec3(b.origin);
+          const double hh = glm::dot(h, h), across = hh > 0.0 ? 1.0 / hh : 0.0;
+          // The nearest point of the core to the range's centre, from the mover's centre moved
+          // `at` along the line (any point of the core would give a distance no smaller: only
+          // the slope's sign below needs it close, and it is within rounding).
+          const auto nearest = [&](double at) {
+            const glm::dvec3 p = q + at * u;
+            return p + std::clamp(-glm::dot(p, h) * across, -1.0, 1.0) * h;
+          };
+          const auto dist = [&](double at) { return glm::length(nearest(at)); };
+          const double longest = 2.0 * (R + r + std::sqrt(hh)) + glm::length(q) + 1.0;
+          const auto sum = [](glm::dvec3 v) { return std::abs(v.x) + std::abs(v.y) + std::abs(v.z); };
+          const double sums = sum(glm::dvec3(a.origin)) + sum(glm::dvec3(b.origin)) + 2.0 * longest * sum(u);
+          const double margin = 1e-4 * (R + r + std::sqrt(hh) + r) + 2e-5 * sums + 1e-5 * (R + r + longest) + 1e-6 +
+                                4e-6 * (sums + sum(h)) + reach;
+          const double rho = R + r, tol = 1e-9 * (sums + rho + longest);
+          // The slope of the distance at `at` along the line, as a sign.
+          const auto slope = [&](double at) { return glm::dot(nearest(at), u); };
+          const glm::dvec3 w = nearest(0.0);
+          const double wu = glm::dot(w, u), ww = glm::dot(w, w);
+          if (overlap) {
+            const double in = rho - margin - tol;
+            if (!(std::sqrt(ww) < in)) return 0.0;
+            const double disc = wu * wu - ww + in * in;
+            if (!(disc > 0.0)) return 0.0;
+            const double end = std::min((-wu + std::sqrt(disc)) * (1.0 - 1e-6) - 1e-6, longest);
+            if (!(end > 0.0) || !(dist(end) < in)) return 0.0;
+            return end;
+          }
+          const double out = rho + margin + tol;
+          if (!(std::sqrt(ww) > out)) return 0.0;
+          // The distance along the line is convex: it is above its tangent at every point, so a
+          // point beyond `out` where it still falls holds all the way before it, and one where
+          // it rises holds all the way after.
+          const double disc = wu * wu - ww + out * out, root = disc > 0.0 ? std::sqrt(disc) : 0.0;
+          if (disc > 0.0 && -wu - root > 0.0) {
+            const double end = std::min((-wu - root) * (1.0 - 1e-6) - 1e-6, longest);
+            if (end > 0.0 && dist(end) > out && slope(end) < -tol) return end;
+            return 0.0;
+          }
+          const double closest = -wu;
+          if (closest <= 0.0) return wu > tol ? longest : 0.0;
+          const double before = closest * (1.0 - 1e-6) - 1e-6, after = closest * (1.0 + 1e-6) + 1e-6;
+          if (!(before > 0.0 && dist(before) > out && slope(before) < -tol)) return 0.0;
+          if (dist(after) > out + (after - before) && slope(after) > tol) return longest;
+          return before;
+        },
         [this](int s) {
           const Placed& p = world.placed_[static_cast<std::size_t>(s)];
           __builtin_prefetch(&p);
@@ -273,6 +345,7 @@ PhysicsWorld::PhysicsWorld()
       broadphase_(std::make_unique<GridBroadphase>(kSeekers)),
       solver_(std::make_unique<btSequentialImpulseConstraintSolver>()),
       world_(std::make_unique<World>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get())) {
+  static_assert(offsetof(Entry, pose) + sizeof(btTransform) <= 192, "the walk's part of an entry is three lines");
   world_->setGravity(bt(gravity_));
   dispatcher_->setNearCallback(&PhysicsWorld::nearPair);
   sphereTriggers_ = std::make_unique<SphereTriggers>(*this);
@@ -314,6 +387,10 @@ void PhysicsWorld::add(Collider& c) {
   e.transform = &c.transform();
   e.serial = nextSerial_++;
   e.trigger = c.isTrigger;
+  if (typeid(c) == typeid(SphereCollider))
+    e.made = Entry::Made::Sphere;
+  else if (typeid(c) == typeid(CapsuleCollider))
+    e.made = Entry::Made::Capsule;
   c.binding_.world = this;
   c.binding_.slot = slot;
   ++count_;
@@ -447,7 +524,10 @@ void PhysicsWorld::configure(Entry& e) {
 void PhysicsWorld::sync(Entry& e, bool updateAabb) {
   Collider& c = *e.collider;
   const Transform& t = *e.transform;
-  const ColliderShape shape = c.worldShape(t.lossyScale());
+  const Vec3 scale = t.lossyScale();
+  const ColliderShape shape = e.made == Entry::Made::Capsule  ? static_cast<const CapsuleCollider&>(c).shapeAt(scale)
+                              : e.made == Entry::Made::Sphere ? static_cast<const SphereCollider&>(c).shapeAt(scale)
+                                                              : c.worldShape(scale);
   const Vec3 position = t.transformPoint(c.center);
   const Quat rotation = t.rotation();
   if (!finite(position) || !finite(shape.halfExtents) || !std::isfinite(shape.radius) ||
@@ -460,8 +540,8 @@ void PhysicsWorld::sync(Entry& e, bool updateAabb) {
   }
   e.reportedBad = false;
 
-  bool moved = false;
-  if (!e.object) {
+  bool moved = false, fresh = false;
+  if (!e.inWorld && !e.object) {  // (an entry in the world has its object: the walk need not look)
     e.shape = shape;
     e.btShape = makeShape(shape);
     e.object = std::make_unique<btCollisionObject>();
@@ -469,6 +549,7 @@ void PhysicsWorld::sync(Entry& e, bool updateAabb) {
     e.object->setUserIndex(c.binding_.slot);
     e.box = BulletBox::of(*e.btShape);
     moved = true;
+    fresh = true;
   } else if (!(shape == e.shape)) {
     e.shape = shape;
     auto next = makeShape(shape);
@@ -482,6 +563,7 @@ void PhysicsWorld::sync(Entry& e, bool updateAabb) {
       b->updateInertiaTensor();
     }
     moved = true;
+    fresh = true;
   }
   // A walker mostly moves without turning: its basis (and the packed copy's rotation read back
   // from it) stays as it is then. A body's basis is Bullet's own, which the transform only
@@ -491,26 +573,34 @@ void PhysicsWorld::sync(Entry& e, bool updateAabb) {
     turned = turned || rotation != e.rotation || e.motion == Motion::Dynamic;
     e.position = position;
     e.rotation = rotation;
-    if (turned)
-      e.pose = btTransform(bt(glm::normalize(rotation)), bt(position));
-    else
-      e.pose.setOrigin(bt(position));
-    e.poseDue = true;
     moved = true;
   }
-
-  bool reconfigure = !e.inWorld;
-  if (c.isTrigger != e.trigger) {
-    // A trigger turning solid (or back) is a new collider as far as overlaps go.
-    e.trigger = c.isTrigger;
-    e.serial = nextSerial_++;
-    reconfigure = true;
-  }
+  // A trigger turning solid (or back) is a new collider as far as overlaps go.
+  const bool flipped = c.isTrigger != e.trigger;
   const Motion motion = desiredMotion(e);
+  bool reconfigure = !e.inWorld || flipped;
   if (motion == Motion::Dynamic)
     reconfigure = reconfigure || e.body->mass != e.mass || e.body->drag != e.drag ||
                   e.body->angularDrag != e.angularDrag || e.body->useGravity != e.useGravity;
-  if (reconfigure || motion != e.motion) {
+  reconfigure = reconfigure || motion != e.motion;
+  // A crowd member that only moved (the common case of the step's walk) is finished a few dozen
+  // at a time, a stage at a time: each stage waits on a root or a division, and the stages of
+  // one collider, one after another, are longer than the processor looks ahead. A stage at a
+  // time, the members' waits overlap. Everything else about the entry is done here, after the
+  // moves put off before it.
+  if (moved && !fresh && !reconfigure && batching_ && lazy(e)) {
+    moves_.push_back({c.binding_.slot, turned, Vec3(0.f), Quat(1, 0, 0, 0)});
+    if (moves_.size() == kMoves) finishMoves();
+    return;
+  }
+  if (!moved && !reconfigure) return;
+  finishMoves();
+  if (moved) pose(e, turned);
+  if (flipped) {
+    e.trigger = c.isTrigger;
+    e.serial = nextSerial_++;
+  }
+  if (reconfigure) {
     if ((motion == Motion::Dynamic) != (e.motion == Motion::Dynamic))
       simulate(c.binding_.slot, motion == Motion::Dynamic);
     e.motion = motion;
@@ -530,6 +620,42 @@ void PhysicsWorld::sync(Entry& e, bool updateAabb) {
     if (e.motion == Motion::Dynamic) e.object->activate(true);
     if (updateAabb || e.motion != Motion::Dynamic) world_->updateSingleAabb(e.object.get());
   }
+}
+
+void PhysicsWorld::pose(Entry& e, bool turned) {
+  if (turned)
+    e.pose = btTransform(bt(glm::normalize(e.rotation)), bt(e.position));
+  else
+    e.pose.setOrigin(bt(e.position));
+  e.poseDue = true;
+}
+
+void PhysicsWorld::finishMoves() {
+  // What place() and the lazy end of sync() do, stage by stage (the shape, serial and trigger
+  // flag of the packed copy are the entry's: only a move was put off).
+  for (const Move& m : moves_) pose(entries_[static_cast<std::size_t>(m.slot)], m.turned);
+  for (Move& m : moves_) {
+    const Entry& e = entries_[static_cast<std::size_t>(m.slot)];
+    Placed& p = placed_[static_cast<std::size_t>(m.slot)];
+    m.origin = p.origin;
+    m.rotation = p.rotation;
+    p.origin = vec(e.pose.getOrigin());
+    if (m.turned) p.rotation = quat(rotationOf(e.pose.getBasis()));
+  }
+  for (const Move& m : moves_) {
+    const Placed& p = placed_[static_cast<std::size_t>(m.slot)];
+    if (m.origin == p.origin && (m.rotation == p.rotation || p.shape.kind == ColliderShape::Kind::Sphere)) continue;
+    sphereTriggers_->slack.moved(
+        m.slot, shapeMoved(p.shape, m.origin, m.rotation, p.origin, p.rotation), m.origin, p.origin, p.rotation,
+        [&p](Vec3 at, Quat turn) { return shapeMoved(p.shape, at, turn, p.origin, p.rotation); });
+  }
+  for (const Move& m : moves_) {
+    const Entry& e = entries_[static_cast<std::size_t>(m.slot)];
+    btVector3 min, max;
+    e.box->at(e.pose, min, max);
+    broadphase_->move(e.proxy, min, max);
+  }
+  moves_.clear();
 }
 
 void PhysicsWorld::syncTransforms() {
@@ -583,7 +709,9 @@ void PhysicsWorld::place(int slot, bool turned) {
   if (turned) p.rotation = quat(rotationOf(pose.getBasis()));
   // A sphere's turn changes nothing the trigger tests read (a turret's range turns with its head).
   if (origin == p.origin && (rotation == p.rotation || p.shape.kind == ColliderShape::Kind::Sphere)) return;
-  sphereTriggers_->slack.moved(slot, shapeMoved(p.shape, origin, rotation, p.origin, p.rotation));
+  sphereTriggers_->slack.moved(
+      slot, shapeMoved(p.shape, origin, rotation, p.origin, p.rotation), origin, p.origin, p.rotation,
+      [&p](Vec3 at, Quat turn) { return shapeMoved(p.shape, at, turn, p.origin, p.rotation); });
 }
 
 // ---- the step ----
@@ -596,6 +724,7 @@ void PhysicsWorld::physicsStep(Scene&, const Time& time) {
   // proxy's boxes often straddle a line more than their starts suggest: each is asked for from
   // its first byte read to its last.
   constexpr std::size_t kAhead = 8;
+  batching_ = true;
   for (std::size_t i = 0; i < entries_.size(); ++i) {
     if (i + kAhead < entries_.size()) {
       const Entry& next = entries_[i + kAhead];
@@ -613,6 +742,8 @@ void PhysicsWorld::physicsStep(Scene&, const Time& time) {
     Entry& e = entries_[i];
     if (e.collider) sync(e, false);
   }
+  finishMoves();
+  batching_ = false;
   const int steps = std::clamp(static_cast<int>(std::ceil(dt / maxStep)), 1, 16);
   for (int i = 0; i < steps; ++i) {
     world_->stepSimulation(dt / steps, 0);

@@ -121,7 +121,19 @@ class PhysicsWorld : public EngineModule {
 
   void rebind(GameObject& object);
   Motion desiredMotion(const Entry& e) const;
+  // A crowd member's move put off by the step's walk: only its pose changed (see finishMoves).
+  struct Move {
+    int slot;
+    bool turned;
+    Vec3 origin;    // the packed copy's, before the move
+    Quat rotation;  // likewise
+  };
   void sync(Entry& e, bool updateAabb);
+  /// Places the moves put off, in the order the walk met them.
+  void finishMoves();
+  /// The entry's pose from its position and rotation (its basis too when `turned`).
+  static void pose(Entry& e, bool turned);
+  static constexpr std::size_t kMoves = 32;
   void configure(Entry& e);
   static bool lazy(const Entry& e);
   /// Writes a pose still due to Bullet's collision object: before Bullet reads it.
@@ -170,6 +182,8 @@ class PhysicsWorld : public EngineModule {
     Handle handles[kHeardMost];
   };
   std::vector<Heard> heard_;
+  std::vector<Move> moves_;
+  bool batching_ = false;  // the step's walk: sync() may put moves off
 };
 
 }  // namespace kl

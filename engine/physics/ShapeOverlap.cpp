@@ -93,8 +93,11 @@ using DVec3 = glm::dvec3;
 using DQuat = glm::dquat;
 
 DVec3 capsuleAxis(const ColliderShape& s, Quat rotation) {
-  DVec3 axis(0.0);
-  axis[s.axis] = s.halfHeight;
+  // The half height on the capsule's axis (on x for an axis out of range, as indexing the vector
+  // would put it), made in registers: written into a vector by index, it went through memory
+  // and the read back waited for the writes.
+  const double h = s.halfHeight;
+  const DVec3 axis(s.axis != 1 && s.axis != 2 ? h : 0.0, s.axis == 1 ? h : 0.0, s.axis == 2 ? h : 0.0);
   return DQuat(rotation) * axis;
 }
 
@@ -110,7 +113,8 @@ double boxGap(const ColliderShape& box, Vec3 c, Vec3 at, Quat turn, double radiu
 
 }  // namespace detail
 
-double shapeMoved(const ColliderShape& shape, Vec3 fromCenter, Quat fromRotation, Vec3 toCenter, Quat toRotation) {
+double shapeMoved(const ColliderShape& shape, const Vec3& fromCenter, const Quat& fromRotation, const Vec3& toCenter,
+                  const Quat& toRotation) {
   // The shape is its core (a point, a segment, a box) grown by a radius; every point of a core
   // is a blend of its corners, so no point moves farther than the farthest corner.
   const DVec3 from(fromCenter), to(toCenter);

@@ -39,8 +39,11 @@ inline double sphereSlack(const ColliderShape& a, const Vec3& centerA, const Qua
                           const ColliderShape& b, const Vec3& centerB, const Quat& rotationB, const ShapeReach& reachB,
                           bool* inside = nullptr);
 
-/// A bound on how far any point of `shape` moved between two placements of it.
-double shapeMoved(const ColliderShape& shape, Vec3 fromCenter, Quat fromRotation, Vec3 toCenter, Quat toRotation);
+/// A bound on how far any point of `shape` moved between two placements of it. (The placings by
+/// reference: passed by value, a quaternion came in two halves put back together through memory,
+/// and the step's walk waited for that on every turned collider.)
+double shapeMoved(const ColliderShape& shape, const Vec3& fromCenter, const Quat& fromRotation, const Vec3& toCenter,
+                  const Quat& toRotation);
 
 namespace detail {
 inline double sum(const Vec3& v) { return double(std::abs(v.x)) + std::abs(v.y) + std::abs(v.z); }

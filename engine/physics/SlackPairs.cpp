@@ -199,20 +199,32 @@ void SlackPairs::watch(Record& r, bool isA, double share) {
 }
 
 void SlackPairs::moved(int slot, double distance) {
+  // Told without its place: whatever leg the member was on is over.
+  Track& t = track(slot);
+  Ray& ray = t.ray;
+  const bool leg = ray.scale > 0.0;
+  if (leg) endLeg(ray);
+  advance(t, slot, distance, leg || !(distance < std::numeric_limits<double>::infinity()));
+}
+
+void SlackPairs::endLeg(Ray& ray) {
+  ray.scale = 0.0;
+  if (ray.moves < kShortLeg) ray.rest = kRest;
+}
+
+void SlackPairs::advance(Track& t, int slot, double distance, bool all) {
   // Only the odometer here: the blocks of the members that passed their lowest reading are
   // walked together when the pass settles, each asked for ahead of its walk.
-  Track& t = track(slot);
   t.movedPass = pass_;
   ++t.moves;
-  if (!(distance < std::numeric_limits<double>::infinity())) {
-    t.jumped = true;
-  } else {
+  if (all) t.jumped = true;
+  if (distance < std::numeric_limits<double>::infinity()) {
     // Strictly forward even for a move too small to add anything: a share of 0 means any move.
     // A sum above the reading is never below the next double up, so only a move too small to
     // count asks the maths library for that.
     const double reading = t.odometer + distance * (1.0 + 1e-9);
     t.odometer = reading <= t.odometer ? std::nextafter(t.odometer, 1e300) : reading;
-    if (!(t.next < t.odometer)) return;
+    if (!all && !(t.next < t.odometer)) return;
   }
   if (t.passed) return;
   t.passed = true;

@@ -9,12 +9,4 @@ void SphereCollider::fields(Fields& f) {
   f("radius", radius);
 }
 
-ColliderShape SphereCollider::worldShape(Vec3 lossyScale) const {
-  const Vec3 s = glm::abs(lossyScale);
-  ColliderShape shape;
-  shape.kind = ColliderShape::Kind::Sphere;
-  shape.radius = std::abs(radius) * std::max(s.x, std::max(s.y, s.z));
-  return shape;
-}
-
 }  // namespace kl

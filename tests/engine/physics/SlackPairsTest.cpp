@@ -19,7 +19,9 @@
 namespace {
 
 using kl::ContactBook;
+using kl::Quat;
 using kl::SlackPairs;
+using kl::Vec3;
 
 struct Point {
   double x = 0.0, reach = 1.0;
@@ -231,4 +233,80 @@ TEST(SlackPairs, AWalkFindsTheDueWatchWhereverItSitsInTheBlock) {
         });
         EXPECT_EQ(left, std::vector<int>{1 + near});
       }
+}
+
+TEST(SlackPairs, AWalkerThatLeavesItsLineIsTestedAgain) {
+  // A walker (slot 0) inside a still range (slot 1) whose edges are at x = -1 and x = 10: along
+  // +x the line runs clear for nearly 10 m, so the walk there waits. A turn back toward the near
+  // edge, a sidestep off the line, or a move told without a place must each make the pair due.
+  struct Case {
+    const char* name;
+    float dx, dz;  // the move after the walk along +x, per step
+    bool placed;
+  };
+  for (const Case c : {Case{"turns back", -0.3f, 0.f, true}, Case{"steps aside", 0.f, 0.3f, true},
+                       Case{"told without a place", -0.3f, 0.f, false}}) {
+    SCOPED_TRACE(c.name);
+    Vec3 at(0.f);
+    const auto inside = [&] { return at.x > -1.f && at.x < 10.f && std::abs(at.z) < 0.5f; };
+    int tests = 0;
+    const auto test = [&](int, int) {
+      ++tests;
+      const double edge = std::min({double(at.x) + 1.0, 10.0 - at.x, 0.5 - std::abs(at.z)});
+      return SlackPairs::Verdict{inside(), std::max(0.0, std::abs(edge) - 1e-6)};
+    };
+    // Along the line (only ever asked along +x here): as far as the far edge.
+    const auto run = [&](int, int, glm::dvec3 line, double reach, bool, double) {
+      return line.x > 0.9 ? 10.0 - at.x - reach - 1e-6 : 0.0;
+    };
+    SlackPairs slack;
+    slack.begin({1, 2, 0, 1});
+    const auto step = [&](Vec3 by, bool placed) {
+      const Vec3 from = at;
+      at += by;
+      const double moved = glm::length(by);
+      if (placed)
+        slack.moved(0, moved, from, at, Quat(1, 0, 0, 0), [&](Vec3 p, Quat) { return glm::length(at - p); });
+      else
+        slack.moved(0, moved);
+      int changes = 0;
+      slack.settle(test, run, [](int) {});
+      slack.flush([&](const ContactBook::Pair&, bool) { ++changes; });
+      return changes;
+    };
+    slack.settle(test, run, [](int) {});
+    slack.flush([](const ContactBook::Pair&, bool) {});
+    for (int i = 0; i < 10; ++i) step({0.1f, 0.f, 0.f}, true);  // on a leg along +x from the first step
+    const int walked = tests;
+    for (int i = 0; i < 10; ++i) step({0.1f, 0.f, 0.f}, true);
+    EXPECT_LE(tests - walked, 1);  // the line runs clear: no test while it walks on
+    int left = 0;
+    for (int i = 0; i < 20 && !left; ++i) left = step({c.dx, 0.f, c.dz}, c.placed);
+    EXPECT_EQ(left, 1);
+    EXPECT_FALSE(inside());
+    EXPECT_EQ(slack.overlapping(), 0u);
+  }
+}
+
+TEST(SlackPairs, AMemberThatKeepsTurningWaitsOnItsSlack) {
+  // A jittering member (a body bounced about) deep inside a still range: every move turns it
+  // back, so every leg it starts ends at once and would make its pairs due each time. It must
+  // give up legs for a while and wait on its slack like a member told without a place.
+  Vec3 at(0.f);
+  int tests = 0;
+  const auto test = [&](int, int) {
+    ++tests;
+    return SlackPairs::Verdict{true, 5.0 - glm::length(at)};
+  };
+  const auto run = [](int, int, glm::dvec3, double, bool, double) { return 0.0; };
+  SlackPairs slack;
+  slack.begin({1, 2, 0, 1});
+  slack.settle(test, run, [](int) {});
+  for (int i = 0; i < 200; ++i) {
+    const Vec3 from = at;
+    at.x += i % 2 ? -0.01f : 0.01f;
+    slack.moved(0, 0.01, from, at, Quat(1, 0, 0, 0), [&](Vec3 p, Quat) { return glm::length(at - p); });
+    slack.settle(test, run, [](int) {});
+  }
+  EXPECT_LE(tests, 12);  // each run of short legs costs one test, then 64 moves on no leg
 }

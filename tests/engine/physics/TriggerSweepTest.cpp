@@ -11,7 +11,8 @@ namespace kl::test {
 namespace {
 
 // The world tests a trigger pair again only when its members have moved farther than the pair's
-// distance from touching. Whatever the movers do (creep along a boundary, cross it at any speed,
+// distance from touching, or, for a walker going straight past a still range, when its line
+// comes near the range's boundary. Whatever the movers do (creep along a boundary, cross it at any speed,
 // jump, turn, change size), every frame must bring exactly the notices that testing every pair
 // every frame brings: the reference below does that from the colliders themselves.
 class TriggerSweepTest : public PhysicsTest {
@@ -86,6 +87,7 @@ TEST_F(TriggerSweepTest, SkippedTestsGiveTheNoticesOfTestingEveryPairEveryFrame)
     int jumpEvery;  // > 0: every so many frames, a jump to a random place
     bool turns = false;
     bool grows = false;
+    bool spins = false;  // about its upright axis (a walker turning toward its way), with a wobble
     float along = 0.f;
   };
   std::vector<Mover> movers;
@@ -124,12 +126,34 @@ TEST_F(TriggerSweepTest, SkippedTestsGiveTheNoticesOfTestingEveryPairEveryFrame)
     movers.push_back({&c, {5.47f, 0, 0}, {5.53f, 0, 0}, 0.001f, 0});
   }
 
+  // Long straight walks past rangeA on lines that just touch it, just miss it or just cut it:
+  // a walker on a line may wait as long as the line runs clear of the boundary, so where the
+  // line meets the boundary, and whether it does, must come out right.
+  const float offsets[] = {-0.3f, -0.02f, -1e-3f, 0.f, 1e-3f, 0.02f, 0.6f};
+  for (int i = 0; i < 14; ++i) {
+    const std::string name = "pass" + std::to_string(i);
+    const float x = offsets[i % 7];
+    Mover m{nullptr, {0, 0, 0}, {0, 0, 0}, i < 7 ? 0.013f : 0.031f, 0};
+    if (i < 7) {
+      auto& c = add<SphereCollider>(name, {5.5f + x, 0, -12}, false, true);  // touches at 5.5
+      c.radius = 0.5f;
+      m = {&c, {5.5f + x, 0, -12}, {5.5f + x, 0, 12}, 0.013f, 0};
+    } else {
+      auto& c = add<CapsuleCollider>(name, {-12, 0, -5.45f - x}, false, true);  // touches at 5.45
+      c.radius = 0.45f;
+      c.height = 1.8f;
+      m = {&c, {-12, 0, -5.45f - x}, {12, 0, -5.45f - x}, 0.031f, 0};
+      m.spins = i % 2 == 0;
+    }
+    movers.push_back(m);
+  }
+
   frame();
   frame();
   drain();
   std::vector<std::pair<int, int>> before = overlapping();
   int notices = 0;
-  for (int f = 1; f <= 700; ++f) {
+  for (int f = 1; f <= 2400; ++f) {
     for (Mover& m : movers) {
       Transform& t = m.c->transform();
       const float length = glm::distance(m.from, m.to);
@@ -141,6 +165,7 @@ TEST_F(TriggerSweepTest, SkippedTestsGiveTheNoticesOfTestingEveryPairEveryFrame)
       if (m.jumpEvery > 0 && f % m.jumpEvery == 0) m.from = p;
       t.setPosition(p);
       if (m.turns) t.setRotation(eulerDegrees({f * 7.f, f * 3.f, 0}));
+      if (m.spins) t.setRotation(eulerDegrees({0.02f * std::sin(f * 0.1f), f * 5.f, 0}));
       if (m.grows) static_cast<SphereCollider*>(m.c)->radius = 0.5f + 0.4f * std::sin(f * 0.05f);
     }
     // Both members of its pairs move: each may use only its share of the pair's slack.
@@ -154,6 +179,85 @@ TEST_F(TriggerSweepTest, SkippedTestsGiveTheNoticesOfTestingEveryPairEveryFrame)
     before = now;
   }
   EXPECT_GT(notices, 200);  // the sweep crossed boundaries, not just stood still
+  EXPECT_EQ(world.triggerOverlapCount(), before.size());
+}
+
+// A crowd moved by code without bodies (the game's enemies) is placed in batches as the step
+// walks it, with colliders of other kinds between its members (a kinematic body, a box, one
+// whose shape changes) that are placed as they come: the notices must still be those of testing
+// every pair every frame, across batch ends and whatever comes between.
+TEST_F(TriggerSweepTest, CrowdMovedByCodeGivesTheNoticesOfTestingEveryPairEveryFrame) {
+  for (int i = 0; i < 6; ++i)
+    add<SphereCollider>("range" + std::to_string(i), {-12.f + 5.f * float(i), 0, 3.f * float(i % 3) - 3.f}, true, false)
+        .radius = 2.f + 0.7f * float(i);
+  SphereCollider& drifting = add<SphereCollider>("drifting", {0, 0, 0}, true, true);
+  drifting.radius = 2.5f;
+
+  struct Walker {
+    Collider* c;
+    Vec3 from, to;
+    float step;
+    bool turns, grows;
+    float along = 0.f;
+  };
+  std::vector<Walker> crowd;
+  std::mt19937 rng(23);
+  std::uniform_real_distribution<float> spread(-15.f, 15.f);
+  const float steps[] = {0.002f, 0.02f, 0.06f, 0.3f, 2.5f};
+  // Runs of plain members longer and shorter than a batch between the others.
+  for (int i = 0; i < 120; ++i) {
+    const std::string name = "w" + std::to_string(i);
+    const Vec3 from(spread(rng), 0, spread(rng)), to(spread(rng), 0, spread(rng));
+    Walker w{nullptr, from, to, steps[i % 5], i % 3 == 1, i == 62};
+    if (i == 13 || i == 97) {
+      auto& c = add<CapsuleCollider>(name, from, false, true);  // a kinematic body among them
+      c.radius = 0.4f;
+      c.height = 2.f;
+      w.c = &c;
+    } else if (i == 50) {
+      auto& c = add<BoxCollider>(name, from, false, false);  // a box: its box is Bullet's to make
+      c.size = {0.9f, 1.2f, 0.9f};
+      w.c = &c;
+    } else if (i % 2 == 0) {
+      auto& c = add<SphereCollider>(name, from, false, false);
+      c.radius = 0.5f;
+      w.c = &c;
+    } else {
+      auto& c = add<CapsuleCollider>(name, from, false, false);
+      c.radius = 0.45f;
+      c.height = 1.8f;
+      w.c = &c;
+    }
+    crowd.push_back(w);
+  }
+
+  frame();
+  drain();
+  std::vector<std::pair<int, int>> before = overlapping();
+  int notices = 0;
+  for (int f = 1; f <= 400; ++f) {
+    for (Walker& w : crowd) {
+      const float length = glm::distance(w.from, w.to);
+      w.along += w.step;
+      const float phase = std::fmod(w.along, 2 * length);
+      const float s = phase < length ? phase : 2 * length - phase;
+      Transform& t = w.c->transform();
+      if (w.turns)
+        t.setPositionAndRotation(w.from + (w.to - w.from) * (s / length), eulerDegrees({f * 5.f, f * 11.f, 0}));
+      else
+        t.setPosition(w.from + (w.to - w.from) * (s / length));
+      if (w.grows) static_cast<SphereCollider*>(w.c)->radius = 0.5f + 0.4f * std::sin(f * 0.07f);
+    }
+    drifting.transform().setPosition({10.f * std::sin(f * 0.029f), 0, 8.f * std::cos(f * 0.019f)});
+    frame();
+    const std::vector<std::pair<int, int>> now = overlapping();
+    Journal got = drain();
+    std::sort(got.begin(), got.end());
+    ASSERT_EQ(got, expected(before, now)) << "frame " << f;
+    notices += int(got.size());
+    before = now;
+  }
+  EXPECT_GT(notices, 300);
   EXPECT_EQ(world.triggerOverlapCount(), before.size());
 }
 
