@@ -62,6 +62,9 @@ RoutineId Component::startRoutine(Task task) {
   hasRoutines_ = true;
   return scene().scheduler().start(*this, std::move(task));
 }
+void Component::pauseUpdate() { scene().updates_.pause(*this, true); }
+void Component::resumeUpdate() { scene().updates_.pause(*this, false); }
+
 void Component::stopRoutine(RoutineId id) { scene().scheduler().stop(id); }
 void Component::stopAllRoutines() { scene().scheduler().stopAll(*this); }
 

@@ -71,6 +71,15 @@ class Component : public Object {
   bool isActiveAndEnabled() const { return running_; }
   /// Being removed: GameObject::getComponent no longer finds it, though it is still alive.
   bool removing() const { return removing_; }
+  /// Leaves update() out, from the next call the frame would make, until resumeUpdate(); the
+  /// component keeps its place in the frame's order and nothing else about it changes. For a
+  /// crowd's components that wait for something rare (a hit) and would otherwise return at
+  /// once, every frame, from memory nothing else reads. Stopping and starting again (disabled,
+  /// deactivated) resumes it. Only while running: a component that is not has no place to keep.
+  void pauseUpdate();
+  /// Calls update() again from its own place in the order (this very frame, if the walk has
+  /// not reached it yet).
+  void resumeUpdate();
 
   /// Lists the authored fields in declaration order (see Fields); derived classes call their
   /// base class's fields() first.

@@ -25,6 +25,10 @@ T* componentCast(Component& c);
 /// A scene object: name, tag, layer, active flag, transform and an ordered list of components.
 /// The scene owns it; its children are owned through the scene as well. Create objects with
 /// Scene::createObject or Scene::instantiate, remove them with Scene::remove.
+// Objects start a cache line each (they come from the object pool in whole lines) and keep
+// the hierarchy stamp and the transform's hot bytes on their second line (see the fields): at
+// 16-byte alignment behind the object's other fields they straddled two or three, and every
+// walk that moves or reads a crowd (the updates, physics, the late update) paid for them all.
 class GameObject : public Object {
  public:
   GameObject(Scene& scene, std::string name);

@@ -13,7 +13,8 @@ namespace kl {
 /// One per-frame call list (update, lateUpdate or drawGui). Removal leaves a hole that the
 /// iteration skips, so components may start or stop running while the list is being walked;
 /// holes are closed once per frame by compact(). Components added during a walk are called in
-/// the same walk.
+/// the same walk. A paused entry keeps its place but is skipped, its component's memory left
+/// alone, until it is resumed (see Component::pauseUpdate).
 class HookList {
  public:
   explicit HookList(int slot) : slot_(slot) {}
@@ -21,7 +22,12 @@ class HookList {
   void add(Component& c) {
     if (c.listSlot_[slot_] >= 0) return;
     c.listSlot_[slot_] = static_cast<std::int32_t>(items_.size());
-    items_.push_back({&c, c.owner_, (c.hooks_ & HookPrefetch) != 0});
+    items_.push_back({&c, c.owner_, (c.hooks_ & HookPrefetch) != 0, false});
+  }
+  /// Pauses or resumes a listed component's entry (one not listed has nothing to pause: it
+  /// comes back unpaused whenever it is added).
+  void pause(Component& c, bool paused) {
+    if (const std::int32_t i = c.listSlot_[slot_]; i >= 0) items_[i].paused = paused;
   }
   void remove(Component& c) {
     std::int32_t& i = c.listSlot_[slot_];
@@ -45,14 +51,16 @@ class HookList {
     // first two lines are all a step usually reads of it: scene() and time() start in the first,
     // the second holds the transform's hot bytes (see GameObject's layout).
     constexpr std::size_t kAhead = ahead;
+    // A paused entry is read from the list alone: its memory is neither asked for nor touched.
     for (std::size_t i = 0; i < items_.size(); ++i) {
-      if (i + 2 * kAhead < items_.size()) prefetch(items_[i + 2 * kAhead].component);
+      if (i + 2 * kAhead < items_.size())
+        if (const Item& far = items_[i + 2 * kAhead]; !far.paused) prefetch(far.component);
       if (i + kAhead < items_.size())
-        if (const Item& next = items_[i + kAhead]; next.component) {
+        if (const Item& next = items_[i + kAhead]; next.component && !next.paused) {
           if (!ownPrefetch || !next.prefetches) prefetch(next.owner);
           if (next.prefetches) next.component->prefetch();
         }
-      if (Component* c = items_[i].component) call(*c);
+      if (const Item& it = items_[i]; it.component && !it.paused) call(*it.component);
     }
   }
   /// Closes the holes once they are a good share of the list: the walk skips a hole for the
@@ -86,6 +94,7 @@ class HookList {
     Component* component;     // nullptr: a hole
     const GameObject* owner;  // never changes for a component
     bool prefetches;
+    bool paused;
   };
 
   int slot_;

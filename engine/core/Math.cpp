@@ -66,24 +66,10 @@ Quat lookRotationOfDirection(Vec3 f, Vec3 up) {
   return glm::normalize(glm::quat_cast(m));
 }
 
-Vec3 moveTowards(Vec3 current, Vec3 target, float maxDistance) {
-  const Vec3 d = target - current;
-  const float dist = glm::length(d);
-  if (dist <= maxDistance || dist == 0.f) return target;
-  return current + d / dist * maxDistance;
-}
-
 float angleDegrees(Vec3 a, Vec3 b) {
   const float denom = std::sqrt(glm::dot(a, a) * glm::dot(b, b));
   if (denom < 1e-15f) return 0.f;
   return glm::degrees(std::acos(std::clamp(glm::dot(a, b) / denom, -1.f, 1.f)));
-}
-
-Quat slerp(Quat a, Quat b, float t) {
-  // The ends exactly: a frozen frame (t = 0) must not nudge a rotation by rounding.
-  if (!(t > 0.f)) return a;
-  if (t >= 1.f) return b;
-  return glm::slerp(a, b, t);
 }
 
 Vec3 slerp(Vec3 a, Vec3 b, float t) {

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "engine/core/BitCast.h"
+
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 namespace kl {
 
@@ -21,7 +25,26 @@ using Mat4 = glm::mat4;
 /// nothing (unlike ==, -0 and +0 differ and a NaN matches itself).
 template <class T>
 bool sameBits(const T& a, const T& b) {
-  return std::memcmp(&a, &b, sizeof(T)) == 0;
+  // Floats and vectors of floats by their lanes' bits: values just computed sit in registers,
+  // and comparing their bytes in memory made each store them lane by lane and read them back
+  // wider, which the processor cannot forward (a stall of a dozen cycles or so, every write of
+  // every walker's rotation).
+  if constexpr (std::is_same_v<T, float>) {
+    return bitCast<std::uint32_t>(a) == bitCast<std::uint32_t>(b);
+  } else if constexpr (requires {
+                         T::length();
+                         typename T::value_type;
+                       }) {
+    if constexpr (std::is_same_v<typename T::value_type, float> && sizeof(T) == sizeof(float) * T::length()) {
+      bool same = true;
+      for (int i = 0; i < T::length(); ++i) same &= bitCast<std::uint32_t>(a[i]) == bitCast<std::uint32_t>(b[i]);
+      return same;
+    } else {
+      return std::memcmp(&a, &b, sizeof(T)) == 0;
+    }
+  } else {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+  }
 }
 
 /// RGBA colour, each channel 0..1.
@@ -43,11 +66,22 @@ Quat lookRotation(Vec3 forward, Vec3 up = Vec3(0, 1, 0));
 /// facings by direction gets the same quaternion lookRotation makes).
 Quat lookRotationOfDirection(Vec3 direction, Vec3 up = Vec3(0, 1, 0));
 /// Moves `current` toward `target` by at most `maxDistance`, never past it.
-Vec3 moveTowards(Vec3 current, Vec3 target, float maxDistance);
+inline Vec3 moveTowards(Vec3 current, Vec3 target, float maxDistance) {
+  // Inline: a crowd's walkers call it every frame, and a call passes the vectors through memory.
+  const Vec3 d = target - current;
+  const float dist = glm::length(d);
+  if (dist <= maxDistance || dist == 0.f) return target;
+  return current + d / dist * maxDistance;
+}
 /// Unsigned angle between two vectors in degrees (0 for a zero vector).
 float angleDegrees(Vec3 a, Vec3 b);
 /// Spherical interpolation of rotations, t clamped to 0..1.
-Quat slerp(Quat a, Quat b, float t);
+inline Quat slerp(Quat a, Quat b, float t) {
+  // The ends exactly: a frozen frame (t = 0) must not nudge a rotation by rounding.
+  if (!(t > 0.f)) return a;
+  if (t >= 1.f) return b;
+  return glm::slerp(a, b, t);
+}
 /// Spherical interpolation of directions (lengths interpolated linearly), t clamped to 0..1.
 Vec3 slerp(Vec3 a, Vec3 b, float t);
 

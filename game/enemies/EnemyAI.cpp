@@ -39,7 +39,6 @@ void EnemyAI::fields(kl::Fields& f) {
 
 void EnemyAI::started() {
   clock_ = &time();
-  body_ = &transform();
   if (WayPointMap* map = scene().findFirst<WayPointMap>()) wayPoints = map->GetWayPointList();
   UpdateNextWayPoint();
 }
@@ -62,7 +61,7 @@ void EnemyAI::UpdateNextWayPoint() {
 
 void EnemyAI::update() {
   if (ended_) return;
-  kl::Transform& t = body_ ? *body_ : transform();
+  kl::Transform& t = transform();  // its object's, found from the component's first line
   const kl::Vec3 here = t.position();
   if (goalFor_ != nextWaypoint || !goalObject_) {
     // Without a way-point (gone, or an index past the list) the goal is where the enemy

@@ -50,12 +50,33 @@ class WayPointList {
 /// last bit), and a turn that has settled, where turning again would write back the rotation
 /// it stands at.
 class EnemyAI : public kl::Component {
+  // What a step reads and writes comes first, beside the fields it reads: the first 176 bytes,
+  // three or four cache lines of each walker where the step used to touch four or five. The
+  // way-points and the turrets' measure (read by turrets, not by the step) close the block.
+  bool ended_ = false;
+  bool looked_ = false;
+  bool isSettled_ = false;
+  // goal_ is the position of way-point goalFor_ (goalObject_) while that object lives.
+  std::int32_t goalFor_ = -1;
+  kl::Ref<kl::GameObject> goalObject_;
+  kl::Vec3 goal_{0.f};
+  const kl::Time* clock_ = nullptr;  // the engine's, taken when it starts
+  // lookRotation(direction) is facing_ for the unit direction lookFor_ (when looked_).
+  kl::Vec3 lookFor_{0.f};
+  // Turning from settled_ toward settledTo_ by settledBy_ writes settled_ back (when
+  // isSettled_; a root only).
+  float settledBy_ = 0.f;
+  kl::Quat facing_{1, 0, 0, 0};
+  kl::Quat settled_{1, 0, 0, 0};
+  kl::Quat settledTo_{1, 0, 0, 0};
+
  public:
   float rotateSpeed = 2.f;
   float nextWaypointDistance = 0.2f;
   float speed = 1.f;
+  // Next what a turret ranking by path left reads of every walker in its range, close after the
+  // component's own fields that it reads too: mostly two cache lines in all.
   std::int32_t nextWaypoint = 0;
-  WayPointList wayPoints;
   /// A turret's last measure of the distance from this walker to a way-point, good while no
   /// transform has changed since (kl::Transform::changes()): turrets beside a crowd rank the
   /// same enemies over and over within a frame.
@@ -65,6 +86,7 @@ class EnemyAI : public kl::Component {
     float distance = 0.f;
   };
   mutable Measure measured;
+  WayPointList wayPoints;
 
   void fields(kl::Fields& f) override;
   void started() override;
@@ -75,22 +97,4 @@ class EnemyAI : public kl::Component {
 
  private:
   void turn(kl::Transform& t, kl::Vec3 look, float len, float by);
-
-  bool ended_ = false;
-  bool looked_ = false;
-  bool isSettled_ = false;
-  // goal_ is the position of way-point goalFor_ (goalObject_) while that object lives.
-  std::int32_t goalFor_ = -1;
-  kl::Ref<kl::GameObject> goalObject_;
-  kl::Vec3 goal_{0.f};
-  const kl::Time* clock_ = nullptr;  // the engine's, taken when it starts
-  kl::Transform* body_ = nullptr;    // its object's, which never changes
-  // lookRotation(direction) is facing_ for the unit direction lookFor_ (when looked_).
-  kl::Vec3 lookFor_{0.f};
-  kl::Quat facing_{1, 0, 0, 0};
-  // Turning from settled_ toward settledTo_ by settledBy_ writes settled_ back (when
-  // isSettled_; a root only).
-  float settledBy_ = 0.f;
-  kl::Quat settled_{1, 0, 0, 0};
-  kl::Quat settledTo_{1, 0, 0, 0};
 };

@@ -27,13 +27,19 @@ void HitFlash::started() {
 
 void HitFlash::healthChanged() {
   changed_ = true;
+  resumeUpdate();
   if (HitFlash* n = next_.get(); n && n != this) n->healthChanged();
 }
 
 void HitFlash::update() {
   // Health that did not change since the last look cannot start a flash. A crowd's stats are
   // all over memory: reading each one every frame was a third of a large battle's updates.
-  if (!changed_ && left_ <= 0.f) return;
+  // Until the stats tell of a change this would return here every frame: the walk may skip it
+  // (only this update and healthChanged() change either flag).
+  if (!changed_ && left_ <= 0.f) {
+    pauseUpdate();
+    return;
+  }
   changed_ = false;
   EnemyStats* s = stats.get();
   if (!s) return;

@@ -13,8 +13,9 @@ class EnemyStats;
 /// Makes every hit on an enemy visible: when its health drops, the meshes under `body` flash
 /// white and fade back within `seconds`. Watches the health the enemy's own stats keep, so
 /// every source of damage (bullets, beams, bombs, hero powers) flashes alike. A per-instance
-/// tint: no material is copied. The stats tell it when their health changes, so an enemy that
-/// is not flashing costs its update one flag.
+/// tint: no material is copied. The stats tell it when their health changes; between flashes
+/// its update is paused (kl::Component::pauseUpdate), so an unhurt crowd costs the frame
+/// nothing here.
 class HitFlash : public kl::Component {
  public:
   kl::Ref<kl::GameObject> body;

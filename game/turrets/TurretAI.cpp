@@ -136,19 +136,27 @@ float TurretAI::pathLeft(const kl::GameObject& enemy) {
 }
 
 EnemyStats* TurretAI::statsAt(std::size_t entry, const kl::GameObject& o) const {
-  if (rangeParts_.size() == enemiesInRange.size())
-    if (EnemyStats* s = rangeParts_[entry].stats.get(); s && !s->removing() && &s->gameObject() == &o) return s;
+  if (parts())
+    if (EnemyStats* s = rangeStats_[entry].get(); s && !s->removing() && &s->gameObject() == &o) return s;
   return o.getComponent<EnemyStats>();
 }
 
-EnemyAI* TurretAI::walkerAt(std::size_t entry, const kl::GameObject& o) const {
-  if (rangeParts_.size() != enemiesInRange.size()) return o.getComponent<EnemyAI>();
-  RangeParts& p = rangeParts_[entry];
-  if (!p.walkerFound) {  // only the path rule asks: the default never pays for the search
-    p.walkerFound = true;
-    p.walker = o.getComponent<EnemyAI>();
+namespace {
+EnemyAI* walkerIn(kl::Handle h) { return static_cast<EnemyAI*>(kl::Object::resolve(h)); }
+}  // namespace
+
+EnemyAI* TurretAI::walkerOf(std::size_t entry, const kl::GameObject& o) const {
+  kl::Handle& h = rangeWalkers_[entry];
+  if (h.index == 0 && h.generation == 0) {  // only the path rule asks: the default never pays for the search
+    const EnemyAI* w = o.getComponent<EnemyAI>();
+    h = w ? w->handle() : kl::Handle{0, 1};
   }
-  if (EnemyAI* w = p.walker.get(); w && !w->removing() && &w->gameObject() == &o) return w;
+  return walkerIn(h);
+}
+
+EnemyAI* TurretAI::walkerAt(std::size_t entry, const kl::GameObject& o) const {
+  if (!parts()) return o.getComponent<EnemyAI>();
+  if (EnemyAI* w = walkerOf(entry, o); w && !w->removing() && &w->gameObject() == &o) return w;
   return o.getComponent<EnemyAI>();
 }
 
@@ -231,13 +239,13 @@ float TurretAI::walkLeft(const kl::GameObject& enemy, const EnemyAI* walker) {
   }
 }
 
-float TurretAI::distanceTo(const EnemyAI& walker, const kl::GameObject& o, const PathLengths& lengths,
-                           std::size_t next) {
+inline float TurretAI::distanceTo(const EnemyAI& walker, const kl::GameObject& o, const PathLengths& lengths,
+                                  std::size_t next, std::uint64_t now) {
   // The walker keeps the last measure: it holds while nothing has moved, and a way-point's
   // handle names it alone.
   EnemyAI::Measure& m = walker.measured;
-  const std::uint64_t now = kl::Transform::changes() + 1;
-  if (m.changes == now && m.to == lengths.live[next]) return m.distance;
+  if (m.changes == now && m.to == lengths.live[next]) [[likely]]
+    return m.distance;
   m.distance = glm::distance(o.transform().position(), lengths.at[next]);
   m.changes = now;
   m.to = lengths.live[next];
@@ -246,14 +254,8 @@ float TurretAI::distanceTo(const EnemyAI& walker, const kl::GameObject& o, const
 
 float TurretAI::pathLeftInPass(std::size_t entry, const kl::GameObject& o, PathLengths& lengths, float beyond) const {
   const EnemyAI* w = nullptr;
-  if (rangeParts_.size() == enemiesInRange.size()) {
-    RangeParts& p = rangeParts_[entry];
-    if (!p.walkerFound) {
-      p.walkerFound = true;
-      p.walker = o.getComponent<EnemyAI>();
-    }
-    if (EnemyAI* found = p.walker.get(); found && !found->removing() && &found->gameObject() == &o) w = found;
-  }
+  if (parts())
+    if (EnemyAI* found = walkerOf(entry, o); found && !found->removing() && &found->gameObject() == &o) w = found;
   if (!w) w = o.getComponent<EnemyAI>();
   // The pass's table holds each way-point's position beside its length to the end: an enemy
   // walking the very list the table was summed for (walkers share it, and it never changes)
@@ -266,7 +268,7 @@ float TurretAI::pathLeftInPass(std::size_t entry, const kl::GameObject& o, PathL
       // rounds to no less than it): an enemy whose way-point alone is farther than `beyond`
       // is farther still, and its position need not be read.
       if (lengths.toEnd[next] > beyond) return std::numeric_limits<float>::infinity();
-      return distanceTo(*w, o, lengths, next) + lengths.toEnd[next];
+      return distanceTo(*w, o, lengths, next, kl::Transform::changes() + 1) + lengths.toEnd[next];
     }
   }
   return pathLeft(o, w, &lengths);
@@ -302,83 +304,97 @@ void TurretAI::chooseByPriority() {
   float currentScore = -std::numeric_limits<float>::infinity();
   kl::GameObject* current = target.get();
   PathLengths lengths;
-  const bool parts = rangeParts_.size() == enemiesInRange.size();
+  const bool parts = this->parts();
   const bool path = targetPriority == TargetPriority::ClosestToKeep;
-  // The path rule reads a few scattered cache lines of every enemy in range, one after another
-  // for each (its handles, then its parts, then its position). The pass takes the list a batch
-  // at a time and each step for the whole batch before the next, so that the batch's loads
-  // overlap; the choice is then made in the list's order, as one entry at a time makes it.
-  constexpr std::size_t kBatch = 32;
-  kl::GameObject* objects[kBatch];
-  float left[kBatch];
-  bool known[kBatch];
-  for (std::size_t start = 0; start < enemiesInRange.size(); start += kBatch) {
-    const std::size_t count = std::min(kBatch, enemiesInRange.size() - start);
-    const bool batched = path && parts;
-    const auto* list = lengths.list;
-    if (batched) {
-      // The next batch's handles are read from the lists in order; the slots they name are
-      // anywhere in the handle table: asked for now, they have come by the time it is taken.
-      const std::size_t after = std::min(start + 2 * kBatch, enemiesInRange.size());
-      for (std::size_t j = start + kBatch; j < after; ++j) {
-        prefetchSlot(enemiesInRange[j].handle());
-        prefetchSlot(rangeParts_[j].walker.handle());
-      }
-      for (std::size_t k = 0; k < count; ++k) objects[k] = enemiesInRange[start + k].get();
-      const EnemyAI* walkers[kBatch];
-      for (std::size_t k = 0; k < count; ++k) {
-        RangeParts& p = rangeParts_[start + k];
-        if (!p.walkerFound && objects[k]) {
-          p.walkerFound = true;
-          p.walker = objects[k]->getComponent<EnemyAI>();
-        }
-        walkers[k] = p.walker.get();
-      }
-      // An enemy whose way-point alone is farther than the best so far is left to the ordered
-      // step below, which tells that from its walker (best only ever improves).
-      const float beyond = best ? -bestScore : std::numeric_limits<float>::infinity();
-      for (std::size_t k = 0; k < count; ++k) {
-        known[k] = false;
-        kl::GameObject* o = objects[k];
-        const EnemyAI* w = walkers[k];
-        if (!o || !w || w->removing() || &w->gameObject() != o || !list || w->wayPoints.shared() != list ||
-            w->nextWaypoint < 0)
-          continue;
-        const auto next = static_cast<std::size_t>(w->nextWaypoint);
-        if (next >= lengths.count || lengths.live[next].index == 0 || lengths.toEnd[next] > beyond) continue;
-        left[k] = distanceTo(*w, *o, lengths, next) + lengths.toEnd[next];
-        known[k] = true;
-      }
+  // statsAt, spelled out: this runs over every enemy in range, nearly every frame.
+  const auto statsOf = [&](std::size_t i, const kl::GameObject* o) -> const EnemyStats* {
+    if (parts)
+      if (EnemyStats* p = rangeStats_[i].get(); p && !p->removing() && &p->gameObject() == o) return p;
+    return o->getComponent<EnemyStats>();
+  };
+  const auto weigh = [&](kl::GameObject* o, float v) {
+    if (o == current) currentScore = std::max(currentScore, v);
+    if (!best || v > bestScore) {
+      best = o;
+      bestScore = v;
     }
-    for (std::size_t k = 0; k < count; ++k) {
-      const std::size_t i = start + k;
-      kl::GameObject* o = batched ? objects[k] : enemiesInRange[i].get();
+  };
+  // An enemy that cannot even tie with the best so far only needs telling apart from it (it
+  // never wins and its score is not kept), unless it is the target, whose score is kept.
+  const auto beyond = [&](const kl::GameObject* o) {
+    return best && o != current ? -bestScore : std::numeric_limits<float>::infinity();
+  };
+  if (!path || !parts) {
+    for (std::size_t i = 0; i < enemiesInRange.size(); ++i) {
+      kl::GameObject* o = enemiesInRange[i].get();
       if (!o) continue;
-      // An enemy measured in the batch that neither beats the best so far nor is the target
-      // changes nothing, with its stats or without (without, it is passed over): only the few
-      // that may are looked at further.
-      const bool measured = batched && known[k] && lengths.list == list;  // on the table it still has
-      if (measured && best && o != current && !(-left[k] > bestScore)) continue;
-      // statsAt, spelled out: this loop runs over every enemy in range, nearly every frame.
-      const EnemyStats* s = nullptr;
-      if (parts)
-        if (EnemyStats* p = rangeParts_[i].stats.get(); p && !p->removing() && &p->gameObject() == o) s = p;
-      if (!s) s = o->getComponent<EnemyStats>();
+      const EnemyStats* s = statsOf(i, o);
       if (!s) continue;
-      // An enemy that cannot even tie with the best so far only needs telling apart from it (it
-      // never wins and its score is not kept), unless it is the target, whose score is kept.
-      const float beyond = best && o != current ? -bestScore : std::numeric_limits<float>::infinity();
-      float v;
-      if (!path)
-        v = score(*o, *s, i, &lengths);
-      else if (measured)
-        v = -left[k];
-      else
-        v = -pathLeftInPass(i, *o, lengths, beyond);
-      if (o == current) currentScore = std::max(currentScore, v);
-      if (!best || v > bestScore) {
-        best = o;
-        bestScore = v;
+      weigh(o, path ? -pathLeftInPass(i, *o, lengths, beyond(o)) : score(*o, *s, i, &lengths));
+    }
+  } else {
+    // The path rule reads a few scattered cache lines of every enemy in range (its walker's
+    // handle slot, the walker, now and then its position) and little else. They are asked for
+    // ahead, a batch of entries at a time: the walkers' slots two batches ahead, the walkers of
+    // the next batch (their slots asked for a batch ago), so that both have come by the time
+    // they are taken.
+    constexpr std::size_t kBatch = 32;
+    const EnemyAI* walkersAhead[2][kBatch];
+    const std::size_t n = enemiesInRange.size();
+    const auto lookAhead = [&](std::size_t from, const EnemyAI** walkers) {
+      const std::size_t count = std::min(kBatch, n - from);
+      for (std::size_t k = 0; k < count; ++k) {
+        const EnemyAI* w = walkerIn(rangeWalkers_[from + k]);  // none while not looked for
+        walkers[k] = w;
+        if (w) {
+          __builtin_prefetch(w);
+          __builtin_prefetch(&w->measured);
+        }
+      }
+    };
+    if (n > 0) {
+      for (std::size_t j = 0; j < std::min(2 * kBatch, n); ++j) prefetchSlot(rangeWalkers_[j]);
+      lookAhead(0, walkersAhead[0]);
+    }
+    const std::uint64_t now = n > 0 ? kl::Transform::changes() + 1 : 0;  // no transform changes in the pass
+    for (std::size_t start = 0, ring = 0; start < n; start += kBatch, ring ^= 1) {
+      const std::size_t count = std::min(kBatch, n - start);
+      for (std::size_t j = start + 2 * kBatch; j < std::min(start + 3 * kBatch, n); ++j) prefetchSlot(rangeWalkers_[j]);
+      if (start + kBatch < n) lookAhead(start + kBatch, walkersAhead[ring ^ 1]);
+      const EnemyAI* const* walkers = walkersAhead[ring];
+      for (std::size_t k = 0; k < count; ++k) {
+        const std::size_t i = start + k;
+        // A live walker not being removed means a live enemy, its owner (an object and its parts
+        // are retired together, the parts first), so the entry itself need not be read (a gap
+        // has no walker).
+        const EnemyAI* w = walkers[k];
+        kl::GameObject* o = nullptr;
+        if (w && !w->removing()) {
+          o = &w->gameObject();
+        } else {
+          o = enemiesInRange[i].get();
+          if (!o) continue;
+          w = walkerOf(i, *o);
+          if (w && (w->removing() || &w->gameObject() != o)) w = nullptr;
+        }
+        // A walker on the list the way-points' table was made for costs a distance (often kept
+        // from another turret's pass) and an addition, as pathLeftInPass works it out.
+        bool measured = false;
+        float left = 0.f;
+        if (w && lengths.list && w->wayPoints.shared() == lengths.list && w->nextWaypoint >= 0) {
+          const auto next = static_cast<std::size_t>(w->nextWaypoint);
+          if (next < lengths.count && lengths.live[next].index != 0) {
+            // One whose way-point alone is farther than the best so far (the walk to it only
+            // adds) changes nothing, and neither does one measured that does not beat the best,
+            // with its stats or without: only the few that may are looked at further.
+            if (best && o != current && lengths.toEnd[next] > -bestScore) continue;
+            left = distanceTo(*w, *o, lengths, next, now) + lengths.toEnd[next];
+            if (best && o != current && !(-left > bestScore)) continue;
+            measured = true;
+          }
+        }
+        if (!statsOf(i, o)) continue;
+        weigh(o, measured ? -left : -pathLeftInPass(i, *o, lengths, beyond(o)));
       }
     }
   }
@@ -426,9 +442,13 @@ void TurretAI::AddEnemyToList(kl::GameObject& enemy) {
   // otherwise add a listener on every entry. The listener takes every entry the enemy has.
   const bool subscribe = stats && !r.subscribed;
   if (subscribe) r.subscribed = true;
-  if (rangeParts_.size() != enemiesInRange.size()) rangeParts_.resize(enemiesInRange.size());
+  if (!parts()) {
+    rangeStats_.resize(enemiesInRange.size());
+    rangeWalkers_.resize(enemiesInRange.size());
+  }
   enemiesInRange.emplace_back(enemy);
-  rangeParts_.push_back({stats, nullptr, false});
+  rangeStats_.emplace_back(stats);
+  rangeWalkers_.emplace_back();
   const std::size_t entry = enemiesInRange.size() - 1;
   if (subscribe)
     stats->removeFromList.push_back([self = kl::Ref<TurretAI>(this)](kl::GameObject& e) {
@@ -458,6 +478,7 @@ void TurretAI::RemoveEnemyFromList(kl::GameObject& enemy) {
   if (RangeEntry* found = rangeIndex_.find(key(enemy)); found && found->count > 0) {
     RangeEntry& r = *found;
     enemiesInRange[r.index].reset();
+    if (parts()) rangeWalkers_[r.index] = {};  // a gap has no walker either
     ++rangeGaps_;
     if (--r.count == 0) {
       if (!r.subscribed) rangeIndex_.erase(key(enemy));
@@ -472,8 +493,7 @@ void TurretAI::RemoveEnemyFromList(kl::GameObject& enemy) {
 void TurretAI::closeGaps() {
   // Entries of enemies removed meanwhile (retired without their removal event) read empty too:
   // they go with the gaps.
-  ++rangePass_;
-  const bool parts = rangeParts_.size() == enemiesInRange.size();
+  const bool parts = this->parts();
   std::size_t out = 0;
   for (std::size_t i = 0; i < enemiesInRange.size(); ++i) {
     const kl::Ref<kl::GameObject> r = enemiesInRange[i];
@@ -483,16 +503,18 @@ void TurretAI::closeGaps() {
       if (h.generation != 0) rangeIndex_.erase(k);
       continue;
     }
-    RangeEntry& e = rangeIndex_.at(k);
-    if (e.pass != rangePass_) {
-      e.pass = rangePass_;
-      e.index = static_cast<std::uint32_t>(out);
+    // An enemy's slot names its first live entry, so that entry is where the slot moves with
+    // it (its later entries find the slot already moved, to a place before them).
+    if (RangeEntry* e = rangeIndex_.find(k); e && e->index == i) e->index = static_cast<std::uint32_t>(out);
+    if (parts) {
+      rangeStats_[out] = rangeStats_[i];
+      rangeWalkers_[out] = rangeWalkers_[i];
     }
-    if (parts) rangeParts_[out] = rangeParts_[i];
     enemiesInRange[out++] = r;
   }
   enemiesInRange.resize(out);
-  rangeParts_.resize(parts ? out : 0);
+  rangeStats_.resize(parts ? out : 0);
+  rangeWalkers_.resize(parts ? out : 0);
   rangeGaps_ = 0;
 }
 

@@ -151,8 +151,10 @@ class TurretAI : public kl::Component {
   // What a ranking reads of an enemy, found through the entry's remembered parts.
   EnemyStats* statsAt(std::size_t entry, const kl::GameObject& o) const;
   EnemyAI* walkerAt(std::size_t entry, const kl::GameObject& o) const;
-  // The distance from the walker's object to its way-point `next` of the table.
-  static float distanceTo(const EnemyAI& walker, const kl::GameObject& o, const PathLengths& lengths, std::size_t next);
+  // The distance from the walker's object to its way-point `next` of the table; `now` is
+  // kl::Transform::changes() + 1.
+  static float distanceTo(const EnemyAI& walker, const kl::GameObject& o, const PathLengths& lengths, std::size_t next,
+                          std::uint64_t now);
   // pathLeft of the enemy at an entry, inside one ranking pass that shares `lengths`; when it
   // is surely more than `beyond`, perhaps +infinity in its place.
   float pathLeftInPass(std::size_t entry, const kl::GameObject& o, PathLengths& lengths, float beyond) const;
@@ -165,27 +167,29 @@ class TurretAI : public kl::Component {
   // Enemy handle -> its first entry in enemiesInRange and how many entries it has (an enemy whose
   // collider came back enters again without having left), and whether its removal event already
   // reaches this turret. An enemy that left keeps its slot (count 0) while it is subscribed, so
-  // an entry costs one probe of one table.
+  // an entry costs one probe of one table. Beside a crowd the turrets' tables are many megabytes
+  // and nearly every probe misses the cache: a slot is kept to 16 bytes (with its key), a
+  // quarter of a cache line, so that it never straddles two.
   struct RangeEntry {
     std::uint32_t index = 0;
-    std::uint32_t count = 0;
-    std::uint32_t pass = 0;
-    bool subscribed = false;
+    std::uint32_t count : 31 = 0;  // entries: never near 2^31 (each is 8 bytes of the list)
+    std::uint32_t subscribed : 1 = 0;
   };
+  static_assert(sizeof(RangeEntry) == 8);
   KeyTable<RangeEntry> rangeIndex_;
   // Beside each entry of enemiesInRange: the enemy's stats and walker as they were found when it
   // entered. A rule other than the default ranks the whole list whenever its target leaves,
   // nearly every frame beside a crowd, and searching each enemy's components again made that
   // pass most of a 10,000-enemy frame. An entry still holds while its part lives and is not
-  // being removed (parts are only ever appended, so it is still the first of its type).
-  struct RangeParts {
-    kl::Ref<EnemyStats> stats;
-    kl::Ref<EnemyAI> walker;
-    bool walkerFound = false;
-  };
-  mutable std::vector<RangeParts> rangeParts_;
+  // being removed (parts are only ever appended, so it is still the first of its type). Two
+  // lists, since a ranking by path reads only the walkers: each walker's handle, {0, 0} while
+  // not looked for (only the path rule looks), {0, 1} when the enemy had none.
+  std::vector<kl::Ref<EnemyStats>> rangeStats_;
+  mutable std::vector<kl::Handle> rangeWalkers_;
+  bool parts() const { return rangeStats_.size() == enemiesInRange.size(); }
+  // The walker remembered at an entry of enemy `o`, looked for the first time it is asked.
+  EnemyAI* walkerOf(std::size_t entry, const kl::GameObject& o) const;
   std::uint32_t rangeGaps_ = 0;
-  std::uint32_t rangePass_ = 0;
   PathLegs legs_;
 };
 

@@ -112,6 +112,103 @@ TEST(Lifecycle, FrameListsKeepTheirOrderThroughStopsAndRemovals) {
   }
 }
 
+// A paused update keeps its place: through stops, restarts (which resume it) and removals
+// around it, and through the closing of holes, the updates that run are the unpaused running
+// ones in frame order, while the late updates are not paused at all.
+TEST(Lifecycle, PausedUpdatesKeepTheirPlaceInTheFrameOrder) {
+  Journal j;
+  Engine engine;
+  std::vector<Ref<Probe>> probes;
+  for (int i = 0; i < 40; ++i)
+    probes.emplace_back(engine.scene().createObject("o" + std::to_string(i)).addComponent<Probe>(j, std::to_string(i)));
+  engine.frame(0.1f);
+  std::vector<std::pair<std::string, bool>> order;  // running, in order, and whether paused
+  for (const Ref<Probe>& p : probes) order.emplace_back(p->label, false);
+  std::mt19937 rng(11);
+  for (int frame = 0; frame < 80; ++frame) {
+    for (int k = 0; k < 4; ++k) {
+      Probe* q = probes[rng() % probes.size()].get();
+      if (!q || !q->alive()) continue;
+      Probe& p = *q;
+      const auto at = std::find_if(order.begin(), order.end(), [&](const auto& e) { return e.first == p.label; });
+      switch (rng() % 4) {
+        case 0:  // paused or resumed (neither does anything to one that is not running)
+          if (at != order.end()) at->second = !at->second;
+          if (at != order.end() && at->second)
+            p.pauseUpdate();
+          else
+            p.resumeUpdate();
+          break;
+        case 1:  // stops, or starts again at the end, unpaused
+          p.setEnabled(!p.isEnabled());
+          if (at != order.end())
+            order.erase(at);
+          else
+            order.emplace_back(p.label, false);
+          break;
+        case 2:
+          if (rng() % 4 == 0) {
+            if (at != order.end()) order.erase(at);
+            engine.scene().removeNow(p.gameObject());
+          }
+          break;
+        default:
+          break;
+      }
+    }
+    j.clear();
+    engine.frame(0.1f);
+    std::vector<std::string> updates, lates, expectUpdates, expectLates;
+    for (const std::string& e : j) {
+      const auto dot = e.find('.');
+      if (e.substr(dot) == ".update") updates.push_back(e.substr(0, dot));
+      if (e.substr(dot) == ".lateUpdate") lates.push_back(e.substr(0, dot));
+    }
+    for (const auto& [label, paused] : order) {
+      if (!paused) expectUpdates.push_back(label);
+      expectLates.push_back(label);
+    }
+    ASSERT_EQ(updates, expectUpdates) << "frame " << frame;
+    ASSERT_EQ(lates, expectLates) << "frame " << frame;
+  }
+}
+
+// Pausing takes effect from the next call the frame would make, resuming from the entry's own
+// place: one resumed by a component before it runs in that same frame, one resumed by a
+// component after it runs in the next.
+TEST(Lifecycle, AResumedUpdateRunsFromItsOwnPlace) {
+  Journal j;
+  Engine engine;
+  Scene& scene = engine.scene();
+  Actor& first = scene.createObject("first").addComponent<Actor>(j, "first");
+  Actor& middle = scene.createObject("middle").addComponent<Actor>(j, "middle");
+  Actor& last = scene.createObject("last").addComponent<Actor>(j, "last");
+  engine.frame(0.1f);
+  middle.onUpdate = [](Actor& self) { self.pauseUpdate(); };  // as it returns: runs no more
+  j.clear();
+  engine.frame(0.1f);
+  EXPECT_EQ(drain(j), (Journal{"first.update", "middle.update", "last.update", "first.lateUpdate", "middle.lateUpdate",
+                               "last.lateUpdate"}));
+  middle.onUpdate = nullptr;
+  engine.frame(0.1f);
+  EXPECT_EQ(drain(j),
+            (Journal{"first.update", "last.update", "first.lateUpdate", "middle.lateUpdate", "last.lateUpdate"}));
+  first.onUpdate = [&](Actor&) { middle.resumeUpdate(); };
+  engine.frame(0.1f);
+  EXPECT_EQ(drain(j), (Journal{"first.update", "middle.update", "last.update", "first.lateUpdate", "middle.lateUpdate",
+                               "last.lateUpdate"}));
+  first.onUpdate = nullptr;
+  first.pauseUpdate();
+  last.onUpdate = [&](Actor&) { first.resumeUpdate(); };
+  engine.frame(0.1f);
+  EXPECT_EQ(drain(j),
+            (Journal{"middle.update", "last.update", "first.lateUpdate", "middle.lateUpdate", "last.lateUpdate"}));
+  last.onUpdate = nullptr;
+  engine.frame(0.1f);
+  EXPECT_EQ(drain(j), (Journal{"first.update", "middle.update", "last.update", "first.lateUpdate", "middle.lateUpdate",
+                               "last.lateUpdate"}));
+}
+
 TEST(Lifecycle, FocusLossReachesRunningComponentsOnly) {
   Journal j;
   Engine engine;

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
+#include <utility>
 #include <vector>
 
 namespace kl {
@@ -13,6 +16,36 @@ void expectNear(Vec3 a, Vec3 b, float eps = 1e-4f) {
   EXPECT_NEAR(a.x, b.x, eps);
   EXPECT_NEAR(a.y, b.y, eps);
   EXPECT_NEAR(a.z, b.z, eps);
+}
+
+// sameBits is what memos and the transform's setters trust to say a write changes nothing: a
+// difference in any one lane, or between +0 and -0, must show; a NaN matches only the same NaN.
+TEST(Math, SameBitsComparesEveryLaneBitForBit) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const std::pair<float, float> differ[] = {{0.f, -0.f}, {nan, -nan}, {1.f, std::nextafter(1.f, 2.f)}, {nan, 1.f}};
+  EXPECT_TRUE(sameBits(nan, nan));
+  const auto check = [&](auto base) {
+    for (int lane = 0; lane < base.length(); ++lane)
+      for (const auto& [x, y] : differ) {
+        auto a = base, b = base;
+        a[lane] = x;
+        b[lane] = y;
+        EXPECT_FALSE(sameBits(a, b)) << base.length() << " lanes, lane " << lane << ": " << x << " vs " << y;
+        EXPECT_FALSE(sameBits(a[lane], b[lane]));
+        b[lane] = x;
+        EXPECT_TRUE(sameBits(a, b)) << base.length() << " lanes, lane " << lane << ": " << x;
+      }
+  };
+  check(Quat(0.5f, -0.25f, 0.125f, 2.f));
+  check(Vec4(0.5f, -0.25f, 0.125f, 2.f));
+  check(Vec3(1.f, -2.f, 3.f));
+  check(Vec2(4.f, 5.f));
+  struct Pair {  // anything else: by its bytes
+    std::int32_t a;
+    float b;
+  };
+  EXPECT_TRUE(sameBits(Pair{1, -0.f}, Pair{1, -0.f}));
+  EXPECT_FALSE(sameBits(Pair{1, -0.f}, Pair{1, 0.f}));
 }
 
 TEST(Math, EulerAnglesRoundTrip) {

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -146,6 +147,60 @@ TEST(TurretAI, AnEnemyThatEntersTwiceLosesOneEntryPerLeave) {
   EXPECT_EQ(ai.enemiesInRange.size(), 1u);
 }
 
+// However enemies enter (some again without leaving), leave, die or vanish, and however often
+// the turret closes the gaps in between, its list reads as a plain list would: entries in the
+// order they came, a leave taking the enemy's first entry, a death or a removal all of them.
+TEST(TurretAI, TheRangeListKeepsEntryOrderThroughChurnAndClosedGaps) {
+  Field f;
+  TurretAI& ai = f.turret(Type::Basic, kl::Vec3(0));
+  std::mt19937 rng(5);
+  auto newcomer = [&] { return &f.enemy(kl::Vec3(100, 0, float(rng() % 50))); };  // out of range
+  std::vector<kl::GameObject*> crowd;
+  for (int i = 0; i < 12; ++i) crowd.push_back(newcomer());
+  std::vector<kl::GameObject*> plain;
+  auto live = [&] {
+    std::vector<kl::GameObject*> out;
+    for (const auto& r : ai.enemiesInRange)
+      if (r) out.push_back(r.get());
+    return out;
+  };
+  int compactions = 0;
+  for (int step = 0; step < 1500; ++step) {
+    kl::GameObject*& e = crowd[rng() % crowd.size()];
+    switch (rng() % 10) {
+      case 0:
+      case 1:
+        ai.AddEnemyToList(*e);
+        plain.push_back(e);
+        break;
+      case 2:
+      case 3:
+      case 4:
+        ai.RemoveEnemyFromList(*e);
+        if (auto it = std::find(plain.begin(), plain.end(), e); it != plain.end()) plain.erase(it);
+        break;
+      case 5:
+      case 6:
+        if (rng() % 4 == 0) {
+          if (rng() % 2)
+            f.kill(*e);  // the removal event takes every entry
+          else
+            f.w.scene().removeNow(*e);  // gone without the event: its entries read empty
+          std::erase(plain, e);
+          e = newcomer();
+        }
+        break;
+      default: {
+        const std::size_t before = ai.enemiesInRange.size();
+        f.w.frames(1);
+        if (ai.enemiesInRange.size() < before) ++compactions;
+      }
+    }
+    ASSERT_EQ(live(), plain) << "step " << step;
+  }
+  EXPECT_GT(compactions, 15);
+}
+
 // An enemy going in and out of ranges leaves one listener per turret on its removal event, and
 // its death takes every entry it has, even one it entered twice.
 TEST(TurretAI, AnEnemyInAndOutOfRangesHasOneListenerPerTurret) {
@@ -221,54 +276,58 @@ TEST(TurretAI, AnEnemyThatLeftTouchesNoEntryWhenItLeavesAgainOrDies) {
 TEST(TurretAI, ClosestToKeepPicksTheBestOfTheListThroughChurnCompactionAndLostWalkers) {
   // The list remembers each entry's stats and walker; whatever entered, left, was compacted or
   // lost its walker, the choice after the target goes must be the one a fresh search makes:
-  // least path left, the earlier entry on a tie, an enemy without a walker last.
-  Field f;
-  TurretAI& ai = f.turret(Type::Basic, kl::Vec3(0));
-  ai.targetPriority = TurretAI::TargetPriority::ClosestToKeep;
-  std::vector<kl::Ref<kl::GameObject>> path;
-  for (int i = 0; i < 4; ++i) {
-    kl::GameObject& p = f.w.scene().createObject("wp");
-    p.transform().setPosition(kl::Vec3(200, 0, 10.f * float(i)));
-    path.emplace_back(p);
-  }
-  // Far from the turret's sphere: only the calls below put them in its list.
-  std::mt19937 rng(11);
-  std::vector<kl::GameObject*> crowd;
-  for (int i = 0; i < 24; ++i) {
-    kl::GameObject& e = f.enemy(kl::Vec3(100, 0, float(rng() % 8) * 5.f));  // equal spots make ties
-    auto& walker = e.addComponent<EnemyAI>();
-    walker.setEnabled(false);
-    walker.wayPoints = path;
-    walker.nextWaypoint = static_cast<int>(rng() % 4);
-    crowd.push_back(&e);
-  }
-  auto best = [&] { return closestToKeepByAFreshSearch(ai); };
-  int checks = 0;
-  for (int step = 0; step < 400; ++step) {
-    kl::GameObject& e = *crowd[rng() % crowd.size()];
-    switch (rng() % 6) {
-      case 0:
-      case 1:
-        ai.AddEnemyToList(e);
-        break;
-      case 2:
-        ai.RemoveEnemyFromList(e);
-        break;
-      case 3:
-        if (auto* walker = e.getComponent<EnemyAI>(); walker && rng() % 4 == 0) f.w.scene().remove(*walker);
-        break;
-      case 4:
-        f.w.frames(1);  // closes the gaps, buries removed walkers
-        break;
-      default:
-        if (kl::GameObject* t = ai.target.get()) {
-          ai.RemoveEnemyFromList(*t);
-          EXPECT_EQ(ai.target.get(), best()) << "step " << step;
-          ++checks;
-        }
+  // least path left, the earlier entry on a tie, an enemy without a walker last. A small crowd
+  // and one whose list the ranking takes in many pieces.
+  for (const int crowdSize : {24, 300}) {
+    SCOPED_TRACE(crowdSize);
+    Field f;
+    TurretAI& ai = f.turret(Type::Basic, kl::Vec3(0));
+    ai.targetPriority = TurretAI::TargetPriority::ClosestToKeep;
+    std::vector<kl::Ref<kl::GameObject>> path;
+    for (int i = 0; i < 4; ++i) {
+      kl::GameObject& p = f.w.scene().createObject("wp");
+      p.transform().setPosition(kl::Vec3(200, 0, 10.f * float(i)));
+      path.emplace_back(p);
     }
+    // Far from the turret's sphere: only the calls below put them in its list.
+    std::mt19937 rng(11);
+    std::vector<kl::GameObject*> crowd;
+    for (int i = 0; i < crowdSize; ++i) {
+      kl::GameObject& e = f.enemy(kl::Vec3(100, 0, float(rng() % 8) * 5.f));  // equal spots make ties
+      auto& walker = e.addComponent<EnemyAI>();
+      walker.setEnabled(false);
+      walker.wayPoints = path;
+      walker.nextWaypoint = static_cast<int>(rng() % 4);
+      crowd.push_back(&e);
+    }
+    auto best = [&] { return closestToKeepByAFreshSearch(ai); };
+    int checks = 0;
+    for (int step = 0; step < 400 + crowdSize * 4; ++step) {
+      kl::GameObject& e = *crowd[rng() % crowd.size()];
+      switch (rng() % 6) {
+        case 0:
+        case 1:
+          ai.AddEnemyToList(e);
+          break;
+        case 2:
+          ai.RemoveEnemyFromList(e);
+          break;
+        case 3:
+          if (auto* walker = e.getComponent<EnemyAI>(); walker && rng() % 4 == 0) f.w.scene().remove(*walker);
+          break;
+        case 4:
+          f.w.frames(1);  // closes the gaps, buries removed walkers
+          break;
+        default:
+          if (kl::GameObject* t = ai.target.get()) {
+            ai.RemoveEnemyFromList(*t);
+            EXPECT_EQ(ai.target.get(), best()) << "step " << step;
+            ++checks;
+          }
+      }
+    }
+    EXPECT_GT(checks, 30);
   }
-  EXPECT_GT(checks, 30);
 }
 
 TEST(TurretAI, ClosestToKeepRanksAfreshWhenEnemiesOrWayPointsMoveOrAWalkerTakesAnotherPath) {
@@ -365,6 +424,50 @@ TEST(TurretAI, ClosestToKeepRanksAfreshWhenEnemiesOrWayPointsMoveOrAWalkerTakesA
   EXPECT_TRUE(wayPointRemoved);
   EXPECT_GT(checks, 60);
   EXPECT_GT(challenges, 15);
+}
+
+// Choosing a rule again ranks the whole list and weighs the live target against it: an equal
+// that entered before it does not take over, a strictly better one does.
+TEST(TurretAI, ARankingKeepsTheLiveTargetAgainstAnEqualAndGivesWayToABetterOne) {
+  using Rule = TurretAI::TargetPriority;
+  for (const Rule rule : {Rule::Strongest, Rule::Weakest, Rule::ClosestToKeep})
+    for (const bool better : {false, true}) {
+      SCOPED_TRACE(testing::Message() << kTargetPriorityNames[static_cast<int>(rule)]
+                                      << (better ? " better" : " equal"));
+      Field f;
+      TurretAI& ai = f.turret(Type::Basic, kl::Vec3(0));
+      ai.targetPriority = rule;
+      std::vector<kl::Ref<kl::GameObject>> path;
+      for (int i = 0; i < 3; ++i) {
+        kl::GameObject& p = f.w.scene().createObject("wp");
+        p.transform().setPosition(kl::Vec3(200, 0, 10.f * float(i)));
+        path.emplace_back(p);
+      }
+      // Far from the turret's sphere: only the calls below put them in its list.
+      auto walker = [&](kl::Vec3 at, float health) -> kl::GameObject& {
+        kl::GameObject& e = f.enemy(at);
+        e.getComponent<EnemyStats>()->health = health;
+        auto& w = e.addComponent<EnemyAI>();
+        w.setEnabled(false);
+        w.wayPoints = path;
+        w.nextWaypoint = 1;
+        return e;
+      };
+      kl::GameObject& a = walker(kl::Vec3(100, 0, 0), 100);
+      // b, entering second, outranks a by the rule and takes over.
+      const float strongerOrWeaker = rule == Rule::Weakest ? 50.f : 150.f;
+      kl::GameObject& b = walker(kl::Vec3(100, 0, 5), rule == Rule::ClosestToKeep ? 100.f : strongerOrWeaker);
+      ai.AddEnemyToList(a);
+      ai.AddEnemyToList(b);
+      ASSERT_EQ(ai.target.get(), &b);
+      // Now a ties with b, or beats it.
+      if (rule == Rule::ClosestToKeep)
+        a.transform().setPosition(kl::Vec3(100, 0, better ? 8.f : 5.f));
+      else
+        a.getComponent<EnemyStats>()->health = better ? (rule == Rule::Weakest ? 10.f : 300.f) : strongerOrWeaker;
+      ai.SetTargetPriority(rule);
+      EXPECT_EQ(ai.target.get(), better ? &a : &b);
+    }
 }
 
 TEST(TurretAI, ClosestToKeepWeighsANewcomerOnTheWayPointsAsTheyStandWhenItEnters) {
