@@ -137,7 +137,7 @@ class Transform {
   /// A transform's first kHotBytes hold all a move, a pose read of a root or a point of one
   /// reads and writes: the parent link, the local values, the dirty flag and the watch bits.
   /// Walks that load a crowd's transforms ahead ask for these bytes.
-  static constexpr std::size_t kHotBytes = 50;
+  static constexpr std::size_t kHotBytes = sizeof(Transform*) + sizeof(Quat) + 2 * sizeof(Vec3) + 2;
 
  private:
   friend class GameObject;
@@ -155,7 +155,7 @@ class Transform {
     return true;
   }
 
-  // What a move, a pose read or a root's point reads and writes comes first, in 50 bytes, so
+  // What a move, a pose read or a root's point reads and writes comes first, in kHotBytes, so
   // that it fits one cache line with the owner's hierarchy stamp just before it (GameObject
   // places the two on a line of their own).
   Transform* parent_ = nullptr;
