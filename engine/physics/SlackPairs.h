@@ -44,13 +44,14 @@ namespace kl {
 // chord is tested at the range's edges, not again and again inside). The leg ends, and every
 // pair of the member is due, when the member turns back or strays from the line.
 // Cost: per pass, one look at the lowest reading per moved member, a walk of its block when it
-// passed it, and per due pair a test and two watches set. A walking enemy 3 m inside a range is
+// passed it (of the block's floors, and of the lines of watches whose floor it passed), and per
+// due pair a test and two watches set. A walking enemy 3 m inside a range is
 // tested again after about 3 m of walking, not 180 times; a turret's range, which never moves,
 // costs nothing of its own (setting a watch that already says "at the next move" is skipped).
 // Data: pair records by id (32 bytes: what a test reads and writes; the serials, read when a pair
 // begins, ends or changes, lie apart), with a flat table from the two serials to the id of the
-// pairs ended since the last flush; a block of watches per member, each record knowing where its
-// two watches are.
+// pairs ended since the last flush; a block of watches per member, with a floor per line of
+// them, each record knowing where its two watches are.
 class SlackPairs {
  public:
   struct Verdict {
