@@ -131,7 +131,7 @@ class SlackPairs {
 
    private:
     static constexpr std::uint32_t kNoHole = ~std::uint32_t(0);
-    std::unique_ptr<float[]> dues_;  // the readings, then the floors
+    std::unique_ptr<float[]> dues_;         // the readings, then the floors
     std::unique_ptr<std::uint32_t[]> ids_;  // a hole's names the next hole
     std::uint32_t size_ = 0, capacity_ = 0;
     std::uint32_t hole_ = kNoHole;  // the first hole
