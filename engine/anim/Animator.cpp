@@ -200,8 +200,8 @@ void Animator::prefetch() const {
   // transform's local values and dirty flag.
   if (const GameObject* o = run_.hot[0].checked) {
     const char* t = reinterpret_cast<const char*>(&o->transform());
-    __builtin_prefetch(t + 16);
-    __builtin_prefetch(t + 57);
+    __builtin_prefetch(t);
+    __builtin_prefetch(t + Transform::kHotBytes - 1);
   }
   // The object's hierarchy stamp, read before each write, sits just before its transform; the
   // late walk asks for nothing else of the object, whose rotation the billboards of its

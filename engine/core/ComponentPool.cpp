@@ -18,7 +18,6 @@
 namespace kl {
 namespace {
 
-constexpr std::size_t kGranule = 16;
 constexpr std::size_t kMaxPooled = 1024;
 constexpr std::size_t kSlabBytes = 64 * 1024;
 // Slabs start on a cache line, so a component whose size is a multiple of a line lies on lines
@@ -39,30 +38,38 @@ struct SizeClass {
   char* end = nullptr;
 };
 
+// Blocks are rounded up to a multiple of kGranule; each size class has its own free list.
+template <std::size_t kGranule>
 struct Pool {
   SizeClass classes[kMaxPooled / kGranule];
   std::vector<std::unique_ptr<char[], SlabDelete>> slabs;  // slabs live until the process ends
+  static std::size_t rounded(std::size_t size) { return (size + kGranule - 1) / kGranule * kGranule; }
+  SizeClass& sizeClass(std::size_t rounded) { return classes[rounded / kGranule - 1]; }
 };
 
-Pool& pool() {
-  static Pool* p = new Pool;  // never destroyed: components may be freed during static teardown
+// Never destroyed: components and objects may be freed during static teardown.
+Pool<16>& componentPool() {
+  static auto* p = new Pool<16>;
+  return *p;
+}
+Pool<64>& objectPool() {
+  static auto* p = new Pool<64>;
   return *p;
 }
 
-}  // namespace
-
-void* ComponentPool::allocate(std::size_t size) {
+template <std::size_t kGranule>
+void* allocateFrom(Pool<kGranule>& pool, std::size_t size) {
   if (!KL_POOL_ENABLED || size == 0 || size > kMaxPooled) return ::operator new(size);
-  const std::size_t rounded = (size + kGranule - 1) / kGranule * kGranule;
-  SizeClass& c = pool().classes[rounded / kGranule - 1];
+  const std::size_t rounded = Pool<kGranule>::rounded(size);
+  SizeClass& c = pool.sizeClass(rounded);
   if (c.free) {
     FreeBlock* b = c.free;
     c.free = b->next;
     return b;
   }
   if (c.cursor + rounded > c.end) {
-    pool().slabs.emplace_back(static_cast<char*>(::operator new[](kSlabBytes, kSlabAlign)));
-    c.cursor = pool().slabs.back().get();
+    pool.slabs.emplace_back(static_cast<char*>(::operator new[](kSlabBytes, kSlabAlign)));
+    c.cursor = pool.slabs.back().get();
     c.end = c.cursor + kSlabBytes;
   }
   void* p = c.cursor;
@@ -70,17 +77,24 @@ void* ComponentPool::allocate(std::size_t size) {
   return p;
 }
 
-void ComponentPool::release(void* p, std::size_t size) noexcept {
+template <std::size_t kGranule>
+void releaseTo(Pool<kGranule>& pool, void* p, std::size_t size) noexcept {
   if (!p) return;
   if (!KL_POOL_ENABLED || size == 0 || size > kMaxPooled) {
     ::operator delete(p);
     return;
   }
-  const std::size_t rounded = (size + kGranule - 1) / kGranule * kGranule;
-  SizeClass& c = pool().classes[rounded / kGranule - 1];
+  SizeClass& c = pool.sizeClass(Pool<kGranule>::rounded(size));
   auto* b = static_cast<FreeBlock*>(p);
   b->next = c.free;
   c.free = b;
 }
+
+}  // namespace
+
+void* ComponentPool::allocate(std::size_t size) { return allocateFrom(componentPool(), size); }
+void ComponentPool::release(void* p, std::size_t size) noexcept { releaseTo(componentPool(), p, size); }
+void* ObjectPool::allocate(std::size_t size) { return allocateFrom(objectPool(), size); }
+void ObjectPool::release(void* p, std::size_t size) noexcept { releaseTo(objectPool(), p, size); }
 
 }  // namespace kl

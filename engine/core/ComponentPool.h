@@ -18,4 +18,14 @@ class ComponentPool {
   static void release(void* p, std::size_t size) noexcept;
 };
 
+// Scene objects come from slabs of their own, in whole cache lines: each object starts a line,
+// so the line GameObject keeps its hot fields on is the same line of every object, and the
+// objects a prefab's copy makes one after another (an enemy's root, body and health bar) lie
+// side by side instead of among their names, lists and components.
+class ObjectPool {
+ public:
+  static void* allocate(std::size_t size);
+  static void release(void* p, std::size_t size) noexcept;
+};
+
 }  // namespace kl

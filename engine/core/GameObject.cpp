@@ -2,9 +2,15 @@
 
 #include "engine/core/Scene.h"
 
+#include <cstddef>
+
 namespace kl {
 
-GameObject::GameObject(Scene& scene, std::string name) : scene_(&scene), name_(std::move(name)), transform_(*this) {}
+GameObject::GameObject(Scene& scene, std::string name) : scene_(&scene), transform_(*this), name_(std::move(name)) {
+  // The transform's hot bytes run from its parent link to its watch bits.
+  static_assert(offsetof(Transform, parent_) == 0);
+  static_assert(offsetof(Transform, watch_) + sizeof(Transform::watch_) == Transform::kHotBytes);
+}
 
 GameObject::~GameObject() = default;
 

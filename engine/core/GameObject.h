@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Component.h"
+#include "engine/core/ComponentPool.h"
 #include "engine/core/ComponentType.h"
 #include "engine/core/Object.h"
 #include "engine/core/Transform.h"
@@ -24,15 +25,19 @@ T* componentCast(Component& c);
 /// A scene object: name, tag, layer, active flag, transform and an ordered list of components.
 /// The scene owns it; its children are owned through the scene as well. Create objects with
 /// Scene::createObject or Scene::instantiate, remove them with Scene::remove.
-// Aligned to a cache line, with the transform's moving part (its first 58 bytes) filling the
-// second line: at 16-byte alignment, behind the object's other fields, it always straddled two,
-// and every walk that moves or reads a crowd (the updates, physics, the late update) paid both.
-class alignas(64) GameObject : public Object {
+// Objects start a cache line each (they come from the object pool in whole lines) and keep
+// the hierarchy stamp and the transform's hot bytes on their second line (see the fields): at
+// 16-byte alignment behind the object's other fields they straddled two or three, and every
+// walk that moves or reads a crowd (the updates, physics, the late update) paid for them all.
+class GameObject : public Object {
  public:
   GameObject(Scene& scene, std::string name);
   GameObject(const GameObject&) = delete;
   GameObject& operator=(const GameObject&) = delete;
   ~GameObject() override;
+  // From the object pool: whole lines each, so the fields below keep their lines.
+  static void* operator new(std::size_t size) { return ObjectPool::allocate(size); }
+  static void operator delete(void* p, std::size_t size) noexcept { ObjectPool::release(p, size); }
 
   const std::string& name() const { return name_; }
   void setName(std::string name) { name_ = std::move(name); }
@@ -138,19 +143,23 @@ class alignas(64) GameObject : public Object {
   /// Stamps this object and its ancestors: their subtrees changed shape.
   void touchHierarchy();
 
-  Scene* scene_;
-  std::string name_;
-  Transform transform_;  // from byte 64 (the base takes 24, scene_ 8, name_ 32)
-  std::string tag_ = "Untagged";
-  int layer_ = 0;
-  bool activeSelf_ = true;
+  // Laid out by line, for objects served whole from 64-byte lines (see operator new): the first
+  // line holds what finding a component reads (the flags, the scene, the component list); the
+  // second the hierarchy stamp and the transform's parent link, local values and dirty flag,
+  // which is all a crowd's frame reads of most of its objects; the rest is read rarely.
+  bool activeSelf_ = true;  // after Object's fields, in the tail they leave
   bool activeInHierarchy_ = true;
   bool removing_ = false;
-  std::size_t sceneSlot_ = 0;  // position in the scene's object list
+  Scene* scene_;
+  int layer_ = 0;
+  std::uint32_t sceneSlot_ = 0;  // position in the scene's object list
+  std::vector<std::unique_ptr<Component>> components_;
   std::uint64_t hierarchyStamp_ = 0;
   static inline std::uint64_t hierarchyClock_ = 0;
   static inline std::uint64_t reparents_ = 0;
-  std::vector<std::unique_ptr<Component>> components_;
+  Transform transform_;
+  std::string name_;
+  std::string tag_ = "Untagged";
 };
 
 /// The first component of type T met by `walk.visit(includeInactive, ...)` (an object's

@@ -47,8 +47,9 @@ class HookList {
     // few calls ahead, and for the transforms (and whatever else a component names in its
     // prefetch()) of those it asked for earlier, so that each call finds its own data loaded
     // instead of waiting for it. The object's address is kept in the list: reading it from the
-    // component would wait for that component's memory before asking for anything. Its first
-    // line is asked for too: scene() and time() start there.
+    // component would wait for that component's memory before asking for anything. An object's
+    // first two lines are all a step usually reads of it: scene() and time() start in the first,
+    // the second holds the transform's hot bytes (see GameObject's layout).
     constexpr std::size_t kAhead = ahead;
     // A paused entry is read from the list alone: its memory is neither asked for nor touched.
     for (std::size_t i = 0; i < items_.size(); ++i) {
@@ -56,10 +57,7 @@ class HookList {
         if (const Item& far = items_[i + 2 * kAhead]; !far.paused) prefetch(far.component);
       if (i + kAhead < items_.size())
         if (const Item& next = items_[i + kAhead]; next.component && !next.paused) {
-          if (!ownPrefetch || !next.prefetches) {
-            __builtin_prefetch(next.owner);
-            prefetch(&next.owner->transform());
-          }
+          if (!ownPrefetch || !next.prefetches) prefetch(next.owner);
           if (next.prefetches) next.component->prefetch();
         }
       if (const Item& it = items_[i]; it.component && !it.paused) call(*it.component);

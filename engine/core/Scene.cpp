@@ -36,7 +36,7 @@ GameObject& Scene::createObject(std::string name, GameObject* parent) {
   }
   objects_.push_back(std::make_unique<GameObject>(*this, std::move(name)));
   GameObject& o = *objects_.back();
-  o.sceneSlot_ = objects_.size() - 1;
+  o.sceneSlot_ = static_cast<std::uint32_t>(objects_.size() - 1);
   if (parent) {
     o.transform_.parent_ = &parent->transform_;
     parent->transform_.children_.push_back(&o.transform_);
@@ -264,7 +264,7 @@ void Scene::bury(GameObject& object) {
   std::unique_ptr<GameObject> owned = std::move(objects_[slot]);
   if (slot != objects_.size() - 1) {
     objects_[slot] = std::move(objects_.back());
-    objects_[slot]->sceneSlot_ = slot;
+    objects_[slot]->sceneSlot_ = static_cast<std::uint32_t>(slot);
   }
   objects_.pop_back();
   graveyard_.push_back(std::move(owned));

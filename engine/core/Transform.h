@@ -134,6 +134,11 @@ class Transform {
   /// Sets the watcher (nullptr: one that hears nothing).
   static void setWatcher(Watcher w) { watcher_ = w ? w : &ignore; }
 
+  /// A transform's first kHotBytes hold all a move, a pose read of a root or a point of one
+  /// reads and writes: the parent link, the local values, the dirty flag and the watch bits.
+  /// Walks that load a crowd's transforms ahead ask for these bytes.
+  static constexpr std::size_t kHotBytes = sizeof(Transform*) + sizeof(Quat) + 2 * sizeof(Vec3) + 2;
+
  private:
   friend class GameObject;
   friend class Scene;
@@ -150,22 +155,23 @@ class Transform {
     return true;
   }
 
-  // What a move reads and writes comes first, side by side, so moving an object touches one or
-  // two cache lines of it.
-  GameObject* owner_;
+  // What a move, a pose read or a root's point reads and writes comes first, in kHotBytes, so
+  // that it fits one cache line with the owner's hierarchy stamp just before it (GameObject
+  // places the two on a line of their own).
   Transform* parent_ = nullptr;
-  Vec3 localPosition_{0.f};
   Quat localRotation_{1, 0, 0, 0};
+  Vec3 localPosition_{0.f};
   Vec3 localScale_{1.f};
   // The world matrix and the stamp it was made with; it is stale when the local values changed
   // since (localDirty_), or when the parent's matrix is newer than the one it was made from.
   // Stamps come from one counter, so no two matrices ever share one.
   mutable bool localDirty_ = true;
   std::uint8_t watch_ = 0;  // beside localDirty_: a move reads it from a line it writes anyway
-  std::vector<Transform*> children_;
-  mutable Mat4 world_{1.f};
+  GameObject* owner_;
   mutable std::uint64_t worldStamp_ = 0;
   mutable std::uint64_t parentStamp_ = 0;
+  mutable Mat4 world_{1.f};
+  std::vector<Transform*> children_;
   static inline std::uint64_t nextStamp_ = 0;
   static inline std::uint64_t changes_ = 0;
   static inline bool changed_ = false;

@@ -735,7 +735,7 @@ void PhysicsWorld::physicsStep(Scene&, const Time& time) {
         __builtin_prefetch(c + 64);
         __builtin_prefetch(c + kColliderBytes - 1);
         __builtin_prefetch(t);
-        __builtin_prefetch(t + 56);
+        __builtin_prefetch(t + Transform::kHotBytes - 1);
         if (next.proxy) GridBroadphase::expect(next.proxy);
       }
     }

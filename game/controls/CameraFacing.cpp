@@ -11,9 +11,9 @@ void CameraFacing::lateUpdate() {
 }
 
 void CameraFacing::prefetch() const {
-  // A step reads the transform's parent link and local rotation, in its first 48 bytes, and
+  // A step reads the transform's parent link and local rotation, in its first 24 bytes, and
   // nothing else of the object (the parent's rotation is asked for by the parent's animator).
   const char* t = reinterpret_cast<const char*>(&transform());
   __builtin_prefetch(t);
-  __builtin_prefetch(t + 47);
+  __builtin_prefetch(t + 23);
 }
