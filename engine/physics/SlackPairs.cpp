@@ -33,9 +33,12 @@ std::uint32_t SlackPairs::Block::add(float due, std::uint32_t id) {
   } else {
     if (size_ == capacity_) {
       const std::uint32_t grown = capacity_ < 8 ? 8 : 2 * capacity_;
-      auto dues = std::make_unique<float[]>(grown);
+      const std::uint32_t lines = (grown + kLine - 1) / kLine;
+      auto dues = std::make_unique<float[]>(std::size_t(grown) + lines);
       auto ids = std::make_unique<std::uint32_t[]>(grown);
       std::copy(dues_.get(), dues_.get() + size_, dues.get());
+      std::fill(dues.get() + grown, dues.get() + grown + lines, kNever);
+      std::copy(floors(), floors() + this->lines(), dues.get() + grown);
       std::copy(ids_.get(), ids_.get() + size_, ids.get());
       dues_ = std::move(dues);
       ids_ = std::move(ids);
@@ -43,7 +46,7 @@ std::uint32_t SlackPairs::Block::add(float due, std::uint32_t id) {
     }
     at = size_++;
   }
-  dues_[at] = due;
+  set(at, due);
   ids_[at] = id;
   return at;
 }
@@ -194,7 +197,7 @@ void SlackPairs::watch(Record& r, bool isA, double share) {
     still = 0;
   }
   const float due = downward(reading);
-  t.block.dues()[isA ? r.atA : r.atB] = due;
+  t.block.set(isA ? r.atA : r.atB, due);
   if (due < t.next) t.next = due;
 }
 
@@ -245,28 +248,41 @@ void SlackPairs::scan(int slot, std::vector<Found>& found) {
     odometer = static_cast<float>(std::min(t.odometer, double(std::numeric_limits<float>::max())));
     if (double(odometer) < t.odometer) odometer = above(odometer);  // finite and not negative
   }
-  // The lowest reading not passed, over the readings alone and without branches; then the few
-  // passed ones. A test sets each of those again (and lowers the lowest reading as it does).
-  // Readings are never negative and never NaN, so their bits, read as integers, are in the
-  // order of the readings: compared so, the walk runs several readings to an instruction, where
-  // the float compare (which must keep NaN's rules) takes them one at a time.
-  const float* dues = t.block.dues();
+  // Only the lines whose floor the odometer passed can hold a due watch (a jump passes every
+  // floor below kNever: a line of kNever readings alone has none that is due). Each of them: the
+  // lowest reading not passed, over the readings alone and without branches, as the line's
+  // floor; then the few passed ones, in the block's order. A test sets each of those again (and
+  // lowers the floor and the lowest reading as it does). Readings are never negative and never
+  // NaN, so their bits, read as integers, are in the order of the readings: compared so, a line
+  // runs several readings to an instruction, where the float compare (which must keep NaN's
+  // rules) takes them one at a time.
+  float* dues = t.block.dues();
+  float* floors = t.block.floors();
   const std::uint32_t* ids = t.block.ids();
-  const std::size_t n = t.block.size();
+  const std::size_t n = t.block.size(), lines = t.block.lines();
   const std::int32_t passed = bitCast<std::int32_t>(odometer), never = bitCast<std::int32_t>(kNever);
   std::int32_t lowest = never;
-  std::uint32_t count = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    const std::int32_t due = bitCast<std::int32_t>(dues[i]);
-    lowest = std::min(lowest, due < passed ? never : due);
-    count += std::uint32_t(due < passed);
-  }
-  for (std::size_t i = 0; count > 0; ++i)
-    if (bitCast<std::int32_t>(dues[i]) < passed) {
-      __builtin_prefetch(&records_[ids[i]], 1);
-      found.push_back({static_cast<std::uint32_t>(i), ids[i]});
-      --count;
+  for (std::size_t line = 0; line < lines; ++line) {
+    std::int32_t floor = bitCast<std::int32_t>(floors[line]);
+    if (floor < passed) {
+      const std::size_t from = line * Block::kLine, to = std::min(n, from + Block::kLine);
+      floor = never;
+      std::uint32_t count = 0;
+      for (std::size_t i = from; i < to; ++i) {
+        const std::int32_t due = bitCast<std::int32_t>(dues[i]);
+        floor = std::min(floor, due < passed ? never : due);
+        count += std::uint32_t(due < passed);
+      }
+      for (std::size_t i = from; count > 0; ++i)
+        if (bitCast<std::int32_t>(dues[i]) < passed) {
+          __builtin_prefetch(&records_[ids[i]], 1);
+          found.push_back({static_cast<std::uint32_t>(i), ids[i]});
+          --count;
+        }
+      floors[line] = bitCast<float>(floor);
     }
+    lowest = std::min(lowest, floor);
+  }
   t.next = bitCast<float>(lowest);
 }
 

@@ -44,13 +44,14 @@ namespace kl {
 // chord is tested at the range's edges, not again and again inside). The leg ends, and every
 // pair of the member is due, when the member turns back or strays from the line.
 // Cost: per pass, one look at the lowest reading per moved member, a walk of its block when it
-// passed it, and per due pair a test and two watches set. A walking enemy 3 m inside a range is
+// passed it (of the block's floors, and of the lines of watches whose floor it passed), and per
+// due pair a test and two watches set. A walking enemy 3 m inside a range is
 // tested again after about 3 m of walking, not 180 times; a turret's range, which never moves,
 // costs nothing of its own (setting a watch that already says "at the next move" is skipped).
 // Data: pair records by id (32 bytes: what a test reads and writes; the serials, read when a pair
 // begins, ends or changes, lie apart), with a flat table from the two serials to the id of the
-// pairs ended since the last flush; a block of watches per member, each record knowing where its
-// two watches are.
+// pairs ended since the last flush; a block of watches per member, with a floor per line of
+// them, each record knowing where its two watches are.
 class SlackPairs {
  public:
   struct Verdict {
@@ -104,11 +105,24 @@ class SlackPairs {
   // reading of kNever, which no walk takes for due) for the next pair the member begins: moving
   // a block's last watch into it instead meant a write to that watch's record, a cache miss for
   // each end of the thousands a pass.
+  // Per line of kLine watches, a floor: no reading of the line is below it (it may be below them
+  // all, after a reading went up). A walk reads the floors and only the lines whose floor the
+  // odometer passed: a walker in a crowd has seventy-odd watches, of which one or two are due.
   class Block {
    public:
+    static constexpr std::uint32_t kLine = 16;
     std::uint32_t size() const { return size_; }
+    std::uint32_t lines() const { return (size_ + kLine - 1) / kLine; }
     float* dues() { return dues_.get(); }
     const float* dues() const { return dues_.get(); }
+    float* floors() { return dues_.get() + capacity_; }
+    const float* floors() const { return dues_.get() + capacity_; }
+    /// Sets a watch's reading, and its line's floor when it goes below it.
+    void set(std::uint32_t at, float due) {
+      dues_[at] = due;
+      float& floor = floors()[at / kLine];
+      if (due < floor) floor = due;
+    }
     std::uint32_t* ids() { return ids_.get(); }
     const std::uint32_t* ids() const { return ids_.get(); }
     /// Where the new watch is.
@@ -117,7 +131,7 @@ class SlackPairs {
 
    private:
     static constexpr std::uint32_t kNoHole = ~std::uint32_t(0);
-    std::unique_ptr<float[]> dues_;
+    std::unique_ptr<float[]> dues_;         // the readings, then the floors
     std::unique_ptr<std::uint32_t[]> ids_;  // a hole's names the next hole
     std::uint32_t size_ = 0, capacity_ = 0;
     std::uint32_t hole_ = kNoHole;  // the first hole
@@ -351,6 +365,7 @@ void SlackPairs::settle(Test&& test, Run&& run, Ahead&& ahead) {
       const int slot = passed_[i + kBlock];
       const Block& b = tracks_[static_cast<std::size_t>(slot)].block;
       const std::size_t lines = std::min<std::size_t>(b.size() / 16 + 1, 16);
+      __builtin_prefetch(b.floors(), 1);
       for (std::size_t line = 0; line < lines; ++line) {
         __builtin_prefetch(b.dues() + 16 * line, 1);
         __builtin_prefetch(b.ids() + 16 * line);
@@ -363,7 +378,9 @@ void SlackPairs::settle(Test&& test, Run&& run, Ahead&& ahead) {
     for (const Found& f : found) {
       // A pair tested from its other member's walk in this pass keeps the watch that test set.
       if (records_[f.id].tested != pass_) this->test(f.id, test, run);
-      t.next = std::min(t.next, t.block.dues()[f.at]);
+      const float due = t.block.dues()[f.at];
+      t.next = std::min(t.next, due);
+      t.block.set(f.at, due);
     }
     found.clear();
   }

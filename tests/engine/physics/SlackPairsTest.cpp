@@ -30,12 +30,13 @@ struct Point {
 
 // `margin`: what the test keeps back from a pair's slack. A thin one leaves a pair due only when
 // its members truly near touching (late readings show), a wide one gives many pairs no slack at
-// all (due at any move of either member: a still member's many pairs show).
-void sweep(double margin) {
+// all (due at any move of either member: a still member's many pairs show). `count` points: a
+// crowded line gives every member a block of watches several lines long.
+void sweep(double margin, std::size_t count) {
   std::mt19937 rng(5);
   std::uniform_real_distribution<double> unit(0.0, 1.0);
   // 0..5 stand still (long reaches, many pairs each; 5 steps now and then); the others move in their own ways.
-  std::vector<Point> points(24);
+  std::vector<Point> points(count);
   for (std::size_t i = 0; i < points.size(); ++i) {
     points[i].serial = std::uint32_t(i + 1);
     points[i].x = 40.0 * unit(rng);
@@ -133,11 +134,12 @@ void sweep(double margin) {
 }
 
 TEST(SlackPairs, AnswersMatchTestingEveryPairEveryPass) {
-  for (const double margin : {1e-9, 0.01}) {
-    SCOPED_TRACE(margin);
-    sweep(margin);
-    if (HasFatalFailure()) return;
-  }
+  for (const std::size_t count : {24, 80})
+    for (const double margin : {1e-9, 0.01}) {
+      SCOPED_TRACE(testing::Message() << count << " points, margin " << margin);
+      sweep(margin, count);
+      if (HasFatalFailure()) return;
+    }
 }
 
 }  // namespace
@@ -188,8 +190,10 @@ TEST(SlackPairs, AWalkFindsTheDueWatchWhereverItSitsInTheBlock) {
   // A walker (slot 0) in the ranges of still members; one pair is near its edge, the others far
   // inside. Blocks of several sizes, with holes left by ended pairs, and the near pair at every
   // place in them: the walk must find it (and only it) whether it sits among the first readings
-  // of a block or among the last few, and after a jump as well as after a bounded move.
-  for (const int size : {1, 3, 4, 5, 8, 13})
+  // of a block or among the last few, in the block's first line of watches or a later one, and
+  // after a jump as well as after a bounded move; and once it was tested again on its way out,
+  // find it again on the way back in.
+  for (const int size : {1, 3, 4, 5, 8, 13, 16, 17, 40})
     for (int near = 0; near < size; ++near)
       for (const bool jump : {false, true}) {
         SCOPED_TRACE(testing::Message() << "size " << size << ", near " << near << (jump ? ", jump" : ""));
@@ -232,6 +236,16 @@ TEST(SlackPairs, AWalkFindsTheDueWatchWhereverItSitsInTheBlock) {
           left.push_back(p.slotB == 0 ? p.slotA : p.slotB);
         });
         EXPECT_EQ(left, std::vector<int>{1 + near});
+
+        x -= 0.4;  // back in
+        slack.moved(0, jump ? std::numeric_limits<double>::infinity() : 0.4);
+        slack.settle(test);
+        std::vector<int> back;
+        slack.flush([&](const ContactBook::Pair& p, bool in) {
+          EXPECT_TRUE(in);
+          back.push_back(p.slotB == 0 ? p.slotA : p.slotB);
+        });
+        EXPECT_EQ(back, std::vector<int>{1 + near});
       }
 }
 
