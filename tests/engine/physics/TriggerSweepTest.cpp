@@ -63,6 +63,26 @@ class TriggerSweepTest : public PhysicsTest {
     return out;
   }
 
+  // Where a walker going back and forth between `from` and `to` is after `along` metres.
+  static Vec3 backAndForth(Vec3 from, Vec3 to, float along) {
+    const float length = glm::distance(from, to);
+    const float phase = std::fmod(along, 2 * length);
+    const float s = phase < length ? phase : 2 * length - phase;
+    return from + (to - from) * (s / length);
+  }
+
+  // Plays a frame: its notices must be those of testing every pair, given what overlapped
+  // before it. Counts them into `notices`; `before` becomes what overlaps now.
+  void frameMatchesEveryPair(int f, std::vector<std::pair<int, int>>& before, int& notices) {
+    frame();
+    const std::vector<std::pair<int, int>> now = overlapping();
+    Journal got = drain();
+    std::sort(got.begin(), got.end());
+    ASSERT_EQ(got, expected(before, now)) << "frame " << f;
+    notices += int(got.size());
+    before = now;
+  }
+
   std::vector<Body> bodies;
 };
 
@@ -156,11 +176,8 @@ TEST_F(TriggerSweepTest, SkippedTestsGiveTheNoticesOfTestingEveryPairEveryFrame)
   for (int f = 1; f <= 2400; ++f) {
     for (Mover& m : movers) {
       Transform& t = m.c->transform();
-      const float length = glm::distance(m.from, m.to);
       m.along += m.step;
-      const float phase = std::fmod(m.along, 2 * length);
-      const float s = phase < length ? phase : 2 * length - phase;
-      Vec3 p = m.from + (m.to - m.from) * (s / length);
+      Vec3 p = backAndForth(m.from, m.to, m.along);
       if (m.jumpEvery > 0 && f % m.jumpEvery == 0) p = Vec3(spread(rng), 0, spread(rng));
       if (m.jumpEvery > 0 && f % m.jumpEvery == 0) m.from = p;
       t.setPosition(p);
@@ -170,13 +187,7 @@ TEST_F(TriggerSweepTest, SkippedTestsGiveTheNoticesOfTestingEveryPairEveryFrame)
     }
     // Both members of its pairs move: each may use only its share of the pair's slack.
     drifting.transform().setPosition({12.f * std::sin(f * 0.031f), 0, 9.f * std::cos(f * 0.017f)});
-    frame();
-    const std::vector<std::pair<int, int>> now = overlapping();
-    Journal got = drain();
-    std::sort(got.begin(), got.end());
-    ASSERT_EQ(got, expected(before, now)) << "frame " << f;
-    notices += int(got.size());
-    before = now;
+    ASSERT_NO_FATAL_FAILURE(frameMatchesEveryPair(f, before, notices));
   }
   EXPECT_GT(notices, 200);  // the sweep crossed boundaries, not just stood still
   EXPECT_EQ(world.triggerOverlapCount(), before.size());
@@ -237,25 +248,17 @@ TEST_F(TriggerSweepTest, CrowdMovedByCodeGivesTheNoticesOfTestingEveryPairEveryF
   int notices = 0;
   for (int f = 1; f <= 400; ++f) {
     for (Walker& w : crowd) {
-      const float length = glm::distance(w.from, w.to);
       w.along += w.step;
-      const float phase = std::fmod(w.along, 2 * length);
-      const float s = phase < length ? phase : 2 * length - phase;
+      const Vec3 p = backAndForth(w.from, w.to, w.along);
       Transform& t = w.c->transform();
       if (w.turns)
-        t.setPositionAndRotation(w.from + (w.to - w.from) * (s / length), eulerDegrees({f * 5.f, f * 11.f, 0}));
+        t.setPositionAndRotation(p, eulerDegrees({f * 5.f, f * 11.f, 0}));
       else
-        t.setPosition(w.from + (w.to - w.from) * (s / length));
+        t.setPosition(p);
       if (w.grows) static_cast<SphereCollider*>(w.c)->radius = 0.5f + 0.4f * std::sin(f * 0.07f);
     }
     drifting.transform().setPosition({10.f * std::sin(f * 0.029f), 0, 8.f * std::cos(f * 0.019f)});
-    frame();
-    const std::vector<std::pair<int, int>> now = overlapping();
-    Journal got = drain();
-    std::sort(got.begin(), got.end());
-    ASSERT_EQ(got, expected(before, now)) << "frame " << f;
-    notices += int(got.size());
-    before = now;
+    ASSERT_NO_FATAL_FAILURE(frameMatchesEveryPair(f, before, notices));
   }
   EXPECT_GT(notices, 300);
   EXPECT_EQ(world.triggerOverlapCount(), before.size());
