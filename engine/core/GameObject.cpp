@@ -12,7 +12,11 @@ GameObject::GameObject(Scene& scene, std::string name) : scene_(&scene), transfo
   static_assert(offsetof(Transform, watch_) + sizeof(Transform::watch_) == Transform::kHotBytes);
 }
 
-GameObject::~GameObject() = default;
+GameObject::~GameObject() {
+  // The components go first, while the object's transform, name and tag still stand (the fields
+  // are laid out by line, so the members' own order would end those before the components).
+  components_.clear();
+}
 
 void GameObject::setActive(bool active) {
   if (activeSelf_ == active) return;

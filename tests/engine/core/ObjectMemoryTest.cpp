@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define KL_TEST_POOLED 0
@@ -52,6 +53,26 @@ TEST(ObjectMemory, EveryObjectKeepsItsHotFieldsOnOneLine) {
   EXPECT_EQ(again.transform().localScale(), Vec3(1.f));
   EXPECT_EQ(again.transform().parent(), &root.transform());
   EXPECT_EQ(root.transform().childCount(), 2u);
+}
+
+// The fields are laid out by line, not in the order they are torn down in: a component that
+// looks at its object as it goes must still find the object's name and transform standing.
+struct LooksBackAsItGoes : Component {
+  std::string* seen = nullptr;
+  ~LooksBackAsItGoes() override {
+    if (seen) *seen = gameObject().name() + " at " + std::to_string(gameObject().transform().localPosition().x);
+  }
+};
+
+TEST(ObjectMemory, ComponentsGoWhileTheirObjectStillStands) {
+  std::string seen;
+  {
+    Engine engine;
+    GameObject& o = engine.scene().createObject("an object whose name is long enough for the heap");
+    o.transform().setLocalPosition(Vec3(2.f, 0.f, 0.f));
+    o.addComponent<LooksBackAsItGoes>().seen = &seen;
+  }
+  EXPECT_EQ(seen, "an object whose name is long enough for the heap at 2.000000");
 }
 
 }  // namespace
