@@ -51,6 +51,17 @@ struct Field {
     e.setActive(true);
     return e;
   }
+  // `n` way-points, the i-th where `at(i)` puts it.
+  template <class At>
+  std::vector<kl::Ref<kl::GameObject>> wayPoints(int n, At at) {
+    std::vector<kl::Ref<kl::GameObject>> path;
+    for (int i = 0; i < n; ++i) {
+      kl::GameObject& p = w.scene().createObject("wp");
+      p.transform().setPosition(at(i));
+      path.emplace_back(p);
+    }
+    return path;
+  }
   // A turret root at `at` whose first child carries the TurretAI and its range sphere.
   TurretAI& turret(Type type, kl::Vec3 at, int muzzles = 1, kl::GameObject* parent = nullptr) {
     kl::GameObject& root = w.scene().createObject("turret", parent);
@@ -283,12 +294,7 @@ TEST(TurretAI, ClosestToKeepPicksTheBestOfTheListThroughChurnCompactionAndLostWa
     Field f;
     TurretAI& ai = f.turret(Type::Basic, kl::Vec3(0));
     ai.targetPriority = TurretAI::TargetPriority::ClosestToKeep;
-    std::vector<kl::Ref<kl::GameObject>> path;
-    for (int i = 0; i < 4; ++i) {
-      kl::GameObject& p = f.w.scene().createObject("wp");
-      p.transform().setPosition(kl::Vec3(200, 0, 10.f * float(i)));
-      path.emplace_back(p);
-    }
+    const auto path = f.wayPoints(4, [](int i) { return kl::Vec3(200, 0, 10.f * float(i)); });
     // Far from the turret's sphere: only the calls below put them in its list.
     std::mt19937 rng(11);
     std::vector<kl::GameObject*> crowd;
@@ -341,11 +347,7 @@ TEST(TurretAI, ClosestToKeepRanksAfreshWhenEnemiesOrWayPointsMoveOrAWalkerTakesA
   ai.targetPriority = TurretAI::TargetPriority::ClosestToKeep;
   std::vector<kl::Ref<kl::GameObject>> paths[2];
   for (int k = 0; k < 2; ++k)
-    for (int i = 0; i < 4; ++i) {
-      kl::GameObject& p = f.w.scene().createObject("wp");
-      p.transform().setPosition(kl::Vec3(k ? 180.f : 200.f, 0, 10.f * float(i) + 5.f * float(k)));
-      paths[k].emplace_back(p);
-    }
+    paths[k] = f.wayPoints(4, [k](int i) { return kl::Vec3(k ? 180.f : 200.f, 0, 10.f * float(i) + 5.f * float(k)); });
   kl::GameObject& carrier = f.w.scene().createObject("carrier");
 
   std::mt19937 rng(3);
@@ -437,12 +439,7 @@ TEST(TurretAI, ARankingKeepsTheLiveTargetAgainstAnEqualAndGivesWayToABetterOne) 
       Field f;
       TurretAI& ai = f.turret(Type::Basic, kl::Vec3(0));
       ai.targetPriority = rule;
-      std::vector<kl::Ref<kl::GameObject>> path;
-      for (int i = 0; i < 3; ++i) {
-        kl::GameObject& p = f.w.scene().createObject("wp");
-        p.transform().setPosition(kl::Vec3(200, 0, 10.f * float(i)));
-        path.emplace_back(p);
-      }
+      const auto path = f.wayPoints(3, [](int i) { return kl::Vec3(200, 0, 10.f * float(i)); });
       // Far from the turret's sphere: only the calls below put them in its list.
       auto walker = [&](kl::Vec3 at, float health) -> kl::GameObject& {
         kl::GameObject& e = f.enemy(at);
@@ -493,12 +490,7 @@ TEST(TurretAI, ClosestToKeepWeighsANewcomerOnTheWayPointsAsTheyStandWhenItEnters
     Field f;
     TurretAI& ai = f.turret(Type::Basic, kl::Vec3(0));
     ai.targetPriority = TurretAI::TargetPriority::ClosestToKeep;
-    std::vector<kl::Ref<kl::GameObject>> path;
-    for (int i = 0; i < 4; ++i) {
-      kl::GameObject& p = f.w.scene().createObject("wp");
-      p.transform().setPosition(kl::Vec3(i == 2 ? c.sideOf2 : 0.f, 0, 20.f * float(i)));
-      path.emplace_back(p);
-    }
+    const auto path = f.wayPoints(4, [&c](int i) { return kl::Vec3(i == 2 ? c.sideOf2 : 0.f, 0, 20.f * float(i)); });
     auto walker = [&](kl::Vec3 at, int next) -> kl::GameObject& {
       kl::GameObject& e = f.enemy(at);
       auto& w = e.addComponent<EnemyAI>();
